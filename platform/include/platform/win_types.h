@@ -66,6 +66,23 @@ typedef HANDLE HRSRC;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HWND;
 
+// Times shared by the file, time and OLE Automation calls.
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+
+typedef struct _SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
+
 typedef LONG HRESULT;
 typedef LONG SCODE;
 typedef DWORD LCID;
