@@ -1,0 +1,100 @@
+#include "foundation/babel/converter.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "foundation/babel/babel_exception.h"
+#include "foundation/babel/iconv_names.h"
+
+namespace babel {
+namespace {
+
+const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
+
+[[noreturn]] void ThrowConversionError(int error) {
+  if (error == EILSEQ) throw BabelException(errors::kInvalidSequence);
+  if (error == EINVAL) throw BabelException(errors::kIncompleteSequence);
+  throw BabelException(errors::kIconvFailed);
+}
+
+std::string NameUpToNul(std::string_view name) { return std::string(name.substr(0, name.find('\0'))); }
+
+}  // namespace
+
+Converter::Converter(std::string_view source, std::string_view target) : descriptor_(nullptr) {
+  const std::string from(details::iconv_name(NameUpToNul(source)));
+  const std::string to(details::iconv_name(NameUpToNul(target)));
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == kClosed) {
+    if (errno == EINVAL) throw BabelException(errors::kConversionNotSupported);
+    throw BabelException(errors::kIconvOpenFailed);
+  }
+  descriptor_ = cd;
+}
+
+Converter::Converter(Converter&& other) noexcept : descriptor_(std::exchange(other.descriptor_, nullptr)) {}
+
+Converter& Converter::operator=(Converter&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ != nullptr) iconv_close(static_cast<iconv_t>(descriptor_));
+    descriptor_ = std::exchange(other.descriptor_, nullptr);
+  }
+  return *this;
+}
+
+Converter::~Converter() {
+  if (descriptor_ != nullptr) iconv_close(static_cast<iconv_t>(descriptor_));
+}
+
+// Each pass starts from the initial shift state and ends with the closing
+// shift sequence, so that measuring and converting agree for stateful
+// encodings (ISO-2022-*) and the output is complete.
+std::size_t Converter::output_size(std::size_t input_size, const void* input) {
+  if (input_size == 0) return 0;
+  iconv_t cd = static_cast<iconv_t>(descriptor_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = static_cast<char*>(const_cast<void*>(input));
+  std::size_t in_left = input_size;
+  std::size_t total = 0;
+  char scratch[100];
+  bool flushing = false;
+  for (;;) {
+    char* out = scratch;
+    std::size_t out_left = sizeof scratch;
+    std::size_t rc = flushing ? iconv(cd, nullptr, nullptr, &out, &out_left) : iconv(cd, &in, &in_left, &out, &out_left);
+    total += sizeof scratch - out_left;
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (errno != E2BIG) ThrowConversionError(errno);
+      continue;
+    }
+    if (flushing) break;
+    if (in_left == 0) flushing = true;
+  }
+  return total;
+}
+
+std::size_t Converter::convert(std::size_t input_size, const void* input, std::size_t output_size, void* output) {
+  if (input_size == 0) return 0;
+  iconv_t cd = static_cast<iconv_t>(descriptor_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = static_cast<char*>(const_cast<void*>(input));
+  std::size_t in_left = input_size;
+  char* out = static_cast<char*>(output);
+  std::size_t out_left = output_size;
+  while (in_left != 0) {
+    if (iconv(cd, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) return kNoRoom;
+      ThrowConversionError(errno);
+    }
+  }
+  if (iconv(cd, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    if (errno == E2BIG) return kNoRoom;
+    ThrowConversionError(errno);
+  }
+  return output_size - out_left;
+}
+
+}  // namespace babel

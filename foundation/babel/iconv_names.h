@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace babel::details {
+
+// The platform iconv's name for an encoding name of ours, or the name itself
+// when iconv knows it as given. Matching ignores ASCII letter case.
+std::string_view iconv_name(std::string_view name);
+
+}  // namespace babel::details

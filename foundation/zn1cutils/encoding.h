@@ -1,0 +1,35 @@
+#pragma once
+
+// Conversions between UTF-8, UTF-16 (little-endian units, no byte-order mark)
+// and named encodings, and letter case of UTF-8 text. Each call measures its
+// output, allocates it once and converts; an empty input gives an empty result
+// without opening a converter. Errors: babel::BabelException (2 invalid input,
+// 3 input cut inside a sequence, 5/1000 unknown encoding), and
+// std::runtime_error "insufficient buffer" when the output outgrows its measure.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zn1cutils {
+
+std::u16string utf8_to_utf16(const char* data, std::size_t size);
+std::string utf16_to_utf8(const char16_t* data, std::size_t count);
+
+inline std::u16string utf8_to_utf16(std::string_view text) { return utf8_to_utf16(text.data(), text.size()); }
+inline std::string utf16_to_utf8(std::u16string_view text) { return utf16_to_utf8(text.data(), text.size()); }
+
+std::string convert_to_string(std::size_t size, const void* data, std::string_view source, std::string_view target);
+std::string to_utf8(const void* data, std::size_t size, std::string_view source);
+std::u16string convert_to_wstring(std::size_t size, const void* data, std::string_view source,
+                                  std::string_view target);
+
+// Letter case, unit by unit: below U+0100 only 'A'-'Z'/'a'-'z' change; from
+// U+0100 up a fixed table of simple case mappings applies (Cyrillic included).
+std::string to_lower(const char* data, std::size_t size);
+std::string to_upper(const char* data, std::size_t size);
+
+inline std::string to_lower(std::string_view text) { return to_lower(text.data(), text.size()); }
+inline std::string to_upper(std::string_view text) { return to_upper(text.data(), text.size()); }
+
+}  // namespace zn1cutils
