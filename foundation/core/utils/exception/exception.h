@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "foundation/core/utils/exception/error.h"
+
+namespace core::utils::exception {
+
+// A failure of the system's own code, made from an entry of the error table.
+// `what` is the entry's code name; `message` is the entry's message, followed
+// by a line feed and the details when there are any.
+class Exception : public std::runtime_error {
+ public:
+  Exception(const Error& error, std::u16string details);
+  // UTF-8 details; the form most raise sites use.
+  explicit Exception(const Error& error, std::string_view details = {});
+
+  // `message`, or the code name when the message is empty.
+  std::u16string Message() const;
+  int GetId() const { return id; }
+
+  std::u16string message;
+  int id;
+};
+
+}  // namespace core::utils::exception
