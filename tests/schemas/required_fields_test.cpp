@@ -11,6 +11,7 @@
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/documents/universal_transfer_document/universal_transfer_metadata.pb.h"
+#include "zendra/api/proto/employees/powers_of_attorney/employee_powers_of_attorney.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 #include "zendra/api/proto/events/power_of_attorney_to_post.pb.h"
 
@@ -180,4 +181,23 @@ TEST(RequiredFields, SmallerMessages) {
   EXPECT_FALSE(revision.IsInitialized());
   ASSERT_TRUE(revision.ParseFromString(wire::vint(1, 16) + rest));
   EXPECT_EQ(revision.status(), utd::InboundWaitingForRecipientSignature);
+}
+
+TEST(RequiredFields, EmployeePowersOfAttorney) {
+  namespace employees = Zendra::Api::Proto::Employees::PowersOfAttorney;
+  employees::EmployeePowerOfAttorney power;
+  // The power of attorney is present but lacks its own required parts.
+  ASSERT_TRUE(power.ParsePartialFromString(wire::bytes(1, kEmpty) + wire::vint(2, 1)));
+  EXPECT_TRUE(power.has_powerofattorney());
+  EXPECT_TRUE(power.isdefault());
+  EXPECT_FALSE(power.IsInitialized());
+  ASSERT_TRUE(power.ParsePartialFromString(wire::vint(2, 1)));
+  EXPECT_FALSE(power.IsInitialized());
+
+  employees::EmployeePowerOfAttorneyToUpdate update;
+  EXPECT_TRUE(update.IsInitialized());
+  update.mutable_isdefaultpatch();
+  EXPECT_FALSE(update.IsInitialized());
+  update.mutable_isdefaultpatch()->set_isdefault(false);
+  EXPECT_EQ(update.SerializeAsString(), wire::bytes(1, wire::vint(1, 0)));
 }
