@@ -1,0 +1,374 @@
+#include "hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "../system/platform_home.h"
+#include "../system/utf16.h"
+#include "platform/win_error.h"
+
+namespace zplatform::registry {
+
+namespace {
+
+constexpr std::string_view kHeader = "zendra-registry 1";
+
+char16_t FoldUnit(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);  // Latin-1
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);              // Cyrillic А-Я
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);              // Ѐ-Џ
+  return c;
+}
+
+std::u16string_view Parent(std::u16string_view path) {
+  const auto slash = path.rfind(u'\\');
+  return slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash);
+}
+
+// Names and paths are written one UTF-16 unit at a time: printable ASCII as
+// itself, anything else (and the characters the format uses) as %XXXX.
+void AppendEscaped(std::string& out, std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F && c != u'%' && c != u'[' && c != u']' && c != u'=') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::u16string> Unescape(std::string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '%') {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return std::nullopt;
+      out.push_back(static_cast<char16_t>(c));
+      continue;
+    }
+    if (i + 4 >= text.size()) return std::nullopt;
+    unsigned unit = 0;
+    for (int k = 1; k <= 4; ++k) {
+      const int digit = HexDigit(text[i + k]);
+      if (digit < 0) return std::nullopt;
+      unit = (unit << 4) | static_cast<unsigned>(digit);
+    }
+    out.push_back(static_cast<char16_t>(unit));
+    i += 4;
+  }
+  return out;
+}
+
+std::filesystem::path HiveDirectory() { return PlatformHome() / "registry"; }
+
+const char* HiveFileName(HiveId id) {
+  switch (id) {
+    case HiveId::LocalMachine:
+      return "HKLM";
+    case HiveId::CurrentUser:
+      return "HKCU";
+    case HiveId::Users:
+      return "HKU";
+    case HiveId::CurrentConfig:
+      return "HKCC";
+  }
+  return "HKLM";
+}
+
+// /etc/machine-id (32 hexadecimal digits) in the form of a GUID, lower case
+// as the platform writes MachineGuid.
+std::optional<std::u16string> MachineIdAsGuid() {
+  std::ifstream file("/etc/machine-id");
+  std::string id;
+  if (!file || !std::getline(file, id)) return std::nullopt;
+  if (id.size() != 32) return std::nullopt;
+  std::u16string guid;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const int digit = HexDigit(id[i]);
+    if (digit < 0) return std::nullopt;
+    if (i == 8 || i == 12 || i == 16 || i == 20) guid.push_back(u'-');
+    guid.push_back(static_cast<char16_t>("0123456789abcdef"[digit]));
+  }
+  return guid;
+}
+
+void AddMachineGuid(Hive& hive) {
+  static constexpr std::u16string_view kPath = u"SOFTWARE\\Microsoft\\Cryptography";
+  static constexpr std::u16string_view kName = u"MachineGuid";
+  if (const Key* key = hive.Find(kPath); key != nullptr && key->FindValue(kName) != nullptr) return;
+  const auto guid = MachineIdAsGuid();
+  if (!guid) return;
+  // Create the missing keys as synthetic ones: a plain Create would make them stored.
+  std::u16string_view path = kPath;
+  std::vector<std::u16string_view> missing;
+  for (; !path.empty() && hive.Find(path) == nullptr; path = Parent(path)) missing.push_back(path);
+  if (!missing.empty()) {
+    bool created = false;
+    hive.Create(kPath, created);
+    for (const auto path : missing) hive.Find(path)->synthetic = true;
+  }
+  Key* key = hive.Find(kPath);
+  Value value;
+  value.name = std::u16string(kName);
+  value.type = REG_SZ;
+  const std::u16string text = *guid + u'\0';
+  value.data.resize(text.size() * sizeof(char16_t));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    value.data[2 * i] = static_cast<BYTE>(text[i] & 0xFF);
+    value.data[2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
+  }
+  value.synthetic = true;
+  key->values.push_back(std::move(value));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+LSTATUS ReadFile(const std::filesystem::path& path, std::string& text, bool& exists) {
+  exists = false;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
+  exists = true;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ERROR_CANTREAD;
+    }
+    if (got == 0) return ERROR_SUCCESS;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+LSTATUS LoadStored(HiveId id, Hive& hive) {
+  std::string text;
+  bool exists = false;
+  if (const LSTATUS status = ReadFile(HiveDirectory() / HiveFileName(id), text, exists); status != ERROR_SUCCESS)
+    return status;
+  hive = Hive();
+  if (exists && !hive.Parse(text)) return ERROR_BADDB;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS Save(HiveId id, const Hive& hive) {
+  const auto target = HiveDirectory() / HiveFileName(id);
+  std::string temporary = target.string() + ".XXXXXX";
+  FileDescriptor fd(::mkstemp(temporary.data()));
+  if (fd.get() < 0) return ERROR_CANTWRITE;
+  const bool written = WriteAll(fd.get(), hive.Serialize()) && ::fsync(fd.get()) == 0;
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::u16string Fold(std::u16string_view text) {
+  std::u16string folded(text);
+  for (auto& c : folded) c = FoldUnit(c);
+  return folded;
+}
+
+Value* Key::FindValue(std::u16string_view name) {
+  const std::u16string folded = Fold(name);
+  for (auto& value : values)
+    if (Fold(value.name) == folded) return &value;
+  return nullptr;
+}
+
+const Value* Key::FindValue(std::u16string_view name) const { return const_cast<Key*>(this)->FindValue(name); }
+
+Hive::Hive() { keys_.emplace(std::u16string(), Key{}); }
+
+Key* Hive::Find(std::u16string_view path) {
+  const auto it = keys_.find(Fold(path));
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+const Key* Hive::Find(std::u16string_view path) const { return const_cast<Hive*>(this)->Find(path); }
+
+Key& Hive::Create(std::u16string_view path, bool& created) {
+  created = false;
+  if (path.empty()) return keys_.begin()->second;
+  Create(Parent(path), created);
+  auto [it, inserted] = keys_.try_emplace(Fold(path));
+  if (inserted) it->second.path = std::u16string(path);
+  it->second.synthetic = false;
+  created = inserted;
+  return it->second;
+}
+
+std::vector<const Key*> Hive::Children(std::u16string_view path) const {
+  std::vector<const Key*> children;
+  const std::u16string prefix = path.empty() ? std::u16string() : Fold(path) + u'\\';
+  for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
+    const std::u16string& folded = it->first;
+    if (folded.compare(0, prefix.size(), prefix) != 0) break;
+    if (folded.size() > prefix.size() && folded.find(u'\\', prefix.size()) == std::u16string::npos)
+      children.push_back(&it->second);
+  }
+  return children;
+}
+
+void Hive::EraseTree(std::u16string_view path) {
+  if (path.empty()) {
+    keys_.clear();
+    keys_.emplace(std::u16string(), Key{});
+    return;
+  }
+  const std::u16string folded = Fold(path);
+  const std::u16string prefix = folded + u'\\';
+  keys_.erase(folded);
+  auto it = keys_.lower_bound(prefix);
+  while (it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0) it = keys_.erase(it);
+}
+
+std::string Hive::Serialize() const {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(kHeader);
+  out.push_back('\n');
+  for (const auto& [folded, key] : keys_) {
+    if (key.synthetic) continue;
+    out.push_back('[');
+    AppendEscaped(out, key.path);
+    out += "]\n";
+    for (const auto& value : key.values) {
+      if (value.synthetic) continue;
+      AppendEscaped(out, value.name);
+      out.push_back('=');
+      out += std::to_string(value.type);
+      out.push_back(':');
+      for (const BYTE b : value.data) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0xF]);
+      }
+      out.push_back('\n');
+    }
+  }
+  return out;
+}
+
+bool Hive::Parse(std::string_view text) {
+  *this = Hive();
+  std::size_t line_start = 0;
+  bool header = true;
+  Key* current = nullptr;
+  while (line_start < text.size()) {
+    auto line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) return false;  // a whole file always ends in a line end
+    const std::string_view line = text.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    if (header) {
+      if (line != kHeader) return false;
+      header = false;
+      continue;
+    }
+    if (!line.empty() && line.front() == '[') {
+      if (line.back() != ']') return false;
+      const auto path = Unescape(line.substr(1, line.size() - 2));
+      if (!path) return false;
+      bool created = false;
+      current = &Create(*path, created);
+      continue;
+    }
+    const auto equals = line.find('=');
+    const auto colon = line.find(':', equals == std::string_view::npos ? 0 : equals);
+    if (current == nullptr || equals == std::string_view::npos || colon == std::string_view::npos) return false;
+    const auto name = Unescape(line.substr(0, equals));
+    const std::string_view type_text = line.substr(equals + 1, colon - equals - 1);
+    const std::string_view hex = line.substr(colon + 1);
+    if (!name || type_text.empty() || type_text.size() > 10 || hex.size() % 2 != 0) return false;
+    Value value;
+    value.name = *name;
+    std::uint64_t type = 0;
+    for (const char c : type_text) {
+      if (c < '0' || c > '9') return false;
+      type = type * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (type > 0xFFFFFFFFu) return false;
+    value.type = static_cast<DWORD>(type);
+    value.data.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const int high = HexDigit(hex[i]);
+      const int low = HexDigit(hex[i + 1]);
+      if (high < 0 || low < 0) return false;
+      value.data.push_back(static_cast<BYTE>((high << 4) | low));
+    }
+    if (current->FindValue(value.name) != nullptr) return false;
+    current->values.push_back(std::move(value));
+  }
+  return !header;
+}
+
+LSTATUS Load(HiveId id, Hive& hive) {
+  if (const LSTATUS status = LoadStored(id, hive); status != ERROR_SUCCESS) return status;
+  if (id == HiveId::LocalMachine) AddMachineGuid(hive);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change) {
+  std::error_code error;
+  std::filesystem::create_directories(HiveDirectory(), error);
+  if (error) return ERROR_CANTWRITE;
+  const auto lock_path = HiveDirectory() / (std::string(HiveFileName(id)) + ".lock");
+  FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.get() < 0) return ERROR_CANTOPEN;
+  int locked;
+  while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) return ERROR_CANTOPEN;
+  // The lock goes with the descriptor, after the new file is in place.
+  Hive hive;
+  if (const LSTATUS status = Load(id, hive); status != ERROR_SUCCESS) return status;
+  bool changed = false;
+  if (const LSTATUS status = change(hive, changed); status != ERROR_SUCCESS) return status;
+  return changed ? Save(id, hive) : ERROR_SUCCESS;
+}
+
+}  // namespace zplatform::registry

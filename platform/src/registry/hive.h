@@ -1,0 +1,72 @@
+#pragma once
+
+// A registry hive in memory, and its file under the platform home.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winreg.h"
+
+namespace zplatform::registry {
+
+enum class HiveId { LocalMachine, CurrentUser, Users, CurrentConfig };
+
+// Synthetic keys and values are answered but never written to the file: the
+// machine identifier stands in the machine hive only while the file lacks it.
+struct Value {
+  std::u16string name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  bool synthetic = false;
+};
+
+struct Key {
+  std::u16string path;  // as first written; "" is the hive's root
+  std::vector<Value> values;
+  bool synthetic = false;
+
+  Value* FindValue(std::u16string_view name);
+  const Value* FindValue(std::u16string_view name) const;
+};
+
+// Names of keys and values compare by this folding of letter case.
+std::u16string Fold(std::u16string_view text);
+
+class Hive {
+ public:
+  Hive();
+
+  Key* Find(std::u16string_view path);
+  const Key* Find(std::u16string_view path) const;
+
+  // Finds or creates the key and its missing parents; every key on the path
+  // becomes a stored one. `created` tells whether the key itself was new.
+  Key& Create(std::u16string_view path, bool& created);
+
+  // The direct sub-keys of a key, in the order of their folded names.
+  std::vector<const Key*> Children(std::u16string_view path) const;
+
+  // Removes the key and everything below it (the root keeps existing, empty).
+  void EraseTree(std::u16string_view path);
+
+  std::string Serialize() const;
+  // False when the text is not a hive.
+  bool Parse(std::string_view text);
+
+ private:
+  std::map<std::u16string, Key> keys_;  // by folded path
+};
+
+// Reads the hive from its file (a missing file is an empty hive). Answers
+// ERROR_SUCCESS, ERROR_BADDB for a damaged file or ERROR_CANTREAD.
+LSTATUS Load(HiveId id, Hive& hive);
+
+// Locks the hive's file against other writers (of this and other processes),
+// loads it and applies `change`; when that answers ERROR_SUCCESS and has set
+// `changed`, writes the hive to a temporary file and renames it into place.
+LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change);
+
+}  // namespace zplatform::registry
