@@ -2,9 +2,8 @@
 
 // The process's environment variables, in UTF-16 over the UTF-8 environment.
 
+#include "platform/win_error.h"
 #include "platform/win_types.h"
-
-#define ERROR_ENVVAR_NOT_FOUND 203
 
 // Copies the value into lpBuffer and answers its length without the NUL.
 // When the buffer is missing or too small, answers the size needed with the

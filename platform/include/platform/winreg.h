@@ -10,6 +10,7 @@
 // HKLM\SOFTWARE\Microsoft\Cryptography\MachineGuid, that value reads as the
 // machine's /etc/machine-id in GUID form.
 
+#include "platform/win_error.h"
 #include "platform/win_types.h"
 
 typedef LONG LSTATUS;
@@ -75,15 +76,6 @@ typedef HKEY* PHKEY;
 #define RRF_SUBKEY_WOW6432KEY 0x00020000
 #define RRF_NOEXPAND 0x10000000
 #define RRF_ZEROONFAILURE 0x20000000
-
-// Error codes of the registry beyond those of win_error.h.
-#define ERROR_BADDB 1009
-#define ERROR_CANTOPEN 1011
-#define ERROR_CANTREAD 1012
-#define ERROR_CANTWRITE 1013
-#define ERROR_KEY_DELETED 1018
-#define ERROR_DATATYPE_MISMATCH 1629
-#define ERROR_UNSUPPORTED_TYPE 1630
 
 // Opens an existing key; a null or empty sub-key opens the key itself again.
 // A missing key gives ERROR_FILE_NOT_FOUND and *phkResult NULL.

@@ -415,7 +415,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR 
                                                             LPDWORD pcbData) {
   const DWORD types = dwFlags & RRF_RT_ANY;
   if (types == 0 || (pvData != nullptr && pcbData == nullptr) ||
-      ((types & RRF_RT_REG_EXPAND_SZ) != 0 && (dwFlags & RRF_NOEXPAND) == 0))
+      (types != RRF_RT_ANY && (types & RRF_RT_REG_EXPAND_SZ) != 0 && (dwFlags & RRF_NOEXPAND) == 0))
     return ERROR_INVALID_PARAMETER;
   // With RRF_ZEROONFAILURE a failure leaves the caller's whole buffer zeroed.
   const DWORD buffer_size = pvData != nullptr ? *pcbData : 0;
