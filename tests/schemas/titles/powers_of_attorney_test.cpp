@@ -63,11 +63,12 @@ namespace {
 std::string FullId() { return wire::bytes(1, "R-1") + wire::bytes(2, "7700"); }
 
 std::string PowerOfAttorneyBytes(const std::string& extra = {}, bool with_permissions = true) {
-  const std::string issuer = wire::vint(1, 1) + wire::bytes(2, wire::bytes(1, "7700") + wire::bytes(2, "7701") +
-                                                                 wire::bytes(3, "Org"));
+  const std::string issuer =
+      wire::vint(1, 1) + wire::bytes(2, wire::bytes(1, "7700") + wire::bytes(2, "7701") + wire::bytes(3, "Org"));
   const std::string confidant =
       wire::bytes(1, wire::bytes(1, "Ivanov") + wire::bytes(2, "Ivan")) + wire::bytes(2, "500100732259");
-  const std::string restriction = wire::vint(1, 1) + wire::bytes(2, "RC") + wire::bytes(3, "RN") + wire::bytes(6, "free");
+  const std::string restriction =
+      wire::vint(1, 1) + wire::bytes(2, "RC") + wire::bytes(3, "RN") + wire::bytes(6, "free");
   const std::string machine = wire::bytes(2, "C") + wire::bytes(3, "N") + wire::bytes(4, restriction);
   const std::string permissions =
       wire::bytes(1, wire::bytes(1, "t") + wire::bytes(3, machine)) + wire::bytes(3, "Personal");
@@ -120,7 +121,8 @@ TEST(PowerOfAttorneySchema, MissingRequiredFieldsAtDepth) {
   };
   // Replacing a field by one of the same length keeps every enclosing length right.
   const Case cases[] = {
-      {"restriction without Number1", replace(wire::vint(1, 1) + wire::bytes(2, "RC"), wire::vint(7, 1) + wire::bytes(2, "RC"))},
+      {"restriction without Number1",
+       replace(wire::vint(1, 1) + wire::bytes(2, "RC"), wire::vint(7, 1) + wire::bytes(2, "RC"))},
       {"permission without Text1", replace(wire::bytes(1, "t"), wire::bytes(4, "t"))},
       {"legal entity without KPP", replace(wire::bytes(2, "7701"), wire::bytes(4, "7701"))},
       {"confidant name without first name", replace(wire::bytes(2, "Ivan"), wire::bytes(4, "Ivan"))},
