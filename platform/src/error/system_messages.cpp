@@ -47,6 +47,7 @@ constexpr SystemMessage kMessages[] = {
     {183, "Cannot create a file when that file already exists.\r\n"},
     {203, "The system could not find the environment option that was entered.\r\n"},
     {206, "The filename or extension is too long.\r\n"},
+    {223, "The file size exceeds the limit allowed and cannot be saved.\r\n"},
     {234, "More data is available.\r\n"},
     {259, "No more data is available.\r\n"},
     {267, "The directory name is invalid.\r\n"},
@@ -70,6 +71,7 @@ constexpr SystemMessage kMessages[] = {
     {1629, "The data supplied is of the wrong type.\r\n"},
     {1630, "Data of this type is not supported.\r\n"},
     {1815, "The specified resource language ID cannot be found in the image file.\r\n"},
+    {1921, "The name of the file cannot be resolved by the system.\r\n"},
     // HRESULTs of their own (not FACILITY_WIN32).
     {0x80004001u, "Not implemented\r\n"},
     {0x80004002u, "No such interface supported\r\n"},

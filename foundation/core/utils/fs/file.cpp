@@ -1,0 +1,68 @@
+#include "foundation/core/utils/fs/file.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "foundation/core/utils/fs/windows_path.h"
+#include "platform/fileapi.h"
+#include "platform/win_error.h"
+
+namespace core::utils::fs {
+namespace {
+
+std::string SafeName(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    if (InvalidFileNameChars.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '_';
+    }
+  }
+  if (!safe.empty() && std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) {
+    std::fill(safe.begin(), safe.end(), '_');
+  }
+  return safe;
+}
+
+// Chunks below 2^31 keep every transfer within one call's DWORD count.
+constexpr std::size_t kChunk = std::size_t{1} << 30;
+
+}  // namespace
+
+File::File(std::u16string path)
+    : FileSystemItem(std::move(path)), directory_(std::u16string(details::ParentPath(GetPath()))) {}
+
+File::File(const Directory& directory, std::string_view name)
+    : FileSystemItem(directory.Combine(SafeName(name))), directory_(directory) {}
+
+std::vector<std::byte> File::Read() const {
+  FileHandle handle = Open(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle.get(), &size)) ThrowError(GetLastError());
+  if (size.QuadPart >= (LONGLONG{1} << 31)) throw std::length_error("vector too long");
+  std::vector<std::byte> content(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const auto want = static_cast<DWORD>(std::min(kChunk, content.size() - done));
+    DWORD got = 0;
+    if (!ReadFile(handle.get(), content.data() + done, want, &got, nullptr)) ThrowError(GetLastError());
+    // The file shrank under us: a short content must not pass as the file's.
+    if (got == 0) ThrowError(ERROR_HANDLE_EOF);
+    done += got;
+  }
+  return content;
+}
+
+void File::Write(std::size_t size, const void* data) const {
+  FileHandle handle = Open(GENERIC_WRITE, 0, CREATE_ALWAYS);
+  const auto* bytes = static_cast<const std::byte*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const auto want = static_cast<DWORD>(std::min(kChunk, size - done));
+    DWORD put = 0;
+    if (!WriteFile(handle.get(), bytes + done, want, &put, nullptr)) ThrowError(GetLastError());
+    if (put == 0) ThrowError(ERROR_WRITE_FAULT);
+    done += put;
+  }
+}
+
+}  // namespace core::utils::fs

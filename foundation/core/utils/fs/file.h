@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/core/utils/fs/directory.h"
+
+namespace core::utils::fs {
+
+// The characters a file name may not hold; names from data get "_" instead.
+inline constexpr std::string_view InvalidFileNameChars = "<>:\"/\\|?*";
+
+// A file and the directory that holds it.
+class File : public FileSystemItem {
+ public:
+  explicit File(std::u16string path);
+  // `name` (UTF-8, from data) made safe and joined to `directory`: each of
+  // InvalidFileNameChars and each control character becomes "_", and a name
+  // of dots only becomes as many "_", so the file stays inside `directory`.
+  File(const Directory& directory, std::string_view name);
+
+  const Directory& GetDirectory() const { return directory_; }
+
+  // The whole content. Files of 2^31 bytes or more raise std::length_error.
+  std::vector<std::byte> Read() const;
+  // Replaces the file's content with `size` bytes from `data`.
+  void Write(std::size_t size, const void* data) const;
+
+ private:
+  Directory directory_;
+};
+
+}  // namespace core::utils::fs
