@@ -17,10 +17,6 @@ namespace {
 
 bool IsObject(VARTYPE vt) { return vt == VT_DISPATCH || vt == VT_UNKNOWN; }
 
-bool IsUnsigned(VARTYPE vt) {
-  return vt == VT_UI1 || vt == VT_UI2 || vt == VT_UI4 || vt == VT_UINT || vt == VT_UI8;
-}
-
 struct IntegerRange {
   int128 min;
   int128 max;
@@ -65,7 +61,7 @@ bool NumberOf(const VARIANT& v, Number* n) {
   Number r;
   switch (v.vt) {
     case VT_EMPTY: r.i = 0; break;
-    case VT_BOOL: r.i = v.boolVal != 0 ? -1 : 0; break;
+    case VT_BOOL: r.i = v.boolVal; break;
     case VT_I1: r.i = v.cVal; break;
     case VT_UI1: r.i = v.bVal; break;
     case VT_I2: r.i = v.iVal; break;
@@ -116,13 +112,13 @@ HRESULT NumberToText(const VARIANT& v, USHORT flags, VARIANT* out) {
   }
 }
 
-HRESULT NumberToTarget(const Number& n, bool from_true_bool, VARTYPE vt, VARIANT* out) {
+HRESULT NumberToTarget(const Number& n, bool from_bool, VARTYPE vt, VARIANT* out) {
   HRESULT hr = S_OK;
   IntegerRange range;
   if (RangeOf(vt, &range)) {
-    // True is all bits set, also in an unsigned type.
-    if (from_true_bool && IsUnsigned(vt)) {
-      StoreInteger(vt, range.max, out);
+    // A boolean keeps its bits: true (-1) is 255 as VT_UI1, as on the platform.
+    if (from_bool) {
+      StoreInteger(vt, n.i, out);
       return S_OK;
     }
     int128 value;
@@ -240,7 +236,7 @@ HRESULT Convert(const VARIANT& v, LCID lcid, USHORT flags, VARTYPE vt, VARIANT* 
   if (vt == VT_BSTR) return NumberToText(v, flags, out);
   Number n;
   if (!NumberOf(v, &n)) return DISP_E_TYPEMISMATCH;
-  return NumberToTarget(n, v.vt == VT_BOOL && v.boolVal != 0, vt, out);
+  return NumberToTarget(n, v.vt == VT_BOOL, vt, out);
 }
 
 HRESULT ObjectToTarget(const VARIANT& v, LCID lcid, USHORT flags, VARTYPE vt, VARIANT* out) {

@@ -171,11 +171,13 @@ HRESULT ParseDate(std::u16string_view text, DATE* out) {
   if (c.Number(4, &a, &a_digits)) {
     long year = 0, month = 0, mday = 0;
     bool ok = false;
-    if (a_digits == 4 && c.Take(u'-')) {
-      ok = c.Number(2, &b) && c.Take(u'-') && c.Number(2, &y);
+    const char16_t sep = c.Peek();
+    const bool separator = sep == u'/' || sep == u'-' || sep == u'.';
+    if (a_digits == 4 && separator) {
+      c.Take(sep);
+      ok = c.Number(2, &b) && c.Take(sep) && c.Number(2, &y);
       year = a, month = b, mday = y;
-    } else if (a_digits <= 2 && (c.Peek() == u'/' || c.Peek() == u'-' || c.Peek() == u'.')) {
-      const char16_t sep = c.Peek();
+    } else if (a_digits <= 2 && separator) {
       c.Take(sep);
       ok = c.Number(2, &b) && c.Take(sep) && c.Number(4, &y, &y_digits);
       year = ExpandYear(y, y_digits), month = a, mday = b;

@@ -28,6 +28,7 @@ struct Value {
       case VT_R8: v.dblVal = real; break;
       case VT_DATE: v.date = real; break;
       case VT_DECIMAL: v.decVal = dec; break;
+      case VT_UNKNOWN:
       case VT_DISPATCH: v.pdispVal = object; if (object) object->AddRef(); break;
       case VT_UI8: v.ullVal = static_cast<ULONGLONG>(integer); break;
       default: v.llVal = integer; break;
@@ -204,6 +205,9 @@ TEST(VariantChangeType, CurrencyDecimalAndBoolean) {
            ROW(Bool(true), VT_I4, S_OK, "I4:-1"),
            ROW(Bool(true), VT_UI1, S_OK, "UI1:255"),
            ROW(Bool(true), VT_UI4, S_OK, "UI4:4294967295"),
+           ROW(Bool(true), VT_UI8, S_OK, "UI8:18446744073709551615"),
+           ROW(Int(VT_BOOL, 1), VT_I4, S_OK, "I4:1"),
+           ROW(Int(VT_BOOL, 1), VT_BSTR, S_OK, "BSTR:-1"),
            ROW(Bool(true), VT_R8, S_OK, "R8:-1"),
            ROW(Bool(true), VT_CY, S_OK, "CY:-10000"),
            ROW(Bool(false), VT_DECIMAL, S_OK, "DEC:0,0/0"),
@@ -300,6 +304,9 @@ TEST(VariantChangeType, TextToNumbersAndDates) {
            ROW(Str(u"2023-03-15 18:00"), VT_DATE, S_OK, "DATE:45000.75"),
            ROW(Str(u"3/15/2023 6:00 PM"), VT_DATE, S_OK, "DATE:45000.75"),
            ROW(Str(u"12/30/1899"), VT_DATE, S_OK, "DATE:0"),
+           ROW(Str(u"1970/01/01"), VT_DATE, S_OK, "DATE:25569"),
+           ROW(Str(u"1/1/70"), VT_DATE, S_OK, "DATE:25569"),
+           ROW(Str(u"1/1/29"), VT_DATE, S_OK, "DATE:47119"),
            ROW(Str(u"6:00:00 AM"), VT_DATE, S_OK, "DATE:0.25"),
            ROW(Str(u"13/1/2020"), VT_DATE, DISP_E_TYPEMISMATCH),
            ROW(Str(u"2/30/2020"), VT_DATE, DISP_E_TYPEMISMATCH),
@@ -315,6 +322,8 @@ TEST(VariantChangeType, ObjectsGiveTheirValueProperty) {
   Value dispatch;
   dispatch.vt = VT_DISPATCH;
   dispatch.object = &object;
+  Value unknown = dispatch;
+  unknown.vt = VT_UNKNOWN;
   Value null_dispatch;
   null_dispatch.vt = VT_DISPATCH;
   for (const auto& [line, c] : {
@@ -322,6 +331,8 @@ TEST(VariantChangeType, ObjectsGiveTheirValueProperty) {
            ROW(dispatch, VT_BSTR, S_OK, "BSTR:7"),
            ROW(dispatch, VT_R8, S_OK, "R8:7"),
            ROW(dispatch, VT_UNKNOWN, S_OK, "UNKNOWN"),
+           ROW(unknown, VT_I4, S_OK, "I4:7"),
+           ROW(unknown, VT_DISPATCH, S_OK, "DISPATCH"),
            ROW(dispatch, VT_I4, DISP_E_TYPEMISMATCH, "", VARIANT_NOVALUEPROP),
            ROW(null_dispatch, VT_I4, DISP_E_TYPEMISMATCH),
            ROW(null_dispatch, VT_UNKNOWN, S_OK, "UNKNOWN"),
