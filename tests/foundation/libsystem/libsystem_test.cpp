@@ -133,7 +133,7 @@ TEST(RegistryValue, DecodesEachType) {
             0x8000000000000001ull);
   EXPECT_EQ(std::get<Binary>(CreateRegistryValue(REG_BINARY, {1, 2}).data), (Binary{1, 2}));
 
-  for (const DWORD type : {REG_NONE, REG_DWORD_BIG_ENDIAN, REG_LINK, 8u, 9u, 10u, 12u}) {
+  for (const DWORD type : {0u, 5u, 6u, 8u, 9u, 10u, 12u}) {
     const auto other = CreateRegistryValue(type, {9, 8});
     EXPECT_EQ(other.type, 255u) << type;
     EXPECT_EQ(std::get<Binary>(other.data), (Binary{9, 8}));
