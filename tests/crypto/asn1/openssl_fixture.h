@@ -27,9 +27,8 @@ struct Free {
     void operator()(BIO* p) const { BIO_free(p); }
     void operator()(CONF* p) const { NCONF_free(p); }
     void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
-    void operator()(ASN1_INTEGER* p) const { ASN1_INTEGER_free(p); }
+    void operator()(ASN1_STRING* p) const { ASN1_STRING_free(p); }
     void operator()(X509_REVOKED* p) const { X509_REVOKED_free(p); }
-    void operator()(ASN1_TIME* p) const { ASN1_TIME_free(p); }
 };
 template <class T>
 using Ptr = std::unique_ptr<T, Free>;
@@ -65,6 +64,13 @@ struct CertOptions {
     bool generalized_time = false;  // validity past 2050
     bool policies = false;        // certificatePolicies with CPS and user notice qualifiers
 };
+
+inline CertOptions cert_options(const std::string& common_name, long serial) {
+    CertOptions options;
+    options.common_name = common_name;
+    options.serial = serial;
+    return options;
+}
 
 inline Ptr<EVP_PKEY> make_key() {
     Ptr<EVP_PKEY> key(EVP_EC_gen("P-256"));
@@ -127,7 +133,7 @@ inline Identity make_identity(const CertOptions& options, const Identity* issuer
         add_extension(cert, &ctx, conf.get(), "subjectKeyIdentifier", "hash");
         add_extension(cert, &ctx, conf.get(), "authorityKeyIdentifier", "keyid:always,issuer:always");
         if (options.policies)
-            add_extension(cert, &ctx, conf.get(), "certificatePolicies", "ia5org,1.2.643.100.113.1,@pol,2.5.29.32.0");
+            add_extension(cert, &ctx, conf.get(), "certificatePolicies", "ia5org,@pol,2.5.29.32.0");
     }
     EVP_PKEY* signing_key = issuer ? issuer->key.get() : id.key.get();
     check(X509_sign(cert, signing_key, EVP_sha256()) > 0, "X509_sign");
@@ -197,9 +203,13 @@ inline Bytes sign(const Identity& signer, const std::string& data, const SignOpt
     auto add_signer = [&](const Identity& id) {
         CMS_SignerInfo* si = CMS_add1_signer(cms.get(), id.cert.get(), id.key.get(), EVP_sha256(), flags);
         check(si != nullptr, "CMS_add1_signer");
-        if (options.signed_attributes)
-            check(CMS_signed_add1_attr_by_txt(si, "1.2.643.100.2.1", V_ASN1_UTF8STRING, "signed text", -1) == 1,
-                  "signed attr");
+        if (options.signed_attributes) {
+            ASN1_STRING* text = ASN1_STRING_type_new(V_ASN1_UTF8STRING);
+            ASN1_STRING_set(text, "signed text", -1);
+            const int added = CMS_signed_add1_attr_by_txt(si, "1.2.643.100.2.1", V_ASN1_UTF8STRING, text, -1);
+            ASN1_STRING_free(text);
+            check(added == 1, "signed attr");
+        }
         if (options.unsigned_attributes) {
             Bytes cert = der(id.cert.get());
             Bytes sequence{0x30, 0x82, static_cast<uint8_t>(cert.size() >> 8), static_cast<uint8_t>(cert.size())};
@@ -207,15 +217,13 @@ inline Bytes sign(const Identity& signer, const std::string& data, const SignOpt
             check(CMS_unsigned_add1_attr_by_txt(si, "1.2.840.113549.1.9.16.2.23", V_ASN1_SEQUENCE, sequence.data(),
                                                 static_cast<int>(sequence.size())) == 1,
                   "certificate values");
-            X509_ATTRIBUTE* attr = X509_ATTRIBUTE_create_by_txt(nullptr, "1.2.643.100.2.2", V_ASN1_INTEGER,
-                                                                nullptr, 0);
-            check(attr != nullptr, "attribute");
             ASN1_INTEGER* first = ASN1_INTEGER_new();
             ASN1_INTEGER_set(first, 7);
             ASN1_INTEGER* second = ASN1_INTEGER_new();
             ASN1_INTEGER_set(second, 300);
-            check(X509_ATTRIBUTE_set1_data(attr, V_ASN1_INTEGER, first, -1) == 1 &&
-                      X509_ATTRIBUTE_set1_data(attr, V_ASN1_INTEGER, second, -1) == 1,
+            X509_ATTRIBUTE* attr = X509_ATTRIBUTE_create_by_txt(nullptr, "1.2.643.100.2.2", V_ASN1_INTEGER,
+                                                                reinterpret_cast<const unsigned char*>(first), -1);
+            check(attr != nullptr && X509_ATTRIBUTE_set1_data(attr, V_ASN1_INTEGER, second, -1) == 1,
                   "attribute values");
             ASN1_INTEGER_free(first);
             ASN1_INTEGER_free(second);
