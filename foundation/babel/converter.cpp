@@ -59,7 +59,9 @@ std::size_t Converter::output_size(std::size_t input_size, const void* input) {
   char* in = static_cast<char*>(const_cast<void*>(input));
   std::size_t in_left = input_size;
   std::size_t total = 0;
-  char scratch[100];
+  // glibc converts again whatever did not fit each time the output fills, so
+  // a small scratch buffer makes measuring many times slower than converting.
+  char scratch[8192];
   bool flushing = false;
   for (;;) {
     char* out = scratch;
