@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "foundation/libsystem/library_log.h"
+#include "foundation/liblog/logger.h"
 #include "foundation/libsystem/registry.h"
 
 namespace libsystem::environment {
@@ -17,7 +17,7 @@ std::string machine_unique_id() {
     machine.close();
     return id ? std::move(*id) : std::string();
   } catch (const std::exception& error) {
-    details::log_warning("libsystem::environment::machine_unique_id", error.what());
+    LIBLOG(liblog::kWarn, "libsystem::environment::machine_unique_id") << error.what();
     return {};
   }
 }

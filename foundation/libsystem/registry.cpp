@@ -4,7 +4,7 @@
 
 #include "foundation/babel/utf16le.h"
 #include "foundation/liberror/system_exception.h"
-#include "foundation/libsystem/library_log.h"
+#include "foundation/liblog/logger.h"
 #include "foundation/libsystem/split.h"
 
 namespace libsystem::registry {
@@ -69,8 +69,7 @@ RegistryValue CreateRegistryValue(DWORD type, std::vector<std::uint8_t> bytes) {
       value.data = std::move(bytes);
       break;
     default:
-      details::log_warning("libsystem::registry::CreateRegistryValue",
-                           "Unhandled registry value type: " + std::to_string(type));
+      LIBLOG(liblog::kWarn, "libsystem::registry::CreateRegistryValue") << "Unhandled registry value type: " << type;
       value.type = 255;
       value.data = std::move(bytes);
       break;

@@ -6,6 +6,10 @@
 #include "platform/sysinfo.h"
 #include "platform/win_types.h"
 
+namespace asn1 {
+class Time;
+}
+
 namespace core::utils {
 
 // The guarded system conversions: each zero-fills its result, calls the
@@ -29,6 +33,8 @@ class DateTime {
   static constexpr int kLocal = 2;
 
   explicit DateTime(int kind = kUnspecified);
+  // The calendar fields of an ASN.1 time as they are; milliseconds 0.
+  DateTime(const asn1::Time& time, int kind);
   DateTime(const FILETIME& time, int kind);
   DateTime(const SYSTEMTIME& time, int kind);
   // "dd.MM.yyyy" when the first number is 31 or less, else "yyyy-MM-dd";

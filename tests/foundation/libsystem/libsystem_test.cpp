@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/liberror/system_exception.h"
+#include "foundation/liblog/logger.h"
 #include "foundation/libsystem/environment.h"
 #include "foundation/libsystem/guid.h"
 #include "foundation/libsystem/libsystem_exception.h"
@@ -227,6 +228,32 @@ TEST_F(RegistryKey, MachineUniqueIdFromTheRegistryNeverThrows) {
   // A damaged hive is logged and answered with an empty identifier.
   std::ofstream(home_.path() / "registry" / "HKLM") << "not a hive\n";
   EXPECT_EQ(libsystem::environment::machine_unique_id(), "");
+}
+
+// Keeps the lines an installed library logger receives.
+class CapturingLogger : public liblog::Logger {
+ public:
+  CapturingLogger() : liblog::Logger(liblog::kWarn, "test") { liblog::details::global_logger.store(this); }
+  ~CapturingLogger() override { liblog::details::global_logger.store(nullptr); }
+  void write(const char* data, std::size_t size) override { lines.emplace_back(data, size); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(RegistryKey, FailuresAreLoggedAsWarnings) {
+  CapturingLogger logger;
+  std::filesystem::create_directories(home_.path() / "registry");
+  std::ofstream(home_.path() / "registry" / "HKLM") << "not a hive\n";
+  EXPECT_EQ(libsystem::environment::machine_unique_id(), "");
+  libsystem::registry::CreateRegistryValue(REG_NONE, {});
+  ASSERT_EQ(logger.lines.size(), 2u);
+  EXPECT_NE(logger.lines[0].find(" | WARN | libsystem::environment::machine_unique_id | WIN32[0x000003F1]RegOpenKeyExW "
+                                 "The configuration registry database is corrupt.\r\n"),
+            std::string::npos)
+      << logger.lines[0];
+  EXPECT_NE(logger.lines[1].find(" | WARN | libsystem::registry::CreateRegistryValue | "
+                                 "Unhandled registry value type: 0\r\n"),
+            std::string::npos)
+      << logger.lines[1];
 }
 
 }  // namespace
