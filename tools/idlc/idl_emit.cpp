@@ -284,7 +284,8 @@ std::string EmitHeader(const Library& lib) {
       }
       out += ") = 0;\n";
     }
-    out += "};\n\n";
+    out += "};\n";
+    out += "ZPLATFORM_INTERFACE_ID(" + itf.name + ", IID_" + itf.name + ")\n\n";
   };
   for (const auto& entry : lib.order) {
     if (entry.isInterface) emit(entry.index);

@@ -1,0 +1,167 @@
+#pragma once
+
+// ITypeLib and ITypeInfo over a library read from compiled type information.
+//
+// A dual interface has two views, as on the platform: the dispatch view
+// (TKIND_DISPATCH, what the library lists and GetTypeInfoOfGuid gives) holds
+// every function from IUnknown's down, in their dispatch form (no [retval]
+// parameter; its type is the result), and the interface view (TKIND_INTERFACE,
+// reached with GetRefTypeOfImplType(-1)) holds the interface's own functions
+// as the vtable has them. The views belong to their library: their reference
+// counts are the library's, and the descriptions they hand out live as long
+// as the library does (ReleaseTypeAttr and ReleaseFuncDesc have nothing to free).
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/oaidl.h"
+#include "raw_library.h"
+
+namespace zplatform::typeinfo {
+
+class TypeLibrary;
+
+struct Function {
+  FUNCDESC iface{};  // the vtable form
+  FUNCDESC disp{};   // the dispatch form
+  std::vector<ELEMDESC> params;  // every parameter; the dispatch form uses all but the [retval]
+  std::u16string name;
+  std::u16string doc;
+  DWORD helpContext = 0;
+  std::vector<std::u16string> paramNames;
+  std::u16string folded;
+  std::vector<std::u16string> foldedParams;
+  bool hasRetval = false;
+};
+
+// Letter case folded for the comparisons of names, which ignore it.
+std::u16string FoldName(const OLECHAR* text);
+std::u16string FoldName(const std::u16string& text);
+
+class TypeView final : public ITypeInfo {
+ public:
+  // IUnknown: the library's reference count.
+  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+
+  STDMETHOD(GetTypeAttr)(TYPEATTR** ppTypeAttr) override;
+  STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) override;
+  STDMETHOD(GetFuncDesc)(UINT index, FUNCDESC** ppFuncDesc) override;
+  STDMETHOD(GetVarDesc)(UINT index, VARDESC** ppVarDesc) override;
+  STDMETHOD(GetNames)(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames) override;
+  STDMETHOD(GetRefTypeOfImplType)(UINT index, HREFTYPE* pRefType) override;
+  STDMETHOD(GetImplTypeFlags)(UINT index, INT* pImplTypeFlags) override;
+  STDMETHOD(GetIDsOfNames)(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override;
+  STDMETHOD(Invoke)(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+  STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                              BSTR* pBstrHelpFile) override;
+  STDMETHOD(GetDllEntry)(MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
+                         WORD* pwOrdinal) override;
+  STDMETHOD(GetRefTypeInfo)(HREFTYPE hRefType, ITypeInfo** ppTInfo) override;
+  STDMETHOD(AddressOfMember)(MEMBERID memid, INVOKEKIND invKind, PVOID* ppv) override;
+  STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj) override;
+  STDMETHOD(GetMops)(MEMBERID memid, BSTR* pBstrMops) override;
+  STDMETHOD(GetContainingTypeLib)(ITypeLib** ppTLib, UINT* pIndex) override;
+  STDMETHOD_(void, ReleaseTypeAttr)(TYPEATTR* pTypeAttr) override;
+  STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) override;
+  STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) override;
+
+  TypeLibrary* library() const { return lib_; }
+  const TYPEATTR& attr() const { return attr_; }
+  const std::u16string& name() const { return name_; }
+  const std::vector<const Function*>& functions() const { return funcs_; }
+  bool dispatchable() const { return dispatchable_; }
+  // The function of a member id and an invocation kind, or null.
+  const Function* Find(MEMBERID memid, WORD flags, bool* memidKnown) const;
+
+ private:
+  friend class TypeLibrary;
+
+  TypeLibrary* lib_ = nullptr;
+  UINT index_ = 0;
+  TYPEATTR attr_{};
+  std::u16string name_;
+  std::u16string doc_;
+  DWORD helpContext_ = 0;
+  std::vector<const Function*> funcs_;
+  std::vector<std::pair<HREFTYPE, INT>> impls_;
+  bool hasPartner_ = false;
+  HREFTYPE partner_ = 0;
+  bool dispatchForm_ = false;
+  bool dispatchable_ = false;
+  std::unordered_map<std::u16string, UINT> byName_;  // folded name -> first function
+};
+
+class TypeLibrary final : public ITypeLib {
+ public:
+  // Builds the library; `system` is the library of IUnknown and IDispatch
+  // (null while building that one). The result holds one reference.
+  static HRESULT Create(const RawLibrary& raw, TypeLibrary* system, TypeLibrary** out);
+
+  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+
+  STDMETHOD_(UINT, GetTypeInfoCount)() override;
+  STDMETHOD(GetTypeInfo)(UINT index, ITypeInfo** ppTInfo) override;
+  STDMETHOD(GetTypeInfoType)(UINT index, TYPEKIND* pTKind) override;
+  STDMETHOD(GetTypeInfoOfGuid)(REFGUID guid, ITypeInfo** ppTinfo) override;
+  STDMETHOD(GetLibAttr)(TLIBATTR** ppTLibAttr) override;
+  STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) override;
+  STDMETHOD(GetDocumentation)(INT index, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                              BSTR* pBstrHelpFile) override;
+  STDMETHOD(IsName)(LPOLESTR szNameBuf, ULONG lHashVal, BOOL* pfName) override;
+  STDMETHOD(FindName)(LPOLESTR szNameBuf, ULONG lHashVal, ITypeInfo** ppTInfo, MEMBERID* rgMemId,
+                      USHORT* pcFound) override;
+  STDMETHOD_(void, ReleaseTLibAttr)(TLIBATTR* pTLibAttr) override;
+
+  // The view a reference names, or null.
+  TypeView* Resolve(HREFTYPE href) const;
+  // A new reference unless the library is already being destroyed.
+  bool TryAddRef();
+  // Makes the library leave the loader's cache when its last reference goes.
+  void SetCacheKey(const void* key) { cacheKey_ = key; }
+  const std::u16string& helpFile() const { return helpFile_; }
+
+ private:
+  TypeLibrary() = default;
+  ~TypeLibrary();
+  HRESULT Build(const RawLibrary& raw);
+  TYPEDESC Intern(const RawTypeDesc& t);
+  std::unique_ptr<Function> MakeFunction(const RawFunc& f, SHORT slot);
+
+  std::atomic<ULONG> refs_{1};
+  const void* cacheKey_ = nullptr;
+  TypeLibrary* system_ = nullptr;
+  TLIBATTR attr_{};
+  std::u16string name_;
+  std::u16string doc_;
+  DWORD helpContext_ = 0;
+  std::u16string helpFile_;
+  std::deque<TYPEDESC> typeDescs_;
+  std::deque<PARAMDESCEX> defaults_;
+  std::vector<std::vector<std::unique_ptr<Function>>> functions_;  // per type, vtable form order
+  std::vector<std::unique_ptr<TypeView>> views_;  // per type: [2i] the listed view, [2i+1] the interface view of a dual
+};
+
+// References to types: the listed view of type i is 2i, the interface view of
+// a dual interface 2i + 1; references with kSystemHref name a type of the
+// system library (IUnknown 0, IDispatch 2).
+inline constexpr HREFTYPE kSystemHref = 0x80000000u;
+inline constexpr HREFTYPE kHrefIUnknown = kSystemHref | 0;
+inline constexpr HREFTYPE kHrefIDispatch = kSystemHref | 2;
+
+// The library of IUnknown and IDispatch, built once and kept for the process.
+TypeLibrary* SystemLibrary();
+
+// ITypeInfo::Invoke over a view (invoke.cpp).
+HRESULT InvokeFunction(const TypeView& view, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
+
+}  // namespace zplatform::typeinfo

@@ -1,0 +1,164 @@
+// DispCallFunc: arguments and results of every size and class of the calling
+// convention, through a vtable and to a plain function.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/oleauto.h"
+
+namespace {
+
+double Many(std::int8_t a, std::int16_t b, float c, double d, std::int64_t e, const char16_t* f, VARIANT g,
+            DECIMAL h, double i, double j, double k, double l, double m, double n, std::int32_t o, std::uint8_t p) {
+  return a + b * 10.0 + c + d + static_cast<double>(e) + (f[0] == u'x' ? 1000.0 : 0.0) + g.lVal + h.Lo64 * 2.0 + i +
+         j + k + l + m + n + o + p;
+}
+
+float Half(float x) { return x / 2; }
+std::int16_t Negate(std::int16_t x) { return static_cast<std::int16_t>(-x); }
+VARIANT MakeVariant(std::int32_t x) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = x;
+  return v;
+}
+DECIMAL MakeDecimal(std::uint64_t x) {
+  DECIMAL d{};
+  d.Lo64 = x;
+  d.sign = DECIMAL_NEG;
+  return d;
+}
+int calls = 0;
+void Count() { ++calls; }
+
+VARIANT Arg(VARTYPE vt, const void* value, std::size_t size) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = vt;
+  if (vt == VT_DECIMAL) {
+    std::memcpy(&v, value, size);
+    v.vt = VT_DECIMAL;
+  } else {
+    std::memcpy(&v.llVal, value, size);
+  }
+  return v;
+}
+
+TEST(DispCallFunc, PlainFunctionWithArgumentsBeyondTheRegisters) {
+  std::int8_t a = -3;
+  std::int16_t b = -20;
+  float c = 0.5f;
+  double d = 1.25;
+  std::int64_t e = 1LL << 40;
+  const char16_t* f = u"x";
+  VARIANT g = MakeVariant(7);
+  DECIMAL h = MakeDecimal(21);
+  double rest[6] = {1, 2, 3, 4, 5, 6};
+  std::int32_t o = -100;
+  std::uint8_t p = 200;
+
+  VARIANT args[16] = {Arg(VT_I1, &a, 1), Arg(VT_I2, &b, 2), Arg(VT_R4, &c, 4), Arg(VT_R8, &d, 8),
+                      Arg(VT_I8, &e, 8), Arg(VT_BSTR, &f, sizeof f), g, Arg(VT_DECIMAL, &h, sizeof h),
+                      Arg(VT_R8, &rest[0], 8), Arg(VT_R8, &rest[1], 8), Arg(VT_R8, &rest[2], 8),
+                      Arg(VT_R8, &rest[3], 8), Arg(VT_R8, &rest[4], 8), Arg(VT_R8, &rest[5], 8),
+                      Arg(VT_I4, &o, 4), Arg(VT_UI1, &p, 1)};
+  VARTYPE types[16];
+  VARIANTARG* pointers[16];
+  for (int i = 0; i < 16; ++i) {
+    types[i] = args[i].vt;
+    pointers[i] = &args[i];
+  }
+  types[6] = VT_VARIANT;  // g goes whole, by value
+  VARIANT result;
+  VariantInit(&result);
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&Many), CC_STDCALL, VT_R8, 16, types, pointers, &result),
+            S_OK);
+  EXPECT_EQ(result.vt, VT_R8);
+  EXPECT_DOUBLE_EQ(result.dblVal, Many(a, b, c, d, e, f, g, h, 1, 2, 3, 4, 5, 6, o, p));
+}
+
+TEST(DispCallFunc, ResultsOfEveryClass) {
+  float x = 5.0f;
+  std::int16_t s = 300;
+  std::int32_t n = 9;
+  std::uint64_t big = 77;
+  VARIANT fx = Arg(VT_R4, &x, 4), sx = Arg(VT_I2, &s, 2), nx = Arg(VT_I4, &n, 4), bx = Arg(VT_UI8, &big, 8);
+  VARTYPE t;
+  VARIANTARG* p;
+  VARIANT r;
+
+  t = VT_R4, p = &fx;
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&Half), CC_CDECL, VT_R4, 1, &t, &p, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_R4);
+  EXPECT_EQ(r.fltVal, 2.5f);
+
+  t = VT_I2, p = &sx;
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&Negate), CC_STDCALL, VT_I2, 1, &t, &p, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_I2);
+  EXPECT_EQ(r.iVal, -300);
+
+  t = VT_I4, p = &nx;
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&MakeVariant), CC_STDCALL, VT_VARIANT, 1, &t, &p, &r),
+            S_OK);
+  EXPECT_EQ(r.vt, VT_I4);
+  EXPECT_EQ(r.lVal, 9);
+
+  t = VT_UI8, p = &bx;
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&MakeDecimal), CC_STDCALL, VT_DECIMAL, 1, &t, &p, &r),
+            S_OK);
+  EXPECT_EQ(r.vt, VT_DECIMAL);
+  EXPECT_EQ(r.decVal.Lo64, 77u);
+  EXPECT_EQ(r.decVal.sign, DECIMAL_NEG);
+
+  calls = 0;
+  ASSERT_EQ(DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&Count), CC_STDCALL, VT_EMPTY, 0, nullptr, nullptr, &r),
+            S_OK);
+  EXPECT_EQ(r.vt, VT_EMPTY);
+  EXPECT_EQ(calls, 1);
+}
+
+class Calculator {
+ public:
+  virtual HRESULT Add(int a, int b, int* sum) {
+    *sum = a + b + bias;
+    return S_OK;
+  }
+  virtual HRESULT Fail() { return E_ACCESSDENIED; }
+  int bias = 100;
+};
+
+TEST(DispCallFunc, VtableSlotWithTheInstanceFirst) {
+  Calculator calc;
+  int a = 1, b = 2, sum = 0;
+  int* out = &sum;
+  VARIANT args[3] = {Arg(VT_I4, &a, 4), Arg(VT_I4, &b, 4), Arg(VT_BYREF | VT_I4, &out, sizeof out)};
+  VARTYPE types[3] = {VT_I4, VT_I4, VT_BYREF | VT_I4};
+  VARIANTARG* pointers[3] = {&args[0], &args[1], &args[2]};
+  VARIANT r;
+  ASSERT_EQ(DispCallFunc(&calc, 0, CC_STDCALL, VT_HRESULT, 3, types, pointers, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_HRESULT);
+  EXPECT_EQ(r.lVal, S_OK);
+  EXPECT_EQ(sum, 103);
+  ASSERT_EQ(DispCallFunc(&calc, sizeof(void*), CC_STDCALL, VT_ERROR, 0, nullptr, nullptr, &r), S_OK);
+  EXPECT_EQ(r.scode, E_ACCESSDENIED);
+}
+
+TEST(DispCallFunc, RefusesWhatItCannotCall) {
+  Calculator calc;
+  VARIANT r;
+  EXPECT_EQ(DispCallFunc(&calc, 0, CC_MAX, VT_EMPTY, 0, nullptr, nullptr, &r), E_INVALIDARG);
+  EXPECT_EQ(DispCallFunc(&calc, 3, CC_STDCALL, VT_EMPTY, 0, nullptr, nullptr, &r), E_INVALIDARG);
+  EXPECT_EQ(DispCallFunc(&calc, 0, CC_STDCALL, VT_EMPTY, 1, nullptr, nullptr, &r), E_INVALIDARG);
+  VARIANT arg;
+  VariantInit(&arg);
+  VARTYPE bad = VT_RECORD;
+  VARIANTARG* p = &arg;
+  EXPECT_EQ(DispCallFunc(&calc, 0, CC_STDCALL, VT_EMPTY, 1, &bad, &p, &r), DISP_E_BADVARTYPE);
+  VARTYPE fine = VT_I4;
+  EXPECT_EQ(DispCallFunc(&calc, 0, CC_STDCALL, VT_RECORD, 1, &fine, &p, &r), DISP_E_BADVARTYPE);
+}
+
+}  // namespace
