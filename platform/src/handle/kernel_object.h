@@ -16,11 +16,11 @@ class KernelObject {
 // Registers the object and returns its handle.
 HANDLE RegisterHandle(std::unique_ptr<KernelObject> object);
 
-// The object of an open handle of type T, or nullptr with ERROR_INVALID_HANDLE
-// set. The object stays alive while the caller holds the returned pointer.
 std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle);
 void SetLastErrorInvalidHandle();
 
+// The object of an open handle of type T, or nullptr with ERROR_INVALID_HANDLE
+// set. The object stays alive while the caller holds the returned pointer.
 template <class T>
 std::shared_ptr<T> LookupHandle(HANDLE handle) {
   auto object = std::dynamic_pointer_cast<T>(LookupKernelObject(handle));
