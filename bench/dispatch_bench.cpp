@@ -1,0 +1,142 @@
+// The cost of the late-bound path against the direct one: a property read
+// through IDispatch::Invoke with a cached DISPID against the virtual call,
+// and GetIDsOfNames of one name against a hash lookup. Prints the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "bench/dispatch_bench.h"
+#include "platform/atl/atlcom.h"
+
+namespace {
+
+class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
+ public:
+  DECLARE_LIBID(LIBID_ZDispatchBenchLib)
+  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return ZDispatchBenchLib_LoadTypeLib(pptlib); }
+};
+CBenchModule BenchModule;
+
+class CCounter : public ATL::ISupportErrorInfoImpl<&IID_ICounter>,
+                 public ATL::IDispatchImpl<ICounter, &IID_ICounter, &ATL::CAtlModule::m_libid, 0xFFFF, 0xFFFF>,
+                 public ATL::CComObjectRootEx<ATL::CComMultiThreadModel> {
+ public:
+  BEGIN_COM_MAP(CCounter)
+  COM_INTERFACE_ENTRY(ICounter)
+  COM_INTERFACE_ENTRY(IDispatch)
+  COM_INTERFACE_ENTRY(ISupportErrorInfo)
+  END_COM_MAP()
+
+  STDMETHOD(get_Value)(LONG* value) override {
+    *value = value_;
+    return S_OK;
+  }
+  STDMETHOD(put_Value)(LONG value) override {
+    value_ = value;
+    return S_OK;
+  }
+  STDMETHOD(get_Name)(BSTR* value) override {
+    *value = SysAllocString(u"counter");
+    return S_OK;
+  }
+  STDMETHOD(Reset)() override {
+    value_ = 0;
+    return S_OK;
+  }
+
+  LONG value_ = 7;
+};
+
+ATL::CComPtr<ICounter> MakeCounter() {
+  ATL::CComObject<CCounter>* object = nullptr;
+  ATL::CComObject<CCounter>::CreateInstance(&object);
+  return ATL::CComPtr<ICounter>(object);
+}
+
+void DirectVirtualCall(benchmark::State& state) {
+  ATL::CComPtr<ICounter> counter = MakeCounter();
+  for (auto _ : state) {
+    LONG value = 0;
+    counter->get_Value(&value);
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(DirectVirtualCall);
+
+void LateBoundPropertyGet(benchmark::State& state) {
+  ATL::CComPtr<ICounter> counter = MakeCounter();
+  IDispatch* dispatch = counter;
+  LPOLESTR name = const_cast<LPOLESTR>(u"Value");
+  DISPID id = DISPID_UNKNOWN;
+  if (dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) != S_OK) {
+    state.SkipWithError("GetIDsOfNames failed");
+    return;
+  }
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  for (auto _ : state) {
+    VARIANT result;
+    VariantInit(&result);
+    dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    benchmark::DoNotOptimize(result.lVal);
+  }
+}
+BENCHMARK(LateBoundPropertyGet);
+
+void GetIDsOfNamesOfOneName(benchmark::State& state) {
+  ATL::CComPtr<ICounter> counter = MakeCounter();
+  LPOLESTR name = const_cast<LPOLESTR>(u"Value");
+  for (auto _ : state) {
+    DISPID id = DISPID_UNKNOWN;
+    counter->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(GetIDsOfNamesOfOneName);
+
+void HashLookup(benchmark::State& state) {
+  const std::unordered_map<std::u16string, DISPID> ids = {
+      {u"Value", 0x60020000}, {u"Name", 0x60020002}, {u"Reset", 0x60020003}};
+  const char16_t* name = u"Value";
+  for (auto _ : state) {
+    auto it = ids.find(name);
+    benchmark::DoNotOptimize(it->second);
+  }
+}
+BENCHMARK(HashLookup);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio(const char* label, const std::string& slow, const std::string& fast) const {
+    auto a = times_.find(slow);
+    auto b = times_.find(fast);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
+    std::printf("%-45s %8.1fx\n", label, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("late-bound property get / direct virtual call", "LateBoundPropertyGet", "DirectVirtualCall");
+  reporter.PrintRatio("GetIDsOfNames of one name / hash lookup", "GetIDsOfNamesOfOneName", "HashLookup");
+  benchmark::Shutdown();
+  return 0;
+}
