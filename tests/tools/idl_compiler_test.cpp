@@ -51,6 +51,10 @@ TEST(IdlCompiler, DispidsFollowDepthAndSlotIndex) {
       [propget] HRESULT Count([out, retval] long* v);
       HRESULT Walk();
     };
+    [uuid(af1c1659-5b80-4578-9ecc-b93d4911d9b4), oleautomation]
+    interface IPlain : IUnknown {
+      HRESULT Init([in] IDispatch* connection);
+    };
   )");
   struct Case {
     const char* itf;
@@ -69,6 +73,7 @@ TEST(IdlCompiler, DispidsFollowDepthAndSlotIndex) {
       {"IRoot", "Value", Accessor::kPut, 0xFFFFFFF9u},
       {"ILeaf", "Count", Accessor::kGet, 0x60030000u},
       {"ILeaf", "Walk", Accessor::kMethod, 0x60030001u},
+      {"IPlain", "Init", Accessor::kMethod, 0x60010000u},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<std::uint32_t>(Member(lib, c.itf, c.name, c.accessor).memid), c.memid)
