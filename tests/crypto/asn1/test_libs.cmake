@@ -1,2 +1,2 @@
 find_package(OpenSSL 3 REQUIRED)
-set(ZENDRA_TEST_LIBS zcrypto zfoundation OpenSSL::Crypto)
+list(APPEND ZENDRA_TEST_LIBS OpenSSL::Crypto)
