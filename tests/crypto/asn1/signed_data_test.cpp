@@ -141,8 +141,9 @@ TEST(Asn1SignedData, TwoSignersWithUnsignedAttributes) {
     Signature signature = decode_signature(der);
     const SignedData& sd = *signature.content;
     ASSERT_EQ(sd.signerInfos.elements.size(), 2u);
-    EXPECT_EQ(sd.signerInfos.elements[0].sid.serialNumber.bytes, serial_of(parties().first));
-    EXPECT_EQ(sd.signerInfos.elements[1].sid.serialNumber.bytes, serial_of(parties().second));
+    // DER sorts the SET OF signers by encoding, so either may come first.
+    const bool first_is_first = sd.signerInfos.elements[0].sid.serialNumber.bytes == serial_of(parties().first);
+    EXPECT_EQ(sd.signerInfos.elements[first_is_first ? 1 : 0].sid.serialNumber.bytes, serial_of(parties().second));
 
     for (size_t i = 0; i < 2; ++i) {
         const SignerInfo& signer = sd.signerInfos.elements[i];
@@ -155,7 +156,7 @@ TEST(Asn1SignedData, TwoSignersWithUnsignedAttributes) {
                                                                                         list.size());
         ASSERT_EQ(certificates.elements.size(), 1u);
         EXPECT_EQ(certificates.elements[0].tbs.serialNumber.to_int64(), signer.sid.serialNumber.to_int64());
-        const auto& id = i == 0 ? parties().first : parties().second;
+        const auto& id = (i == 0) == first_is_first ? parties().first : parties().second;
         EXPECT_EQ(encode<BerEncoder>(certificates.elements[0]), ossl::der(id.cert.get()));
 
         const Attribute* two_values = find(signer.unsignedAttrs, "1.2.643.100.2.2");
