@@ -1,0 +1,410 @@
+#include "platform/winhttp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win_error.h"
+#include "support/test_service.h"
+
+namespace {
+
+using test_support::Reply;
+using test_support::TestCertificate;
+using test_support::TestProxy;
+using test_support::TestService;
+
+std::u16string W(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+struct Handle {
+  explicit Handle(HINTERNET h = nullptr) : h(h) {}
+  ~Handle() {
+    if (h != nullptr) WinHttpCloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  operator HINTERNET() const { return h; }
+  HINTERNET h;
+};
+
+// One session, connection and request to the loopback service.
+struct Exchange {
+  Exchange(int port, std::string_view verb, std::string_view target, bool secure = false,
+           DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY, std::u16string proxy = {}, std::u16string bypass = {})
+      : session(WinHttpOpen(u"zendra-test", access, proxy.empty() ? nullptr : proxy.c_str(),
+                            bypass.empty() ? nullptr : bypass.c_str(), 0)),
+        connect(WinHttpConnect(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port), 0)),
+        request(WinHttpOpenRequest(connect, W(verb).c_str(), W(target).c_str(), nullptr, nullptr, nullptr,
+                                   secure ? WINHTTP_FLAG_SECURE : 0)) {}
+
+  bool AddHeaders(std::string_view block) {
+    const std::u16string wide = W(block);
+    return WinHttpAddRequestHeaders(request, wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD);
+  }
+  bool Send(DWORD total = 0) { return WinHttpSendRequest(request, nullptr, 0, nullptr, 0, total, 0); }
+  bool Write(std::string_view bytes) {
+    DWORD written = 0;
+    return WinHttpWriteData(request, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+           written == bytes.size();
+  }
+  bool Receive() { return WinHttpReceiveResponse(request, nullptr); }
+  DWORD Status() {
+    DWORD status = 0, size = sizeof(status);
+    EXPECT_TRUE(WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status,
+                                    &size, nullptr));
+    return status;
+  }
+  std::string RawHeaders() {
+    DWORD size = 0;
+    EXPECT_FALSE(WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, nullptr, &size, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::u16string block(size / 2, u'\0');
+    EXPECT_TRUE(WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, block.data(), &size, nullptr));
+    EXPECT_EQ(size, (block.size() - 1) * 2);  // on success the terminating NUL is not counted
+    return std::string(block.begin(), block.end() - 1);
+  }
+  // The body as the client reads it; nullopt when a call fails.
+  std::optional<std::string> Body() {
+    std::string body;
+    for (;;) {
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request, &available)) return std::nullopt;
+      if (available == 0) return body;
+      std::string piece(available, '\0');
+      DWORD read = 0;
+      if (!WinHttpReadData(request, piece.data(), available, &read)) return std::nullopt;
+      body.append(piece, 0, read);
+    }
+  }
+
+  Handle session;
+  Handle connect;
+  Handle request;
+};
+
+TEST(WinHttp, GetSendsTheAddedHeadersAndReadsStatusHeadersAndBody) {
+  TestService service;
+  service.Script("GET", "/a%20b/c", Reply::With(201, "hello", {{"X-One", "1"}, {"X-Two", "two"}}));
+  Exchange x(service.port(), "GET", "/a%20b/c?x=1&y=%2B");
+  ASSERT_TRUE(x.AddHeaders("Authorization: token\r\n"));
+  ASSERT_TRUE(x.Send());
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(x.Status(), 201u);
+  const std::string raw = x.RawHeaders();
+  EXPECT_EQ(raw.rfind("HTTP/1.1 201 Created\r\n", 0), 0u) << raw;
+  EXPECT_NE(raw.find("\r\nX-One: 1\r\n"), std::string::npos) << raw;
+  EXPECT_EQ(raw.substr(raw.size() - 4), "\r\n\r\n");
+  EXPECT_EQ(x.Body(), "hello");
+
+  ASSERT_EQ(service.request_count(), 1u);
+  const auto request = service.requests()[0];
+  EXPECT_EQ(request.target, "/a%20b/c?x=1&y=%2B");
+  EXPECT_EQ(request.Header("Authorization"), "token");
+  EXPECT_EQ(request.Header("User-Agent"), "zendra-test");
+  EXPECT_EQ(request.HeaderCount("Accept"), 0u);
+  EXPECT_EQ(request.HeaderCount("Content-Length"), 0u);
+}
+
+TEST(WinHttp, ReadsEveryKindOfResponseBody) {
+  const std::string big(300000, 'z');
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::string body;
+  } cases[] = {
+      {"sized", Reply::With(200, "sized body"), "sized body"},
+      {"sized large", Reply::With(200, big), big},
+      {"chunked", Reply::Chunked(200, "abcdefghij", 3), "abcdefghij"},
+      {"chunked large", Reply::Chunked(200, big, 7000), big},
+      {"close-delimited", Reply::CloseDelimited(200, "until close"), "until close"},
+      {"empty", Reply::With(200, "", {{"Content-Type", "text/plain"}}), ""},
+      {"absent", Reply::CloseDelimited(204, ""), ""},
+  };
+  TestService service;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Script("GET", "/body", c.reply);
+    Exchange x(service.port(), "GET", "/body");
+    ASSERT_TRUE(x.Send());
+    ASSERT_TRUE(x.Receive());
+    const auto body = x.Body();
+    ASSERT_TRUE(body.has_value());
+    EXPECT_TRUE(*body == c.body) << body->size();
+  }
+}
+
+TEST(WinHttp, StreamsASizedBodyFromTheCallersBuffers) {
+  TestService service;
+  service.Script("POST", "/upload", Reply::With(200, "ok"));
+  Exchange x(service.port(), "POST", "/upload");
+  const std::string body(100000, 'b');
+  ASSERT_TRUE(x.AddHeaders("Content-Type: application/x-protobuf\r\n"));
+  ASSERT_TRUE(x.Send(static_cast<DWORD>(body.size())));
+  for (std::size_t at = 0; at < body.size(); at += 10240) ASSERT_TRUE(x.Write(std::string_view(body).substr(at, 10240)));
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(x.Status(), 200u);
+  const auto request = service.requests().at(0);
+  EXPECT_TRUE(request.body == body) << request.body.size();
+  EXPECT_EQ(request.Header("Content-Length"), "100000");
+  EXPECT_EQ(request.Header("Content-Type"), "application/x-protobuf");
+  EXPECT_EQ(request.HeaderCount("Expect"), 0u);
+}
+
+TEST(WinHttp, PostWithoutBodyAnnouncesLengthZero) {
+  TestService service;
+  service.Script("POST", "/empty", Reply::With(200));
+  Exchange x(service.port(), "POST", "/empty");
+  ASSERT_TRUE(x.Send(0));
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(service.requests().at(0).Header("Content-Length"), "0");
+  EXPECT_EQ(service.requests().at(0).body, "");
+}
+
+TEST(WinHttp, ChunkedBodyIsWrittenWithTheCallersFraming) {
+  TestService service;
+  service.Script("PUT", "/chunks", Reply::With(200));
+  Exchange x(service.port(), "PUT", "/chunks");
+  ASSERT_TRUE(x.AddHeaders("Transfer-Encoding: chunked\r\n"));
+  ASSERT_TRUE(x.Send(11));
+  // Framing split across writes, as a client writes size line, data and CRLF separately.
+  for (std::string_view piece : {"5\r\n", "hello", "\r\n", "6\r\n", " world", "\r\n", "0\r\n\r\n"})
+    ASSERT_TRUE(x.Write(piece));
+  ASSERT_TRUE(x.Receive());
+  const auto request = service.requests().at(0);
+  EXPECT_EQ(request.body, "hello world");
+  EXPECT_EQ(request.Header("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(request.HeaderCount("Content-Length"), 0u);
+}
+
+TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
+  {  // nothing listens
+    int port;
+    { TestService gone; port = gone.port(); }
+    Exchange x(port, "GET", "/");
+    EXPECT_FALSE(x.Send());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CANNOT_CONNECT));
+  }
+  TestService service;
+  {  // the connection closes without a reply
+    service.Script("GET", "/drop", Reply::Dropped());
+    Exchange x(service.port(), "GET", "/drop");
+    EXPECT_TRUE(x.Send());
+    EXPECT_FALSE(x.Receive());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_INVALID_SERVER_RESPONSE));
+  }
+  {  // the reply comes later than the receive time-out allows
+    service.Script("GET", "/slow", Reply::With(200, "late").After(std::chrono::milliseconds(1500)));
+    Exchange x(service.port(), "GET", "/slow");
+    ASSERT_TRUE(WinHttpSetTimeouts(x.request, 0, 60000, 30000, 300));
+    EXPECT_TRUE(x.Send());
+    EXPECT_FALSE(x.Receive());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+  }
+  {  // the body breaks off before its announced length
+    service.Script("GET", "/cut", Reply::RawBytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"));
+    Exchange x(service.port(), "GET", "/cut");
+    ASSERT_TRUE(x.Send());
+    ASSERT_TRUE(x.Receive());
+    EXPECT_EQ(x.Body(), std::nullopt);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CONNECTION_ERROR));
+  }
+}
+
+TEST(WinHttp, FollowsRedirectsButAsksForTheBodyAgain) {
+  TestService service;
+  service.Script("GET", "/from", Reply::With(302, "", {{"Location", "/to?q=1"}}));
+  service.Script("GET", "/to", Reply::With(200, "arrived"));
+  {
+    Exchange x(service.port(), "GET", "/from");
+    ASSERT_TRUE(x.Send());
+    ASSERT_TRUE(x.Receive());
+    EXPECT_EQ(x.Status(), 200u);
+    EXPECT_EQ(x.Body(), "arrived");
+    EXPECT_EQ(service.requests().back().target, "/to?q=1");
+  }
+  // 307 keeps the method and the body, which only the caller can write again.
+  service.Script("POST", "/old", Reply::With(307, "", {{"Location", "/new"}}));
+  service.Script("POST", "/new", Reply::With(200, "posted"));
+  Exchange x(service.port(), "POST", "/old");
+  ASSERT_TRUE(x.Send(4));
+  ASSERT_TRUE(x.Write("data"));
+  EXPECT_FALSE(x.Receive());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_RESEND_REQUEST));
+  ASSERT_TRUE(x.Send(4));
+  ASSERT_TRUE(x.Write("data"));
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(x.Body(), "posted");
+  EXPECT_EQ(service.requests().back().target, "/new");
+  EXPECT_EQ(service.requests().back().body, "data");
+}
+
+TEST(WinHttp, RedirectToAnotherHostDropsTheAuthorizationHeader) {
+  TestService service;
+  const std::string elsewhere = "http://localhost:" + std::to_string(service.port()) + "/there";
+  service.Script("GET", "/here", Reply::With(302, "", {{"Location", elsewhere}}));
+  service.Script("GET", "/there", Reply::With(200, "ok"));
+  Exchange x(service.port(), "GET", "/here");
+  ASSERT_TRUE(x.AddHeaders("Authorization: secret\r\n"));
+  ASSERT_TRUE(x.Send());
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(x.Status(), 200u);
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Header("Authorization"), "secret");
+  EXPECT_EQ(requests[1].HeaderCount("Authorization"), 0u);
+}
+
+TEST(WinHttp, ProxyChallengeIsAnsweredWithCredentialsOnResend) {
+  TestService origin;
+  origin.Script("GET", "/through", Reply::With(200, "via proxy"));
+  TestProxy proxy("user", "pass", {"NTLM", "Basic realm=\"zendra-test\""});
+  Exchange x(origin.port(), "GET", "/through", false, WINHTTP_ACCESS_TYPE_NAMED_PROXY, W(proxy.address()));
+  ASSERT_TRUE(x.Send());
+  ASSERT_TRUE(x.Receive());
+  ASSERT_EQ(x.Status(), 407u);
+  DWORD supported = 0, first = 0, target = 0;
+  ASSERT_TRUE(WinHttpQueryAuthSchemes(x.request, &supported, &first, &target));
+  EXPECT_EQ(supported, static_cast<DWORD>(WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_BASIC));
+  EXPECT_EQ(first, static_cast<DWORD>(WINHTTP_AUTH_SCHEME_NTLM));
+  EXPECT_EQ(target, static_cast<DWORD>(WINHTTP_AUTH_TARGET_PROXY));
+  ASSERT_TRUE(WinHttpSetCredentials(x.request, target, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pass", nullptr));
+  ASSERT_TRUE(x.Send());
+  ASSERT_TRUE(x.Receive());
+  EXPECT_EQ(x.Status(), 200u);
+  EXPECT_EQ(x.Body(), "via proxy");
+  const auto seen = proxy.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].target, origin.url() + "/through");
+  EXPECT_EQ(seen[1].Header("Proxy-Authorization"), "Basic dXNlcjpwYXNz");
+  EXPECT_EQ(origin.requests().at(0).HeaderCount("Proxy-Authorization"), 0u);
+}
+
+TEST(WinHttp, ProxyListsAndBypassListsChooseTheRoute) {
+  TestService origin;
+  origin.Script("GET", "/r", Reply::With(200, "direct"));
+  TestProxy proxy("u", "p");
+  struct Case {
+    std::string proxy, bypass;
+    bool via_proxy;
+  } cases[] = {
+      {proxy.address(), "", true},
+      {"http=" + proxy.address() + ";https=127.0.0.1:1", "", true},
+      {"https=" + proxy.address(), "", false},  // no entry for http
+      {proxy.address(), "127.0.0.*", false},
+      {proxy.address(), "<local>;other", true},
+      {proxy.address(), "example.com; 127.0.0.1:" + std::to_string(origin.port()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proxy + " / " + c.bypass);
+    const std::size_t before = proxy.requests().size();
+    Exchange x(origin.port(), "GET", "/r", false, WINHTTP_ACCESS_TYPE_NAMED_PROXY, W(c.proxy), W(c.bypass));
+    ASSERT_TRUE(x.Send());
+    ASSERT_TRUE(x.Receive());
+    EXPECT_EQ(x.Status(), c.via_proxy ? 407u : 200u);
+    EXPECT_EQ(proxy.requests().size(), before + (c.via_proxy ? 1 : 0));
+  }
+}
+
+DWORD secure_failure_flags = 0;
+DWORD_PTR secure_failure_context = 0;
+void WINAPI OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && length == sizeof(DWORD)) {
+    secure_failure_flags = *static_cast<DWORD*>(info);
+    secure_failure_context = context;
+  }
+}
+
+TEST(WinHttp, CertificateProblemsAreReportedUnlessIgnored) {
+  struct Case {
+    const char* name;
+    TestCertificate::Options options;
+    DWORD ignore;
+    DWORD flags;  // 0: the request goes through
+  } cases[] = {
+      {"self-signed", {}, 0, WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA},
+      {"wrong name, expired", {"other", {"other.example"}, {}, true}, 0,
+       WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA | WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID |
+           WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID},
+      {"wrong name, only the CA ignored", {"other", {"other.example"}, {}, false}, SECURITY_FLAG_IGNORE_UNKNOWN_CA,
+       WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA | WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID},
+      {"self-signed, CA ignored", {}, SECURITY_FLAG_IGNORE_UNKNOWN_CA, 0},
+      {"everything ignored", {"other", {"other.example"}, {}, true}, SECURITY_FLAG_IGNORE_ALL_CERT_ERRORS, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestService service(TestCertificate::Make(c.options));
+    service.Script("GET", "/tls", Reply::With(200, "secret"));
+    Exchange x(service.port(), "GET", "/tls", true);
+    if (c.ignore != 0) {
+      DWORD flags = c.ignore;
+      ASSERT_TRUE(WinHttpSetOption(x.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)));
+    }
+    ASSERT_NE(WinHttpSetStatusCallback(x.request, OnStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0),
+              WINHTTP_INVALID_STATUS_CALLBACK);
+    secure_failure_flags = 0;
+    const bool sent = WinHttpSendRequest(x.request, nullptr, 0, nullptr, 0, 0, 42);
+    if (c.flags == 0) {
+      ASSERT_TRUE(sent) << GetLastError();
+      ASSERT_TRUE(x.Receive());
+      EXPECT_EQ(x.Body(), "secret");
+      EXPECT_EQ(secure_failure_flags, 0u);
+    } else {
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_SECURE_FAILURE));
+      EXPECT_EQ(secure_failure_flags, c.flags);
+      EXPECT_EQ(secure_failure_context, 42u);
+      EXPECT_EQ(service.request_count(), 0u);
+    }
+  }
+}
+
+std::string Take(LPWSTR text) {
+  std::string out;
+  for (LPWSTR p = text; p != nullptr && *p != 0; ++p) out += static_cast<char>(*p);
+  GlobalFree(text);
+  return out;
+}
+
+TEST(WinHttp, CurrentUserProxyComesFromTheEnvironment) {
+  setenv("http_proxy", "http://user:pw@proxy.example:3128/", 1);
+  setenv("https_proxy", "secure.example:443", 1);
+  setenv("no_proxy", "localhost, .corp.example", 1);
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+  ASSERT_TRUE(WinHttpGetIEProxyConfigForCurrentUser(&config));
+  EXPECT_FALSE(config.fAutoDetect);
+  EXPECT_EQ(config.lpszAutoConfigUrl, nullptr);
+  EXPECT_EQ(Take(config.lpszProxy), "http=proxy.example:3128;https=secure.example:443");
+  EXPECT_EQ(Take(config.lpszProxyBypass), "localhost;*.corp.example");
+
+  unsetenv("http_proxy");
+  unsetenv("https_proxy");
+  ASSERT_TRUE(WinHttpGetIEProxyConfigForCurrentUser(&config));
+  EXPECT_EQ(config.lpszProxy, nullptr);
+
+  // Automatic discovery finds nothing, and the default configuration is direct.
+  Handle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0));
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+  WINHTTP_PROXY_INFO info{};
+  EXPECT_FALSE(WinHttpGetProxyForUrl(session, u"http://example.com/", &options, &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_AUTODETECTION_FAILED));
+  ASSERT_TRUE(WinHttpGetDefaultProxyConfiguration(&info));
+  EXPECT_EQ(info.dwAccessType, static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NO_PROXY));
+  EXPECT_EQ(info.lpszProxy, nullptr);
+}
+
+TEST(WinHttp, StaleAndWrongHandlesAreRefused) {
+  HINTERNET session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(WinHttpOpenRequest(session, u"GET", u"/", nullptr, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE));
+  EXPECT_TRUE(WinHttpCloseHandle(session));
+  EXPECT_FALSE(WinHttpCloseHandle(session));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  DWORD flags = 0;
+  EXPECT_FALSE(WinHttpSetOption(session, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace
