@@ -61,8 +61,8 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, D
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
-  const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
+  const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
+  const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   switch (dwCreationDisposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

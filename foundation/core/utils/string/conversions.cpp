@@ -1,0 +1,80 @@
+#include "foundation/core/utils/string/conversions.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "foundation/core/utils/string/comparers.h"
+#include "foundation/iostreams/base64_transform.h"
+#include "foundation/iostreams/hex_transform.h"
+
+namespace core::utils::string {
+namespace {
+
+// Transforms take at most UINT_MAX elements per piece.
+template <typename In, typename Transform>
+void Run(Transform& transform, const In* data, std::size_t count, const iostreams::Sink& sink) {
+  constexpr std::size_t kPiece = std::numeric_limits<unsigned int>::max() / 4 * 3;
+  do {
+    const std::size_t n = count < kPiece ? count : kPiece;
+    transform.transform(data, static_cast<unsigned int>(n), sink);
+    data += n;
+    count -= n;
+  } while (count > 0);
+  transform.finish(sink);
+}
+
+}  // namespace
+
+std::string ToHex(const std::byte* data, std::size_t count) {
+  std::string text;
+  text.reserve(2 * count);
+  iostreams::ToHexTransform<std::byte> transform;
+  Run(transform, data, count, [&text](const char* out, unsigned int n) { text.append(out, n); });
+  return text;
+}
+
+std::string ToBase64(const std::byte* data, std::size_t count) {
+  std::string text;
+  text.reserve(4 * ((count + 2) / 3));
+  iostreams::ToBase64Transform<std::byte> transform;
+  Run(transform, data, count, [&text](const char* out, unsigned int n) { text.append(out, n); });
+  return text;
+}
+
+std::vector<std::byte> FromBase64(const char* text, std::size_t length) {
+  std::vector<std::byte> bytes;
+  iostreams::FromBase64Transform<char> transform;
+  Run(transform, text, length, [&bytes](const char* out, unsigned int n) {
+    const auto* first = reinterpret_cast<const std::byte*>(out);
+    bytes.insert(bytes.end(), first, first + n);
+  });
+  return bytes;
+}
+
+std::string DoubleToString(double value, int precision, bool keep_trailing_zeros) {
+  char buffer[400];  // the longest fixed form of a double with up to 60 digits after the point
+  if (precision < 0) precision = 0;
+  if (precision > 60) precision = 60;
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
+  std::string text = error == std::errc() ? std::string(buffer, end) : std::string();
+  if (keep_trailing_zeros || text.find('.') == std::string::npos) return text;
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::optional<unsigned int> GetCodePage(std::string_view name) {
+  static constexpr std::pair<std::string_view, unsigned int> kCodePages[] = {
+      {"utf-8", 65001},    {"windows-1251", 1251}, {"cp1251", 1251},     {"koi8-r", 20866},
+      {"cp866", 866},      {"utf-16", 1200},       {"utf-16be", 1201},   {"x-mac-cyrillic", 10007},
+      {"utf-32", 12000},   {"utf-32be", 12001},    {"koi8-u", 21866},    {"utf-7", 65000},
+  };
+  const CaseInsensitiveComparer comparer(name);
+  for (const auto& [row, code_page] : kCodePages)
+    if (comparer.Equals(row)) return code_page;
+  return std::nullopt;
+}
+
+}  // namespace core::utils::string

@@ -1,0 +1,48 @@
+#pragma once
+
+// A growable stream in memory, held in equal chunks that never move: growing
+// appends zero-filled chunks and copies nothing already written. A stream
+// made from a vector takes that vector over as its one chunk.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/iostreams/stream.h"
+
+namespace iostreams {
+
+template <typename T>
+class MemoryStream;
+
+template <>
+class MemoryStream<std::byte> : public IStream {
+ public:
+  static constexpr std::uint32_t kDefaultChunkSize = 0x100000;
+
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<std::byte> data);
+
+  std::string read_all(IToStringTransform<std::byte>& transform) override;
+  std::uint64_t size() override { return size_; }
+  std::uint64_t position() override { return std::uint64_t{chunk_index_} * chunk_size_ + chunk_offset_; }
+  void seek(std::int64_t offset, SeekOrigin origin) override;
+  void set_size(std::uint64_t size) override;
+  std::uint32_t write(std::span<const std::byte> data) override;
+  std::uint32_t read(std::span<std::byte> buffer) override;
+
+  std::uint32_t chunk_size() const { return chunk_size_; }
+  std::uint64_t capacity() const { return capacity_; }
+  std::size_t chunk_count() const { return chunks_.size(); }
+
+ private:
+  void Grow(std::uint64_t needed);
+
+  std::uint32_t chunk_size_ = kDefaultChunkSize;
+  std::uint32_t chunk_index_ = 0;
+  std::uint32_t chunk_offset_ = 0;
+  std::uint64_t size_ = 0;
+  std::uint64_t capacity_ = 0;
+  std::vector<std::vector<std::byte>> chunks_;
+};
+
+}  // namespace iostreams
