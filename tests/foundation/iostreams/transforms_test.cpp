@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "foundation/core/utils/string/conversions.h"
+#include "foundation/iostreams/base64_transform.h"
+#include "foundation/iostreams/iostreams_exception.h"
+
+namespace {
+
+using core::utils::string::FromBase64;
+using core::utils::string::ToBase64;
+using core::utils::string::ToHex;
+
+std::string Decode(std::string_view text) {
+  const auto bytes = FromBase64(text.data(), text.size());
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string Encode(std::string_view text) { return ToBase64(reinterpret_cast<const std::byte*>(text.data()), text.size()); }
+
+TEST(Hex, LowerCaseHighNibbleFirst) {
+  const std::byte bytes[] = {std::byte{0x00}, std::byte{0xAB}, std::byte{0xFF}};
+  EXPECT_EQ(ToHex(bytes, 3), "00abff");
+  EXPECT_EQ(ToHex(nullptr, 0), "");
+  const std::string many(5000, '\x5a');  // more than one buffer of output
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) expected += "5a";
+  EXPECT_TRUE(ToHex(reinterpret_cast<const std::byte*>(many.data()), many.size()) == expected);
+}
+
+TEST(Base64, EncodesWithPadding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {"", ""}, {"\xff\xfe\xfd", "//79"}};
+  for (const auto& [plain, encoded] : cases) EXPECT_EQ(Encode(plain), encoded) << plain;
+}
+
+TEST(Base64, Decodes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"YWJj", "abc"},  {"YWJj===", "abc"}, {"YWI=", "ab"},       {"YWI", "ab"},   {"YQ==", "a"},
+      {"YQ", "a"},      {"", ""},           {"===", ""},          {" \r\n", ""},   {"Y W\tJ\r\nj", "abc"},
+      {"//79", "\xff\xfe\xfd"},
+  };
+  for (const auto& [encoded, plain] : cases) EXPECT_EQ(Decode(encoded), plain) << encoded;
+}
+
+TEST(Base64, RoundTripsAcrossBufferSizes) {
+  std::string data;
+  for (int i = 0; i < 20000; ++i) data += static_cast<char>(i * 7 + i / 256);
+  EXPECT_EQ(Decode(Encode(data)), data);
+}
+
+TEST(Base64, InvalidCharactersFail) {
+  // "=" inside, URL-safe letters, a lone final character, an invalid final group.
+  for (const char* text : {"YW=j", "YW-j", "YW_j", "YWJjY", "YWJj*Q", "YWJjY*"}) {
+    try {
+      Decode(text);
+      ADD_FAILURE() << text;
+    } catch (const iostreams::IOStreamsException& e) {
+      EXPECT_EQ(e.code, 10) << text;
+      EXPECT_STREQ(e.what(), "IOSTREAMS[0x0000000A] invalid base64 string character");
+    }
+  }
+}
+
+TEST(Base64, DecodingFailureKeepsWhatWasDecodedInTheSink) {
+  iostreams::FromBase64Transform<char> transform;
+  std::string out;
+  const iostreams::Sink sink = [&](const char* data, unsigned int n) { out.append(data, n); };
+  transform.transform("YWJj", 4, sink);
+  EXPECT_THROW(transform.transform("Y*Jj", 4, sink), iostreams::IOStreamsException);
+  EXPECT_EQ(out, "abc");
+}
+
+TEST(Base64, PaddingIsDroppedAtTheEndOfEachPiece) {
+  iostreams::FromBase64Transform<char> transform;
+  std::string out;
+  const iostreams::Sink sink = [&](const char* data, unsigned int n) { out.append(data, n); };
+  transform.transform("YW", 2, sink);
+  transform.transform("Jj\r\n", 4, sink);
+  transform.transform("YQ==", 4, sink);
+  transform.finish(sink);
+  EXPECT_EQ(out, "abca");
+}
+
+TEST(DoubleToString, FixedPointWithOrWithoutTrailingZeros) {
+  struct Case {
+    double value;
+    int precision;
+    bool keep;
+    const char* text;
+  } cases[] = {
+      {2.5, 2, false, "2.5"},   {2.5, 2, true, "2.50"},  {100, 0, false, "100"},  {0, 3, false, "0"},
+      {100.5, 2, false, "100.5"}, {100, 2, false, "100"}, {-0.1, 2, false, "-0.1"}, {1234567.891, 11, false, "1234567.89100000006"},
+      {0.125, 2, true, "0.12"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(core::utils::string::DoubleToString(c.value, c.precision, c.keep), c.text) << c.value;
+}
+
+TEST(DoubleToString, IgnoresTheProcessLocale) {
+  const char* previous = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  EXPECT_EQ(core::utils::string::DoubleToString(1.5, 1, true), "1.5");
+  if (previous != nullptr) std::setlocale(LC_ALL, "C");
+}
+
+TEST(GetCodePage, LooksNamesUpWithoutRegardToCase) {
+  EXPECT_EQ(core::utils::string::GetCodePage("Windows-1251"), 1251u);
+  EXPECT_EQ(core::utils::string::GetCodePage("WINDOWS-1251"), 1251u);
+  EXPECT_EQ(core::utils::string::GetCodePage("UTF-8"), 65001u);
+  EXPECT_EQ(core::utils::string::GetCodePage("koi8-u"), 21866u);
+  EXPECT_EQ(core::utils::string::GetCodePage("latin1"), std::nullopt);
+}
+
+}  // namespace
