@@ -541,7 +541,9 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
       },
       [&] { return t.prereq ? r.timeouts.send : 0; });
 
-  if (t.done && (t.result != CURLE_OK || t.error != 0)) {
+  // Once the request went out, a failure belongs to the calls that follow
+  // (the platform reports it from WinHttpReceiveResponse or the body calls).
+  if (t.done && (t.result != CURLE_OK || t.error != 0) && !t.prereq) {
     long connect_code = 0;
     curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connect_code);
     if (connect_code >= 300 && t.headers_complete && t.error == 0) {

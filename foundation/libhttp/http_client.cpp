@@ -1,0 +1,264 @@
+#include "foundation/libhttp/http_client.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/iostreams/memory_stream.h"
+#include "foundation/liberror/system_exception.h"
+#include "foundation/libhttp/libhttp_exception.h"
+#include "foundation/libhttp/proxy.h"
+#include "foundation/zn1cutils/encoding.h"
+#include "platform/win_error.h"
+#include "platform/winhttp.h"
+
+namespace libhttp {
+namespace {
+
+constexpr std::uint32_t kBodyPiece = 10240;
+constexpr char kSendRequest[] = "WinHttpSendRequest";
+
+[[noreturn]] void Raise(const char* call) { throw liberror::SystemException(static_cast<int>(GetLastError()), call); }
+
+class InternetHandle {
+ public:
+  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
+  ~InternetHandle() {
+    if (handle_ != nullptr) WinHttpCloseHandle(handle_);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  HINTERNET get() const { return handle_; }
+
+ private:
+  HINTERNET handle_;
+};
+
+// The secure-failure report of the send in progress on this thread; the
+// callback runs inside WinHttpSendRequest, on the sending thread.
+thread_local std::string secure_failure_text;
+
+void WINAPI OnSecureFailure(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length) {
+  if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || information == nullptr || length < sizeof(DWORD)) return;
+  static constexpr std::pair<DWORD, const char*> kLines[] = {
+      {0x1,
+       "- Certification revocation checking has been enabled, but the revocation check failed to verify whether a "
+       "certificate has been revoked. The server used to check for revocation might be unreachable\n"},
+      {0x2, "- SSL certificate is invalid\n"},
+      {0x4, "- SSL certificate was revoked\n"},
+      {0x8, "- The function is unfamiliar with the Certificate Authority that generated the server's certificate\n"},
+      {0x10, "- SSL certificate common name (host name field) is incorrect\n"},
+      {0x20, "- SSL certificate date that was received from the server is bad. The certificate is expired\n"},
+      {0x80000000, "- The application experienced an internal error loading the SSL libraries\n"},
+  };
+  const DWORD flags = *static_cast<const DWORD*>(information);
+  std::string text = reinterpret_cast<const char*>(context);
+  text += "\nOne or more errors were found in the Secure Sockets Layer (SSL) certificate sent by the server:\n";
+  for (const auto& [flag, line] : kLines)
+    if (flags & flag) text += line;
+  secure_failure_text = std::move(text);
+}
+
+std::uint64_t DeclaredLength(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const unsigned long long value = std::stoull(text, &used, 10);
+    return value;
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument("invalid stoull argument");
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range("stoull argument out of range");
+  }
+}
+
+void SetAutologon(HINTERNET request, DWORD level) {
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &level, sizeof(level)))
+    Raise("WinHttpSetOption.WINHTTP_OPTION_AUTOLOGON_POLICY");
+}
+
+void Write(HINTERNET request, const void* data, std::uint32_t size) {
+  DWORD written = 0;
+  if (!WinHttpWriteData(request, data, size, &written)) Raise("WinHttpWriteData");
+}
+
+void SendOnce(HINTERNET request, HttpContent* content) {
+  std::uint64_t length = 0;
+  if (content != nullptr) {
+    const auto declared = content->headers.get("Content-Length");
+    length = declared ? DeclaredLength(*declared) : content->length();
+  }
+  if (length == 0xFFFFFFFFFFFFFFFFull) length = 0;
+
+  WinHttpSetStatusCallback(request, OnSecureFailure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+  secure_failure_text.clear();
+  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                          static_cast<DWORD>(length), reinterpret_cast<DWORD_PTR>(kSendRequest))) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_WINHTTP_SECURE_FAILURE && !secure_failure_text.empty())
+      throw liberror::SystemException(static_cast<int>(error), std::exchange(secure_failure_text, {}));
+    throw liberror::SystemException(static_cast<int>(error), kSendRequest);
+  }
+  WinHttpSetStatusCallback(request, nullptr, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  if (length == 0) return;
+
+  std::string encoding = content->headers.get("Transfer-Encoding").value_or("");
+  for (char& c : encoding) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const bool chunked = encoding.find("chunked") != std::string::npos;
+  std::vector<std::byte> buffer(kBodyPiece);
+  for (;;) {
+    const std::uint32_t n = content->read(buffer.data(), kBodyPiece);
+    if (n == 0) break;
+    if (chunked) {
+      char size_line[20];
+      const int size_length = std::snprintf(size_line, sizeof(size_line), "%x\r\n", n);
+      Write(request, size_line, static_cast<std::uint32_t>(size_length));
+      Write(request, buffer.data(), n);
+      Write(request, "\r\n", 2);
+    } else {
+      Write(request, buffer.data(), n);
+    }
+    if (n != kBodyPiece) break;
+  }
+  if (chunked) Write(request, "0\r\n\r\n", 5);
+  content->rewind();
+}
+
+// Returns true when the request must be sent again.
+bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& proxy, RetryState& state) {
+  if (!WinHttpReceiveResponse(request, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_WINHTTP_RESEND_REQUEST) throw liberror::SystemException(static_cast<int>(error), "WinHttpReceiveResponse");
+    if (state.resends < 2) {
+      ++state.resends;
+      return true;
+    }
+    if (state.resends == 2) {
+      SetAutologon(request, WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
+      state.resends = 3;
+      return true;
+    }
+    throw liberror::SystemException(static_cast<int>(error), "Too many retries");
+  }
+  state.resends = 0;
+
+  DWORD status = 0, size = sizeof(status);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                           &status, &size, WINHTTP_NO_HEADER_INDEX))
+    Raise("WinHttpQueryHeaders.WINHTTP_QUERY_STATUS_CODE");
+  response.status = static_cast<std::int32_t>(status);
+
+  if (status == 407 && (!proxy.user.empty() || !proxy.password.empty()) &&
+      set_proxy_credentials(proxy, state, request))
+    return true;
+
+  DWORD raw_size = 0;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                           WINHTTP_NO_OUTPUT_BUFFER, &raw_size, WINHTTP_NO_HEADER_INDEX) &&
+      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    std::u16string block(raw_size / sizeof(char16_t) + 1, u'\0');
+    DWORD filled = raw_size;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, block.data(),
+                             &filled, WINHTTP_NO_HEADER_INDEX))
+      Raise("WinHttpQueryHeaders.WINHTTP_QUERY_RAW_HEADERS_CRLF");
+    response.headers = parse_raw_headers(block.data(), raw_size);
+  }
+
+  // A body framed by either header is read; so is one that runs until the
+  // connection closes, which a reply without both headers can still carry.
+  const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
+  std::vector<std::byte> buffer;
+  for (;;) {
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request, &available)) Raise("WinHttpQueryDataAvailable");
+    if (!response.body && (framed || available > 0)) response.body = std::make_unique<iostreams::MemoryStream<std::byte>>();
+    if (available == 0) break;
+    buffer.resize(available);
+    DWORD read = 0;
+    if (!WinHttpReadData(request, buffer.data(), available, &read)) Raise("WinHttpReadData");
+    response.body->write({buffer.data(), read});
+  }
+  if (response.body) response.body->seek(0, iostreams::SeekOrigin::Begin);
+  return false;
+}
+
+}  // namespace
+
+const char16_t* method_verb(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Get: return u"GET";
+    case HttpMethod::Put: return u"PUT";
+    case HttpMethod::Post: return u"POST";
+    case HttpMethod::Delete: return u"DELETE";
+    case HttpMethod::Head: return u"HEAD";
+  }
+  return u"GET";
+}
+
+void HttpClient::set_base_address(std::string_view text) {
+  base_ = Uri::parse(text, false);
+  if (base_->host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
+  if (!base_->query.empty()) throw LibHttpException(errors::BaseWithQuery);
+}
+
+void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
+  if (base_) request.uri = resolve_uri(*base_, request.uri);
+  if (request.uri.port == -1) request.uri.port = request.uri.is_https() ? 443 : 80;
+  // The defaults join the headers that go out, not the request's own list, so
+  // sending one request twice does not carry them twice.
+  Headers headers = request.headers;
+  if (!headers_.empty()) headers.merge(headers_);
+
+  ProxySettings proxy = proxy_;
+  if (proxy.access_type == 0) {
+    const std::u16string url = zn1cutils::utf8_to_utf16(request.uri.scheme + "://" + request.uri.host + ":" +
+                                                        std::to_string(request.uri.port) +
+                                                        request.uri.path_and_query());
+    if (auto found = discover_proxy(url)) {
+      proxy.proxy = found->proxy;
+      proxy.bypass = found->bypass;
+    } else {
+      proxy.access_type = 1;
+    }
+  }
+
+  const bool direct = proxy.access_type == 1;
+  InternetHandle session(WinHttpOpen(nullptr, direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                                     direct ? WINHTTP_NO_PROXY_NAME : proxy.proxy.c_str(),
+                                     direct || proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0));
+  if (session.get() == nullptr) Raise("WinHttpOpen");
+  const std::u16string host = zn1cutils::utf8_to_utf16(request.uri.host);
+  InternetHandle connection(
+      WinHttpConnect(session.get(), host.c_str(), static_cast<INTERNET_PORT>(request.uri.port & 0xFFFF), 0));
+  if (connection.get() == nullptr) Raise("WinHttpConnect");
+  const std::u16string object = zn1cutils::utf8_to_utf16(request.uri.path_and_query());
+  InternetHandle handle(WinHttpOpenRequest(connection.get(), method_verb(request.method), object.c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           request.uri.is_https() ? WINHTTP_FLAG_SECURE : 0));
+  if (handle.get() == nullptr) Raise("WinHttpOpenRequest");
+
+  if (!verify_certificate_) {
+    DWORD flags = SECURITY_FLAG_IGNORE_ALL_CERT_ERRORS;
+    if (!WinHttpSetOption(handle.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)))
+      Raise("WinHttpSetOption.WINHTTP_OPTION_SECURITY_FLAGS");
+  }
+  if (autologon_policy_ != -1) SetAutologon(handle.get(), static_cast<DWORD>(autologon_policy_));
+
+  response.status = 0;
+  response.headers.clear();
+  response.body.reset();
+  RetryState state;
+  if (!proxy.user.empty() || !proxy.password.empty()) SetAutologon(handle.get(), WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
+
+  const std::string block = format_headers(headers);
+  if (!block.empty()) {
+    const std::u16string wide = zn1cutils::utf8_to_utf16(block);
+    if (!WinHttpAddRequestHeaders(handle.get(), wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD))
+      Raise("WinHttpAddRequestHeaders");
+  }
+
+  do {
+    SendOnce(handle.get(), request.content.get());
+  } while (Receive(handle.get(), response, proxy, state));
+}
+
+}  // namespace libhttp

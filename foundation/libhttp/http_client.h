@@ -1,0 +1,76 @@
+#pragma once
+
+// One HTTP exchange over WinHTTP, synchronous, on the calling thread. Every
+// send opens its own session, connection and request and closes them before
+// it returns. An HTTP status is never an error; transport failures raise
+// liberror::SystemException named after the failing WinHTTP call.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/iostreams/stream.h"
+#include "foundation/libhttp/content.h"
+#include "foundation/libhttp/headers.h"
+#include "foundation/libhttp/uri.h"
+
+namespace libhttp {
+
+enum class HttpMethod : std::uint8_t { Get = 0, Put = 1, Post = 2, Delete = 3, Head = 4 };
+
+const char16_t* method_verb(HttpMethod method);
+
+struct HttpRequest {
+  HttpRequest(HttpMethod method, Uri uri) : method(method), uri(std::move(uri)) {}
+
+  HttpMethod method;
+  Uri uri;  // relative when the client has a base address
+  Headers headers;
+  std::unique_ptr<HttpContent> content;
+};
+
+struct HttpResponse {
+  std::int32_t status = 0;
+  Headers headers;
+  std::unique_ptr<iostreams::IStream> body;  // a MemoryStream at position 0; none without a body
+};
+
+// WinHTTP access types: 0 find the proxy for each request, 1 no proxy, any
+// other value the named proxy list.
+struct ProxySettings {
+  std::string user;
+  std::string password;
+  std::u16string proxy;
+  std::u16string bypass;
+  std::int32_t access_type = 1;
+};
+
+class HttpClient {
+ public:
+  // Parses and stores the base address; raises LibHttpException 31 when it
+  // has no host or has a query (the address stays stored).
+  void set_base_address(std::string_view text);
+  void set_proxy_settings(const ProxySettings& settings) { proxy_ = settings; }
+  void set_verify_certificate(bool verify) { verify_certificate_ = verify; }
+  void set_autologon_policy(std::int32_t policy) { autologon_policy_ = policy; }
+
+  Headers& headers() { return headers_; }
+  const Headers& headers() const { return headers_; }
+  const std::optional<Uri>& base() const { return base_; }
+
+  // Resolves the request's address against the base and fills in its port
+  // (in place), sends it with the default headers merged into the headers
+  // that go out, answers a proxy's 407 with the configured credentials and
+  // WinHTTP's resend requests, and fills `response` for any status.
+  void send(HttpResponse& response, HttpRequest& request) const;
+
+ private:
+  std::optional<Uri> base_;
+  Headers headers_;
+  bool verify_certificate_ = true;
+  ProxySettings proxy_;
+  std::int32_t autologon_policy_ = -1;
+};
+
+}  // namespace libhttp
