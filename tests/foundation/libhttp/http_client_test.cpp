@@ -1,0 +1,260 @@
+#include "foundation/libhttp/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/iostreams/hex_transform.h"
+#include "foundation/iostreams/memory_stream.h"
+#include "foundation/liberror/system_exception.h"
+#include "foundation/libhttp/libhttp_exception.h"
+#include "support/test_service.h"
+
+namespace libhttp {
+namespace {
+
+using test_support::Reply;
+using test_support::TestCertificate;
+using test_support::TestProxy;
+using test_support::TestService;
+
+std::string BodyText(const HttpResponse& response) {
+  if (!response.body) return "<none>";
+  std::string text(response.body->size(), '\0');
+  response.body->read(std::as_writable_bytes(std::span(text.data(), text.size())));
+  return text;
+}
+
+std::unique_ptr<HttpContent> Content(std::string_view text) {
+  std::vector<std::byte> bytes(text.size());
+  std::memcpy(bytes.data(), text.data(), text.size());
+  return std::make_unique<RequestStreamContent>(std::make_unique<iostreams::MemoryStream<std::byte>>(std::move(bytes)));
+}
+
+HttpResponse Send(const HttpClient& client, HttpRequest& request) {
+  HttpResponse response;
+  client.send(response, request);
+  return response;
+}
+
+TEST(HttpClient, ResolvesAgainstTheBaseAndSendsDefaultHeadersOnce) {
+  TestService service;
+  service.Script("GET", "/api/V2/GetMyUser", Reply::With(200, "me", {{"X-Reply", "1"}}));
+  HttpClient client;
+  client.set_base_address(service.url() + "/api/");
+  client.headers().add("User-Agent", "agent");
+  client.headers().add("Authorization", "token");
+  HttpRequest request(HttpMethod::Get, Uri::parse("/V2/GetMyUser?x=a b", false));
+  request.headers.add("user-agent", "mine");
+  for (int i = 0; i < 2; ++i) {
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.headers.get("x-reply"), "1");
+    EXPECT_EQ(BodyText(response), "me");
+  }
+  EXPECT_EQ(request.uri.host, "127.0.0.1");
+  EXPECT_EQ(request.uri.port, service.port());
+  ASSERT_EQ(service.request_count(), 2u);
+  for (const auto& seen : service.requests()) {
+    EXPECT_EQ(seen.target, "/api/V2/GetMyUser?x=a%20b");
+    EXPECT_EQ(seen.Header("User-Agent"), "mine, agent");
+    EXPECT_EQ(seen.Header("Authorization"), "token");
+  }
+}
+
+TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
+  HttpClient client;
+  for (const char* text : {"/relative", "http://h/?q=1"}) {
+    try {
+      client.set_base_address(text);
+      ADD_FAILURE() << text;
+    } catch (const LibHttpException& e) {
+      EXPECT_EQ(e.code, 31);
+    }
+    ASSERT_TRUE(client.base().has_value());  // stored all the same
+  }
+  EXPECT_EQ(client.base()->query, "q=1");
+}
+
+TEST(HttpClient, ResponseBodies) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::string body;
+  } cases[] = {
+      {"sized", Reply::With(200, "sized"), "sized"},
+      {"chunked", Reply::Chunked(200, std::string(30000, 'c'), 4096), std::string(30000, 'c')},
+      {"close-delimited", Reply::CloseDelimited(200, "to the end"), "to the end"},
+      {"empty", Reply::With(404, "", {{"Content-Type", "text/plain"}}), ""},
+      {"absent", Reply::CloseDelimited(204, ""), "<none>"},
+  };
+  TestService service;
+  HttpClient client;
+  client.set_base_address(service.url());
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Script("GET", "/b", c.reply);
+    HttpRequest request(HttpMethod::Get, Uri::parse("/b", false));
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.status, c.reply.status);
+    const std::string body = BodyText(response);
+    EXPECT_TRUE(body == c.body) << body.size();
+    if (response.body) {
+      EXPECT_EQ(response.body->position(), response.body->size());
+    }
+  }
+}
+
+TEST(HttpClient, SendsSizedAndChunkedBodies) {
+  TestService service;
+  service.Script("POST", "/up", Reply::With(200));
+  HttpClient client;
+  client.set_base_address(service.url());
+  const std::string body(25000, 'q');
+  {
+    HttpRequest request(HttpMethod::Post, Uri::parse("/up", false));
+    request.headers.add("Content-Type", "application/x-protobuf");
+    request.content = Content(body);
+    EXPECT_EQ(Send(client, request).status, 200);
+  }
+  {
+    HttpRequest request(HttpMethod::Post, Uri::parse("/up", false));
+    request.headers.add("Transfer-Encoding", "chunked");
+    request.content = Content(body);
+    request.content->headers.add("Transfer-Encoding", "Chunked");
+    EXPECT_EQ(Send(client, request).status, 200);
+  }
+  const auto seen = service.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Header("Content-Length"), "25000");
+  EXPECT_TRUE(seen[0].body == body);
+  EXPECT_EQ(seen[1].Header("Transfer-Encoding"), "chunked");
+  EXPECT_TRUE(seen[1].body == body);
+}
+
+TEST(HttpClient, ResendsThreeTimesThenGivesUp) {
+  TestService service;
+  const Reply again = Reply::With(307, "", {{"Location", "/r"}});
+  HttpClient client;
+  client.set_base_address(service.url());
+  {
+    service.Script("POST", "/r", std::vector<Reply>{again, again, again, Reply::With(200, "done")});
+    HttpRequest request(HttpMethod::Post, Uri::parse("/r", false));
+    request.content = Content("body");
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(service.request_count(), 4u);
+    for (const auto& seen : service.requests()) EXPECT_EQ(seen.body, "body");
+  }
+  service.Script("POST", "/r", again);
+  HttpRequest request(HttpMethod::Post, Uri::parse("/r", false));
+  request.content = Content("body");
+  try {
+    Send(client, request);
+    FAIL();
+  } catch (const liberror::SystemException& e) {
+    EXPECT_EQ(e.code, 12032);
+    EXPECT_EQ(e.context, "Too many retries");
+  }
+  EXPECT_EQ(service.request_count(), 8u);
+}
+
+TEST(HttpClient, AnswersAProxyChallengeWithTheConfiguredCredentials) {
+  TestService origin;
+  origin.Script("GET", "/p", Reply::With(200, "through"));
+  TestProxy proxy("user", "secret");
+  struct Case {
+    const char *user, *password;
+    int status;
+    std::size_t proxy_requests;
+  } cases[] = {
+      {"user", "secret", 200, 2},  // 407, then Basic
+      {"", "", 407, 1},            // no credentials: the 407 comes back at once
+      {"user", "wrong", 407, 2},   // Basic refused, no scheme left
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + std::string("/") + c.password);
+    HttpClient client;
+    ProxySettings settings;
+    settings.access_type = 3;
+    const std::string address = proxy.address();
+    settings.proxy = std::u16string(address.begin(), address.end());
+    settings.user = c.user;
+    settings.password = c.password;
+    client.set_proxy_settings(settings);
+    HttpRequest request(HttpMethod::Get, Uri::parse(origin.url() + "/p", false));
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.status, c.status);
+    if (c.status == 407) {
+      EXPECT_EQ(BodyText(response), "proxy authentication required");
+    }
+    EXPECT_EQ(proxy.requests().size() - before, c.proxy_requests);
+    before = proxy.requests().size();
+  }
+}
+
+TEST(HttpClient, DiscoveredProxyComesFromTheEnvironment) {
+  TestService origin;
+  origin.Script("GET", "/d", Reply::With(200, "direct"));
+  TestProxy proxy;
+  HttpClient client;
+  ProxySettings settings;
+  settings.access_type = 0;
+  client.set_proxy_settings(settings);
+  HttpRequest direct(HttpMethod::Get, Uri::parse(origin.url() + "/d", false));
+  EXPECT_EQ(Send(client, direct).status, 200);
+  setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
+  HttpRequest proxied(HttpMethod::Get, Uri::parse(origin.url() + "/d", false));
+  EXPECT_EQ(Send(client, proxied).status, 407);
+  EXPECT_EQ(proxy.requests().size(), 1u);
+  unsetenv("http_proxy");
+}
+
+TEST(HttpClient, CertificateErrorsFailUnlessCheckingIsOff) {
+  TestService service(TestCertificate::Make());
+  service.Script("GET", "/s", Reply::With(200, "secure"));
+  HttpClient client;
+  client.set_base_address(service.url());
+  HttpRequest request(HttpMethod::Get, Uri::parse("/s", false));
+  try {
+    Send(client, request);
+    FAIL();
+  } catch (const liberror::SystemException& e) {
+    EXPECT_EQ(e.code, 12175);
+    EXPECT_EQ(e.context,
+              "WinHttpSendRequest\nOne or more errors were found in the Secure Sockets Layer (SSL) certificate sent by "
+              "the server:\n- The function is unfamiliar with the Certificate Authority that generated the server's "
+              "certificate\n");
+  }
+  client.set_verify_certificate(false);
+  HttpRequest again(HttpMethod::Get, Uri::parse("/s", false));
+  EXPECT_EQ(BodyText(Send(client, again)), "secure");
+}
+
+TEST(HttpClient, TransportFailuresNameTheCall) {
+  TestService service;
+  service.Script("GET", "/bad", Reply::RawBytes("HTTP/1.1 200 OK\r\nX: a\r\n folded\r\nContent-Length: 0\r\n\r\n"));
+  service.Script("GET", "/drop", Reply::Dropped());
+  HttpClient client;
+  client.set_base_address(service.url());
+  HttpRequest bad(HttpMethod::Get, Uri::parse("/bad", false));
+  try {
+    Send(client, bad);
+    FAIL();
+  } catch (const LibHttpException& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  HttpRequest drop(HttpMethod::Get, Uri::parse("/drop", false));
+  try {
+    Send(client, drop);
+    FAIL();
+  } catch (const liberror::SystemException& e) {
+    EXPECT_EQ(e.code, 12152);
+    EXPECT_EQ(e.context, "WinHttpReceiveResponse");
+  }
+}
+
+}  // namespace
+}  // namespace libhttp
