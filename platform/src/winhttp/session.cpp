@@ -245,7 +245,10 @@ BOOL WINAPI WinHttpAddRequestHeaders(HINTERNET hRequest, LPCWSTR lpszHeaders, DW
     if (colon == std::string_view::npos || Trim(line.substr(0, colon)).empty()) return Fail(ERROR_WINHTTP_INVALID_HEADER);
     const std::string_view name = Trim(line.substr(0, colon));
     if (name.find_first_of(" \t\r\n") != std::string_view::npos) return Fail(ERROR_WINHTTP_INVALID_HEADER);
-    lines.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
+    // Leading blanks go; the value keeps its end as the caller wrote it.
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    lines.emplace_back(std::string(name), std::string(value));
   }
 
   auto& headers = request->headers;
