@@ -1,0 +1,78 @@
+#include "foundation/core/utils/wait_all.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "addin/errors/errors.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/exception/web_exception.h"
+
+namespace {
+
+using core::utils::WaitAll;
+using core::utils::exception::Exception;
+
+std::future<void> Failing(std::exception_ptr error) {
+  return std::async(std::launch::async, [error] { std::rethrow_exception(error); });
+}
+
+template <class E>
+std::future<void> Throwing(E error) {
+  return Failing(std::make_exception_ptr(std::move(error)));
+}
+
+TEST(WaitAll, EmptyListReturns) { EXPECT_NO_THROW(WaitAll({})); }
+
+TEST(WaitAll, OneFailureTravelsUnchangedAfterTheLaterTasksEnd) {
+  std::atomic<bool> third_done{false};
+  std::list<std::future<void>> futures;
+  futures.push_back(std::async(std::launch::async, [] {}));
+  futures.push_back(Throwing(core::utils::exception::WebException("HTTP error", 404, "missing")));
+  futures.push_back(std::async(std::launch::async, [&third_done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    third_done = true;
+  }));
+  try {
+    WaitAll(std::move(futures));
+    FAIL() << "no exception";
+  } catch (const core::utils::exception::WebException& e) {
+    EXPECT_EQ(e.status, 404);
+    EXPECT_TRUE(third_done);
+  }
+}
+
+TEST(WaitAll, SeveralFailuresBecomeOneNumberedCoreException) {
+  std::list<std::future<void>> futures;
+  futures.push_back(Throwing(Exception(addin::errors::E_ZENDRA_POA_CONTENT_NOT_FOUND)));
+  futures.push_back(std::async(std::launch::async, [] {}));
+  futures.push_back(Throwing(std::runtime_error("HTTP error: gone")));
+  futures.push_back(Throwing(42));  // not a std::exception
+  try {
+    WaitAll(std::move(futures));
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetId(), 805);
+    EXPECT_STREQ(e.what(), "E_ZENDRA_CLIENT_COMMON_ERROR");
+    EXPECT_EQ(e.message,
+              u"При выполнении операции произошли ошибки\n"
+              u"1. E_ZENDRA_POA_CONTENT_NOT_FOUND\n2. HTTP error: gone\n3. unknown exception\n");
+  }
+}
+
+TEST(WaitAll, TenFailuresAreNumberedWithoutPadding) {
+  std::list<std::future<void>> futures;
+  for (int i = 0; i < 10; ++i) futures.push_back(Throwing(std::runtime_error("x")));
+  futures.push_back(std::future<void>());  // no shared state: a future error, collected too
+  try {
+    WaitAll(std::move(futures));
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.message.find(u"\n9. x\n10. x\n11. "), std::u16string::npos);
+  }
+}
+
+}  // namespace
