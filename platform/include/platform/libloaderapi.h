@@ -25,3 +25,14 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule
 
 // Releases one reference on the module.
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+
+typedef INT_PTR(WINAPI* FARPROC)();
+
+// The loaded module of that name, without a new reference. The names of the
+// system libraries whose calls this layer provides ("kernel32.dll",
+// "advapi32", "oleaut32.dll", ..., in any letter case) name the layer itself.
+ZPLATFORM_EXTERN_C ZPLATFORM_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+
+// The exported function of that name; NULL with ERROR_PROC_NOT_FOUND when
+// the module has none (an ordinal never matches).
+ZPLATFORM_EXTERN_C ZPLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);

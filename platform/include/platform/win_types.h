@@ -21,6 +21,7 @@ typedef std::uint16_t USHORT;
 typedef std::int64_t LONGLONG;
 typedef std::uint64_t ULONGLONG;
 typedef std::uint64_t DWORD64;
+typedef std::uint64_t DWORDLONG;
 typedef std::intptr_t INT_PTR;
 typedef std::uintptr_t UINT_PTR;
 typedef std::intptr_t LONG_PTR;
