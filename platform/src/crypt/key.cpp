@@ -1,0 +1,178 @@
+// Providers: verification-only ones for hashing and the key containers of
+// certificates, whose keys are PKCS#8 PEM files, encrypted with the PIN when
+// they have one. A PIN is kept by the provider it was set on and wiped when
+// that provider is released; it is never written anywhere.
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+#include "crypt_internal.h"
+
+namespace zplatform::crypt {
+
+namespace {
+
+std::mutex providers_mutex;
+std::unordered_map<Provider*, std::unique_ptr<Provider>>& Providers() {
+  static auto* providers = new std::unordered_map<Provider*, std::unique_ptr<Provider>>();  // lives as long as the process
+  return *providers;
+}
+
+// A copy of a PIN that wipes itself.
+struct Secret {
+  std::string text;
+  ~Secret() {
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+  }
+};
+
+int PasswordCallback(char* buffer, int size, int, void* data) {
+  const auto* pin = static_cast<const std::string*>(data);
+  if (pin->empty() || pin->size() > static_cast<std::size_t>(size)) return -1;
+  std::memcpy(buffer, pin->data(), pin->size());
+  return static_cast<int>(pin->size());
+}
+
+}  // namespace
+
+Provider::~Provider() {
+  if (!pin.empty()) OPENSSL_cleanse(pin.data(), pin.size());
+}
+
+Provider* FindProvider(HCRYPTPROV handle) {
+  auto* provider = reinterpret_cast<Provider*>(handle);
+  std::lock_guard lock(providers_mutex);
+  return Providers().count(provider) != 0 ? provider : nullptr;
+}
+
+HCRYPTPROV NewProvider(std::unique_ptr<Provider> provider) {
+  Provider* raw = provider.get();
+  std::lock_guard lock(providers_mutex);
+  Providers().emplace(raw, std::move(provider));
+  return reinterpret_cast<HCRYPTPROV>(raw);
+}
+
+BOOL ReleaseProvider(HCRYPTPROV handle) {
+  std::unique_ptr<Provider> owned;
+  {
+    std::lock_guard lock(providers_mutex);
+    const auto it = Providers().find(reinterpret_cast<Provider*>(handle));
+    if (it == Providers().end()) return Fail(NTE_BAD_UID);
+    owned = std::move(it->second);
+    Providers().erase(it);
+  }
+  return TRUE;
+}
+
+OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider* provider) {
+  Secret pin;
+  auto reuse = [](const OsslPtr<EVP_PKEY>& key) {
+    EVP_PKEY_up_ref(key.get());
+    return OsslPtr<EVP_PKEY>(key.get());
+  };
+  if (provider != nullptr) {
+    std::lock_guard lock(provider->mutex);
+    if (provider->key) return reuse(provider->key);
+    pin.text = provider->pin;
+  }
+  if (pin.text.empty()) {
+    // Another provider of the same key that is still held may know the PIN.
+    std::lock_guard lock(providers_mutex);
+    for (const auto& [raw, other] : Providers()) {
+      if (other.get() == provider || other->verifyOnly || other->keyFile != keyFile) continue;
+      std::lock_guard otherLock(other->mutex);
+      if (other->key) return reuse(other->key);
+      if (!other->pin.empty()) pin.text = other->pin;
+    }
+  }
+
+  std::ifstream in(keyFile, std::ios::binary);
+  if (!in) {
+    Fail(NTE_BAD_KEYSET);
+    return nullptr;
+  }
+  Secret file{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  const bool encrypted = file.text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos;
+  if (encrypted && pin.text.empty()) {
+    Fail(NTE_SILENT_CONTEXT);  // the PIN would have to be asked for
+    return nullptr;
+  }
+  EnsureGostEngine();
+  OsslPtr<BIO> bio(BIO_new_mem_buf(file.text.data(), static_cast<int>(file.text.size())));
+  OsslPtr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, PasswordCallback, &pin.text));
+  ERR_clear_error();
+  if (!key) {
+    Fail(encrypted ? SCARD_W_WRONG_CHV : NTE_BAD_KEYSET);
+    return nullptr;
+  }
+  if (provider != nullptr) {
+    std::lock_guard lock(provider->mutex);
+    if (!provider->key) provider->key = reuse(key);
+  }
+  return key;
+}
+
+}  // namespace zplatform::crypt
+
+using namespace zplatform::crypt;
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptAcquireCertificatePrivateKey(
+    PCCERT_CONTEXT pCert, DWORD, void*, HCRYPTPROV_OR_NCRYPT_KEY_HANDLE* phCryptProvOrNCryptKey, DWORD* pdwKeySpec,
+    BOOL* pfCallerFreeProvOrNCryptKey) {
+  if (pCert == nullptr || phCryptProvOrNCryptKey == nullptr) return Fail(E_INVALIDARG);
+  const CertBody& body = *ObjectOf(pCert)->body;
+  if (body.keyFile.empty()) return Fail(CRYPT_E_NO_KEY_PROPERTY);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(body.keyFile, error)) return Fail(NTE_BAD_KEYSET);
+  auto provider = std::make_unique<Provider>();
+  provider->keyFile = body.keyFile;
+  *phCryptProvOrNCryptKey = NewProvider(std::move(provider));
+  if (pdwKeySpec != nullptr) *pdwKeySpec = AT_KEYEXCHANGE;
+  if (pfCallerFreeProvOrNCryptKey != nullptr) *pfCallerFreeProvOrNCryptKey = TRUE;
+  return TRUE;
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR szContainer, LPCWSTR,
+                                                                 DWORD dwProvType, DWORD dwFlags) {
+  if (phProv == nullptr) return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+  switch (dwProvType) {
+    case PROV_RSA_FULL:
+    case PROV_RSA_AES:
+    case PROV_GOST_2001_DH:
+    case PROV_GOST_2012_256:
+    case PROV_GOST_2012_512:
+      break;
+    default:
+      return Fail(NTE_BAD_PROV_TYPE);
+  }
+  // Named key containers exist only through certificates.
+  if ((dwFlags & CRYPT_VERIFYCONTEXT) == 0 || (szContainer != nullptr && *szContainer != u'\0'))
+    return Fail(NTE_BAD_KEYSET);
+  auto provider = std::make_unique<Provider>();
+  provider->verifyOnly = true;
+  *phProv = NewProvider(std::move(provider));
+  return TRUE;
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE* pbData,
+                                                              DWORD) {
+  Provider* provider = FindProvider(hProv);
+  if (provider == nullptr) return Fail(NTE_BAD_UID);
+  if (dwParam != PP_KEYEXCHANGE_PIN && dwParam != PP_SIGNATURE_PIN) return Fail(NTE_BAD_TYPE);
+  if (pbData == nullptr) return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+  if (provider->verifyOnly) return Fail(NTE_BAD_KEYSET);
+  std::lock_guard lock(provider->mutex);
+  if (!provider->pin.empty()) OPENSSL_cleanse(provider->pin.data(), provider->pin.size());
+  provider->pin.assign(reinterpret_cast<const char*>(pbData));
+  provider->key.reset();  // the next use checks the new PIN
+  return TRUE;
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD) {
+  return ReleaseProvider(hProv);
+}
