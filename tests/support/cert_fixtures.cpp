@@ -62,6 +62,9 @@ Pkey GenerateKey(KeyKind kind) {
     case KeyKind::Rsa:
       key.reset(EVP_RSA_gen(2048));
       break;
+    case KeyKind::Ed25519:
+      key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+      break;
     case KeyKind::Gost2012_256:
     case KeyKind::Gost2012_512: {
       if (!GostAvailable()) Die("the gost engine is not available");
@@ -412,6 +415,11 @@ Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificat
   return CmsBytes(cms.get());
 }
 
-Der SignedWithoutSigners(const Der& content) { return SignedByAll(content, {}); }
+Der SignedWithoutSigners(const Der&) {
+  // OpenSSL will not finish a SignedData without signers: written by hand.
+  using namespace der;
+  const Der signedData = Sequence({Integer(1), Tlv(0x31, {}), Sequence({Oid("1.2.840.113549.1.7.1")}), Tlv(0x31, {})});
+  return Sequence({Oid("1.2.840.113549.1.7.2"), Tlv(0xA0, signedData)});
+}
 
 }  // namespace ztest

@@ -50,7 +50,7 @@ struct Extension {
   bool critical = false;
 };
 
-enum class KeyKind { Ec, Rsa, Gost2012_256, Gost2012_512 };
+enum class KeyKind { Ec, Rsa, Ed25519, Gost2012_256, Gost2012_512 };
 
 struct CertificateSpec {
   std::vector<NameAttribute> subject;
@@ -61,6 +61,15 @@ struct CertificateSpec {
   std::string notAfter = "20390101000000Z";
   std::vector<Extension> extensions;  // in this order
 };
+
+// A spec of a subject, a key kind and a PIN, the rest as defaults.
+inline CertificateSpec Spec(std::vector<NameAttribute> subject, KeyKind key = KeyKind::Ec, std::string pin = {}) {
+  CertificateSpec spec;
+  spec.subject = std::move(subject);
+  spec.key = key;
+  spec.pin = std::move(pin);
+  return spec;
+}
 
 struct IssuedCertificate {
   Der der;
