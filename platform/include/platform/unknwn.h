@@ -26,7 +26,7 @@ struct interface_id;
   namespace platform {                              \
   template <>                                       \
   struct interface_id<I> {                          \
-    static const IID& get() noexcept { return iid_object; } \
+    static constexpr const IID& get() noexcept { return iid_object; } \
   };                                                \
   }
 

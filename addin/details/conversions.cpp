@@ -1,0 +1,162 @@
+#include "addin/details/conversions.h"
+
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "addin/details/host_level.h"
+#include "addin/errors/errors.h"
+#include "core/domain/document/document_id.h"
+#include "core/domain/id/zendra_id.h"
+#include "foundation/core/utils/datetime.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/liberror/system_exception.h"
+#include "foundation/zn1cutils/bstr.h"
+#include "foundation/zn1cutils/encoding.h"
+
+namespace {
+
+[[noreturn]] void ThrowWrongType(std::u16string details) {
+  throw core::utils::exception::Exception(addin::errors::E_WRONG_VARIANT_TYPE, std::move(details));
+}
+
+}  // namespace
+
+std::string FromBstr(BSTR text) { return zn1cutils::bstr_to_utf8(text); }
+
+BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
+  std::u16string wide = zn1cutils::convert_to_wstring(size, data, encoding, "UTF-16LE");
+  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+BSTR ToBstr(std::string_view text, std::string_view encoding) { return ToBstr(text.data(), text.size(), encoding); }
+
+BSTR ZendraIdToBstr(const core::zendra::id::ZendraId& id) {
+  if (id.IsEmpty()) return ToBstr(std::string_view(), "UTF-8");
+  return ToBstr(id.Text(), "UTF-8");
+}
+
+BSTR BoxIdToBstr(const core::zendra::id::BoxId& id, bool addressForm) {
+  if (id.IsEmpty()) return ToBstr(std::string_view(), "UTF-8");
+  return addressForm ? ToBstr(id.ToAddressForm(), "UTF-8") : ToBstr(id.Text(), "UTF-8");
+}
+
+ATL::CComVariant DerefVariant(const VARIANT& value) {
+  ATL::CComVariant copy;
+  HRESULT hr = (value.vt & VT_BYREF) != 0 ? VariantCopyInd(&copy, &value) : VariantCopy(&copy, &value);
+  if (FAILED(hr)) throw liberror::SystemException(hr, "Unable to deref VARIANT");
+  return copy;
+}
+
+double VariantToDouble(const VARIANT& value) {
+  ATL::CComVariant plain = DerefVariant(value);
+  switch (plain.vt) {
+    case VT_I4:
+      return plain.lVal;
+    case VT_INT:
+      return plain.intVal;
+    case VT_R4:
+      return plain.fltVal;
+    case VT_R8:
+      return plain.dblVal;
+    case VT_I8:
+      return static_cast<double>(plain.llVal);
+    default:
+      ThrowWrongType(u"Unexpected VT_VARIANT: " + zn1cutils::utf8_to_utf16(std::to_string(plain.vt)));
+  }
+}
+
+std::string VariantToString(const VARIANT& value) {
+  ATL::CComVariant plain = DerefVariant(value);
+  // The members read only strings; anything else is refused rather than read
+  // through the wrong member of the union.
+  if (plain.vt != VT_BSTR) ThrowWrongType(u"Unexpected VT_VARIANT: " + zn1cutils::utf8_to_utf16(std::to_string(plain.vt)));
+  return FromBstr(plain.bstrVal);
+}
+
+IDispatch* VariantToDispatch(const VARIANT& value) {
+  ATL::CComVariant plain = DerefVariant(value);
+  if (plain.vt != VT_DISPATCH) ThrowWrongType(std::u16string());
+  // The caller's argument keeps the object alive.
+  return plain.pdispVal;
+}
+
+bool HoldsString(const VARIANT& value) { return DerefVariant(value).vt == VT_BSTR; }
+
+VARIANT_BOOL ToVariantBool(bool value) {
+  if (!value) return VARIANT_FALSE;
+  return GetHostLevel() == 1 ? static_cast<VARIANT_BOOL>(1) : VARIANT_TRUE;
+}
+
+VARIANT_BOOL ToVariantBool(const std::atomic<bool>& value) { return ToVariantBool(value.load()); }
+
+VARIANT_BOOL ToVariantBool(const std::optional<bool>& value) { return ToVariantBool(value.value_or(false)); }
+
+bool FromVariantBool(VARIANT_BOOL value) { return value != 0; }
+
+DATE ToVariantTime(const core::utils::DateTime& date) { return date.ToVariantTime(); }
+
+DATE DateStringToVariantTime(const std::string& text) {
+  return ToVariantTime(core::utils::DateTime(text, core::utils::DateTime::kUnspecified));
+}
+
+DATE TicksToVariantTime(std::int64_t ticks) {
+  if (ticks == 0) return 0.0;
+  constexpr std::int64_t kTicksPerDay = 864000000000;
+  return 25569.0 + static_cast<double>(ticks / kTicksPerDay);
+}
+
+double StringToDouble(const std::string& text) {
+  if (text.empty()) return 0.0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin != end && (*begin == ' ' || (*begin >= '\t' && *begin <= '\r'))) ++begin;
+  // from_chars takes no plus sign; the standard conversion does.
+  bool plus = begin != end && *begin == '+';
+  if (plus) ++begin;
+  if (plus && begin != end && *begin == '-') throw std::invalid_argument("invalid stod argument");
+  double value = 0.0;
+  auto [next, error] = std::from_chars(begin, end, value);
+  if (error == std::errc::invalid_argument) throw std::invalid_argument("invalid stod argument");
+  if (error == std::errc::result_out_of_range) throw std::out_of_range("stod argument out of range");
+  return value;
+}
+
+ATL::CComVariant ToVariant(const char* data, std::size_t size) {
+  std::u16string wide = zn1cutils::convert_to_wstring(size, data, "UTF-8", "UTF-16LE");
+  BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  ATL::CComVariant result;
+  if (text == nullptr) {
+    result.vt = VT_ERROR;
+    result.scode = E_OUTOFMEMORY;
+    ATL::AtlThrow(E_OUTOFMEMORY);
+  }
+  try {
+    result = static_cast<LPCOLESTR>(text);  // as a NUL-terminated string
+  } catch (...) {
+    SysFreeString(text);
+    throw;
+  }
+  SysFreeString(text);
+  return result;
+}
+
+ATL::CComVariant ToVariant(const std::string& text) { return ToVariant(text.data(), text.size()); }
+
+ATL::CComVariant ToVariant(const std::optional<std::string>& text) {
+  return text ? ToVariant(*text) : ToVariant(std::string());
+}
+
+ATL::CComVariant ToVariant(const core::zendra::document::DocumentId& id) { return ToVariant(id.ToString()); }
+
+ATL::CComVariant ToVariant(double value) {
+  if (value < std::numeric_limits<double>::max()) return ATL::CComVariant(value);
+  return ATL::CComVariant();
+}
+
+ATL::CComVariant ToVariant(const ATL::CComPtr<IDispatch>& object) {
+  if (!object) return ATL::CComVariant();
+  return ATL::CComVariant(static_cast<IDispatch*>(object));
+}

@@ -1,0 +1,149 @@
+#include "addin/details/errors/error_handler.h"
+
+#include <string_view>
+
+#include "addin/details/errors/com_exception.h"
+#include "addin/details/host_level.h"
+#include "addin/details/split_wide.h"
+#include "foundation/core/utils/exception/crypto_exception.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/exception/web_exception.h"
+#include "foundation/zn1cutils/encoding.h"
+#include "platform/oleauto.h"
+#include "platform/win_error.h"
+
+namespace addin::details::errors {
+
+namespace {
+
+constexpr HRESULT kComError = static_cast<HRESULT>(0x800405E8);
+constexpr std::size_t kLevelOneLimit = 300;
+
+HRESULT EntryHresult(int id) { return static_cast<HRESULT>(0x80040000u | static_cast<unsigned>(0x200 + id)); }
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// The description as the host may see it: at host level 1 no more than 300
+// units, and never half of a surrogate pair.
+std::u16string_view VisibleDescription(std::u16string_view description) {
+  if (GetHostLevel() != 1 || description.size() <= kLevelOneLimit) return description;
+  std::size_t length = kLevelOneLimit;
+  if (IsHighSurrogate(description[length - 1])) --length;
+  return description.substr(0, length);
+}
+
+HRESULT FromLastError() {
+  DWORD error = GetLastError();
+  if (static_cast<LONG>(error) <= 0) return static_cast<HRESULT>(error);
+  return static_cast<HRESULT>(0x80070000u | (error & 0xFFFF));
+}
+
+// Owns what SetComErrorInfo allocates, on every path.
+struct ErrorTexts {
+  BSTR source = nullptr;
+  BSTR description = nullptr;
+  LPWSTR systemText = nullptr;
+  ~ErrorTexts() {
+    SysFreeString(source);
+    SysFreeString(description);
+    if (systemText != nullptr) LocalFree(systemText);
+  }
+  LPCOLESTR Description() const { return description != nullptr ? description : systemText; }
+};
+
+// Hands the event of a failure (class, member, message) to the telemetry's
+// log topic. The telemetry client is not part of the component yet: until it
+// is, the event goes nowhere.
+void QueueErrorEvent(const std::string&, const std::string&, const std::string&) {}
+
+}  // namespace
+
+void SendErrorEvent(const std::u16string& source, const std::u16string& description) {
+  std::vector<std::u16string> parts = SplitWide(source, u".");
+  if (parts.size() != 2) return;
+  QueueErrorEvent(zn1cutils::utf16_to_utf8(parts[0]), zn1cutils::utf16_to_utf8(parts[1]),
+                  zn1cutils::utf16_to_utf8(description));
+}
+
+HRESULT SetComErrorInfo(HRESULT hr, REFIID iid, const std::u16string& source, const std::u16string& description) {
+  try {
+    SendErrorEvent(source, description);
+  } catch (...) {
+    // The telemetry is a bystander: the host still gets its error.
+  }
+
+  ErrorTexts texts;
+  if (!source.empty()) texts.source = SysAllocStringLen(source.data(), static_cast<UINT>(source.size()));
+  if (!description.empty()) {
+    std::u16string_view visible = VisibleDescription(description);
+    texts.description = SysAllocStringLen(visible.data(), static_cast<UINT>(visible.size()));
+  } else if ((static_cast<ULONG>(hr) & 0x1FFF0000u) == 0x00070000u) {
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                                  static_cast<DWORD>(hr) & 0xFFFF, 0x400,
+                                  reinterpret_cast<LPWSTR>(&texts.systemText), 0, nullptr);
+    if (length == 0) return FromLastError();
+  }
+
+  ICreateErrorInfo* create = nullptr;
+  HRESULT result = CreateErrorInfo(&create);
+  if (FAILED(result)) return result;
+  create->SetGUID(iid);
+  if (texts.Description() != nullptr) create->SetDescription(const_cast<LPOLESTR>(texts.Description()));
+  if (texts.source != nullptr) create->SetSource(texts.source);
+
+  IErrorInfo* info = nullptr;
+  result = create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+  if (FAILED(result)) {
+    create->Release();
+    return result;
+  }
+  result = SetErrorInfo(0, info);
+  info->Release();
+  create->Release();
+  return FAILED(result) ? result : hr;
+}
+
+HRESULT HandleException(std::exception_ptr error, REFIID iid, const std::u16string& context) {
+  if (!error) return kComError;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ComException& e) {
+    try {
+      return SetComErrorInfo(e.GetHresult(), iid, context, e.Message());
+    } catch (...) {
+      return EntryHresult(e.GetId());
+    }
+  } catch (const core::utils::exception::CryptoException& e) {
+    try {
+      return SetComErrorInfo(kComError, iid, context, e.UserMessage());
+    } catch (...) {
+      return kComError;
+    }
+  } catch (const core::utils::exception::Exception& e) {
+    try {
+      return SetComErrorInfo(EntryHresult(e.GetId()), iid, context, e.Message());
+    } catch (...) {
+      return EntryHresult(e.GetId());
+    }
+  } catch (const core::utils::exception::WebException& e) {
+    try {
+      return SetComErrorInfo(kComError, iid, context, e.UserMessage());
+    } catch (...) {
+      return kComError;
+    }
+  } catch (const std::exception& e) {
+    try {
+      return SetComErrorInfo(kComError, iid, context, zn1cutils::utf8_to_utf16(e.what()));
+    } catch (...) {
+      return kComError;
+    }
+  } catch (...) {
+    try {
+      return SetComErrorInfo(kComError, iid, context, u"unknown exception");
+    } catch (...) {
+      return kComError;
+    }
+  }
+}
+
+}  // namespace addin::details::errors
