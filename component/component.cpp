@@ -1,2 +1,21 @@
-// The component's exports are defined by the add-in frame in addin/; this unit
-// only gives the shared library a translation unit of its own.
+// The component's exports: the only visible symbols of AddInZendraAPI.so.
+// Their bodies are the add-in frame's (addin/).
+
+#include "addin/module/module.h"
+#include "addin/native/napi.h"
+
+#define ZENDRA_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Native add-in.
+ZENDRA_EXPORT const WCHAR_T* GetClassNames() {
+  // A library whose start-up failed cannot refuse to load here; it offers nothing instead.
+  return addin::module::StartUpFailed() ? nullptr : addin::native::GetClassNames();
+}
+ZENDRA_EXPORT long GetClassObject(const WCHAR_T* wsName, IComponentBase** pInterface) {
+  if (addin::module::StartUpFailed()) return 0;
+  return addin::native::GetClassObject(wsName, pInterface);
+}
+ZENDRA_EXPORT long DestroyObject(IComponentBase** pInterface) { return addin::native::DestroyObject(pInterface); }
+ZENDRA_EXPORT long SetPlatformCapabilities(long capabilities) {
+  return addin::native::SetPlatformCapabilities(capabilities);
+}

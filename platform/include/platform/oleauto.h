@@ -106,3 +106,16 @@ ZPLATFORM_OLEAUT(HRESULT) DispGetIDsOfNames(ITypeInfo* ptinfo, LPOLESTR* rgszNam
 ZPLATFORM_OLEAUT(HRESULT) DispInvoke(void* _this, ITypeInfo* ptinfo, DISPID dispidMember, WORD wFlags,
                                      DISPPARAMS* pparams, VARIANT* pvarResult, EXCEPINFO* pexcepinfo,
                                      UINT* puArgErr);
+
+// Type-library registration under the classes root: the library's key
+// TypeLib\{libid}\major.minor with the path under lcid\win32 or lcid\win64,
+// FLAGS and HELPDIR, and an Interface\{iid} key for each dual or automation
+// interface. The ...ForUser forms write and remove the current user's classes
+// (HKEY_CURRENT_USER\Software\Classes) instead. Registry failures give
+// TYPE_E_REGISTRYACCESS; removing a library that is not registered too.
+ZPLATFORM_OLEAUT(HRESULT) RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
+ZPLATFORM_OLEAUT(HRESULT) RegisterTypeLibForUser(ITypeLib* ptlib, OLECHAR* szFullPath, OLECHAR* szHelpDir);
+ZPLATFORM_OLEAUT(HRESULT) UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+                                            SYSKIND syskind);
+ZPLATFORM_OLEAUT(HRESULT) UnRegisterTypeLibForUser(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+                                                   SYSKIND syskind);

@@ -74,6 +74,9 @@ constexpr SystemMessage kMessages[] = {
     {1460, "This operation returned because the timeout period expired.\r\n"},
     {1629, "The data supplied is of the wrong type.\r\n"},
     {1630, "Data of this type is not supported.\r\n"},
+    {1812, "The specified image file did not contain a resource section.\r\n"},
+    {1813, "The specified resource type cannot be found in the image file.\r\n"},
+    {1814, "The specified resource name cannot be found in the image file.\r\n"},
     {1815, "The specified resource language ID cannot be found in the image file.\r\n"},
     {1921, "The name of the file cannot be resolved by the system.\r\n"},
     // WinHTTP.
@@ -100,6 +103,11 @@ constexpr SystemMessage kMessages[] = {
     {12167, "The PAC file could not be downloaded\r\n"},
     {12175, "A security error occurred\r\n"},
     {12180, "Automatic proxy detection failed\r\n"},
+    {14001, "The application has failed to start because its side-by-side configuration is incorrect. Please see the application event log or use the command-line sxstrace.exe tool for more detail.\r\n"},
+    {14003, "The referenced assembly is not installed on your system.\r\n"},
+    {14005, "The manifest file contains one or more syntax errors.\r\n"},
+    {14084, "The activation context being deactivated is not the most recently activated one.\r\n"},
+    {14085, "The activation context being deactivated is not active for the current thread of execution.\r\n"},
     // HRESULTs of their own (not FACILITY_WIN32).
     {0x80004001u, "Not implemented\r\n"},
     {0x80004002u, "No such interface supported\r\n"},

@@ -1,0 +1,28 @@
+#pragma once
+
+// The component's resources, compiled into it and registered with the
+// platform while it loads.
+
+#include "platform/win_types.h"
+
+namespace addin::resources {
+
+inline constexpr UINT kTypeLibrary = 1;
+inline constexpr UINT kAssemblyManifest = 3;
+inline constexpr UINT kActivationManifest = 106;
+inline constexpr UINT kAppIdScript = 101;
+inline constexpr UINT kAddInScript = 102;
+inline constexpr UINT kRootObjectScript = 103;
+inline constexpr UINT kReflectorScript = 104;
+inline constexpr UINT kDebugToolCreatorScript = 105;
+inline constexpr UINT kNameString = 100;
+
+inline constexpr char16_t kRegistryType[] = u"REGISTRY";
+inline constexpr char16_t kTypeLibType[] = u"TYPELIB";
+
+// Registers the table with the platform for the module that holds this code
+// (done once, while the module loads; withdrawn while it unloads).
+void RegisterResources();
+void UnregisterResources();
+
+}  // namespace addin::resources
