@@ -6,6 +6,17 @@
 
 #define ZENDRA_EXPORT extern "C" __attribute__((visibility("default")))
 
+// COM server.
+ZENDRA_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+  return addin::module::DllGetClassObject(rclsid, riid, ppv);
+}
+ZENDRA_EXPORT HRESULT DllCanUnloadNow() { return addin::module::DllCanUnloadNow(); }
+ZENDRA_EXPORT HRESULT DllRegisterServer() { return addin::module::DllRegisterServer(); }
+ZENDRA_EXPORT HRESULT DllUnregisterServer() { return addin::module::DllUnregisterServer(); }
+ZENDRA_EXPORT HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
+  return addin::module::DllInstall(bInstall, pszCmdLine);
+}
+
 // Native add-in.
 ZENDRA_EXPORT const WCHAR_T* GetClassNames() {
   // A library whose start-up failed cannot refuse to load here; it offers nothing instead.

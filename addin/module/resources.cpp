@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "addin/module/guids.h"
+#include "addin/typelib/addin_zendra_api.h"
 #include "platform/resources.h"
 
 namespace addin::resources {
@@ -183,6 +184,8 @@ constexpr DWORD TextSize(const char (&)[N]) {
 const std::vector<ZPLATFORM_RESOURCE>& Table() {
   static const std::vector<BYTE> version = VersionInformation();
   static const std::vector<ZPLATFORM_RESOURCE> table{
+      {kTypeLibType, MAKEINTRESOURCEW(kTypeLibrary), AddInZendraAPILib_TypeLibData,
+       static_cast<DWORD>(AddInZendraAPILib_TypeLibSize)},
         {RT_MANIFEST, MAKEINTRESOURCEW(kAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
         {RT_MANIFEST, MAKEINTRESOURCEW(kActivationManifest), kActivationManifestText,
          TextSize(kActivationManifestText)},

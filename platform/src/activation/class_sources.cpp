@@ -90,7 +90,7 @@ class ActivationContextSource final : public platform::com::ClassSource {
 // The default value of a key below the classes root, as a string.
 bool ReadDefault(const std::u16string& key, std::u16string& value) {
   DWORD size = 0;
-  constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  constexpr DWORD kFlags = RRF_RT_REG_SZ;  // an expandable string comes expanded
   if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, kFlags, nullptr, nullptr, &size) != ERROR_SUCCESS)
     return false;
   std::u16string text(size / sizeof(char16_t) + 1, u'\0');

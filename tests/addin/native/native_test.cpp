@@ -11,6 +11,7 @@
 #include "addin/module/guids.h"
 #include "platform/actctx.h"
 #include "platform/objbase.h"
+#include "support/late_bound_host.h"
 #include "support/native_host.h"
 #include "support/platform_home.h"
 
@@ -114,6 +115,15 @@ TEST_F(NativeTest, InitMakesTheClassesCreatableByProgIdUntilDone) {
   EXPECT_EQ(CLSIDFromProgID(u"AddIn.Zendra.DebugToolCreator", &clsid), S_OK);
   // The add-in object is not in the manifest: it must be registered.
   EXPECT_EQ(CLSIDFromProgID(u"AddIn.ZendraInvoiceAPI", &clsid), CO_E_CLASSSTRING);
+
+  // The root object is made by the component the context names, and answers late-bound.
+  ztest::LateBoundObject root;
+  ASSERT_EQ(ztest::LateBoundObject::TryCreate(u"Zendra.Api.InvoiceApi", &root), S_OK);
+  const ztest::CallResult version = root.Call(u"GetVersion");
+  EXPECT_EQ(version.error(), E_NOTIMPL) << version;
+  EXPECT_EQ(version.source, u"ZendraApiInvoiceApi.GetVersion");
+  ztest::LateBoundObject reflector;
+  EXPECT_EQ(ztest::LateBoundObject::TryCreate(u"AddIn.Zendra.Reflector", &reflector), S_OK);
 
   host.Detach(object);
   EXPECT_FALSE(RootObjectKnown());

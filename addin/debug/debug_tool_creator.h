@@ -1,0 +1,14 @@
+#pragma once
+
+// The debug-tool creator (ProgID "AddIn.Zendra.DebugToolCreator"). Its one
+// method makes a debugging object over a connection's box; until that work
+// comes, it fails with E_NOTIMPL naming it.
+
+#include "addin/details/com_class_base.h"
+#include "addin/typelib/addin_zendra_api.h"
+
+class CDebugToolCreator
+    : public ComCoClassBase<CDebugToolCreator, IDebugToolCreator, &CLSID_DebugToolCreator, 105> {
+ public:
+  STDMETHOD(CreateDebugTool)(IDispatch* in_interface, BSTR in_value_1, BOOL in_value_2, IDispatch** result) override;
+};

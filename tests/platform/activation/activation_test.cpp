@@ -1,0 +1,212 @@
+// Resources of a module and activation contexts made from its manifests:
+// this program registers a table of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/actctx.h"
+#include "platform/libloaderapi.h"
+#include "platform/objbase.h"
+#include "platform/resources.h"
+#include "support/platform_home.h"
+
+namespace {
+
+constexpr char kMain[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+    "<dependency><dependentAssembly>"
+    "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"1.0.0.0\"/>"
+    "</dependentAssembly></dependency></assembly>";
+constexpr char kWidgets[] =
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+    "<assemblyIdentity type=\"win32\" name=\"widgets\" version=\"1.0.0.0\"/>"
+    "<file name=\"widgets.so\">"
+    "<comClass progid=\"Test.Widget\" clsid=\"{0D0E0F10-1112-1314-1516-171819202122}\" threadingModel=\"Both\"/>"
+    "</file>"
+    // A dependency back on itself ends.
+    "<dependency><dependentAssembly>"
+    "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"1.0.0.0\"/>"
+    "</dependentAssembly></dependency></assembly>";
+constexpr char kMissingDependency[] =
+    "<assembly manifestVersion=\"1.0\"><dependency><dependentAssembly>"
+    "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"2.0.0.0\"/>"
+    "</dependentAssembly></dependency></assembly>";
+constexpr char kBroken[] = "<assembly><file name=\"x\"></assembly>";
+constexpr char16_t kData[] = u"named data";
+
+const ZPLATFORM_RESOURCE kTable[] = {
+    {RT_MANIFEST, MAKEINTRESOURCEW(1), kMain, sizeof(kMain) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(2), kWidgets, sizeof(kWidgets) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(3), kMissingDependency, sizeof(kMissingDependency) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(4), kBroken, sizeof(kBroken) - 1},
+    {u"Custom", u"Named", kData, sizeof(kData)},
+};
+
+const char marker = 0;
+
+class ActivationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ZPlatformRegisterResources(&marker, kTable, std::size(kTable))); }
+  void TearDown() override { ZPlatformUnregisterResources(&marker); }
+
+  HMODULE Program() {
+    HMODULE module = nullptr;
+    EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(&marker), &module));
+    return module;
+  }
+
+  HANDLE Create(WORD id, const char16_t* directory = u"/opt/widgets") {
+    ACTCTXW context{};
+    context.cbSize = sizeof(context);
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID;
+    context.lpResourceName = MAKEINTRESOURCEW(id);
+    context.hModule = Program();
+    context.lpAssemblyDirectory = directory;
+    return CreateActCtxW(&context);
+  }
+
+  ztest::TemporaryPlatformHome home;
+};
+
+bool WidgetKnown() {
+  CLSID clsid{};
+  return SUCCEEDED(CLSIDFromProgID(u"test.widget", &clsid));
+}
+
+TEST_F(ActivationTest, ResourcesByTypeAndName) {
+  HMODULE program = Program();
+  for (HMODULE module : {program, static_cast<HMODULE>(nullptr)}) {
+    HRSRC found = FindResourceW(module, u"named", u"CUSTOM");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(SizeofResource(module, found), sizeof(kData));
+    EXPECT_EQ(std::memcmp(LockResource(LoadResource(module, found)), kData, sizeof(kData)), 0);
+  }
+  EXPECT_NE(FindResourceW(program, u"#2", RT_MANIFEST), nullptr);
+  EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(2), u"#24"), nullptr);
+
+  struct Missing {
+    LPCWSTR name;
+    LPCWSTR type;
+    DWORD error;
+  };
+  for (const Missing& missing : {Missing{MAKEINTRESOURCEW(9), RT_MANIFEST, ERROR_RESOURCE_NAME_NOT_FOUND},
+                                 Missing{u"Named", RT_VERSION, ERROR_RESOURCE_TYPE_NOT_FOUND}}) {
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(program, missing.name, missing.type), nullptr);
+    EXPECT_EQ(GetLastError(), missing.error);
+  }
+  // A module without a table: the platform layer itself.
+  HMODULE platform = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(&FindResourceW), &platform));
+  EXPECT_EQ(FindResourceW(platform, u"Named", u"Custom"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+}
+
+TEST_F(ActivationTest, ContextListsTheClassesOfItsDependencies) {
+  HANDLE context = Create(1);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_FALSE(WidgetKnown());
+
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(ActivateActCtx(context, &cookie));
+  ReleaseActCtx(context);  // the activation holds its own reference
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"test.widget", &clsid), S_OK);
+  LPOLESTR prog_id = nullptr;
+  ASSERT_EQ(ProgIDFromCLSID(clsid, &prog_id), S_OK);
+  EXPECT_EQ(std::u16string(prog_id), u"Test.Widget");
+  CoTaskMemFree(prog_id);
+
+  // The class's server is the file in the assembly's directory.
+  IUnknown* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            REGDB_E_CLASSNOTREG);
+
+  // Other threads do not see this thread's activation.
+  bool seen_elsewhere = true;
+  std::thread([&] { seen_elsewhere = WidgetKnown(); }).join();
+  EXPECT_FALSE(seen_elsewhere);
+
+  ASSERT_TRUE(DeactivateActCtx(0, cookie));
+  EXPECT_FALSE(WidgetKnown());
+}
+
+TEST_F(ActivationTest, ContextsThatCannotBeMade) {
+  struct Case {
+    WORD id;
+    DWORD error;
+  };
+  for (const Case& c : {Case{3, ERROR_SXS_CANT_GEN_ACTCTX}, Case{4, ERROR_SXS_MANIFEST_PARSE_ERROR},
+                        Case{7, ERROR_RESOURCE_NAME_NOT_FOUND}}) {
+    SetLastError(0);
+    EXPECT_EQ(Create(c.id), INVALID_HANDLE_VALUE) << c.id;
+    EXPECT_EQ(GetLastError(), c.error) << c.id;
+  }
+  ACTCTXW source{};
+  source.cbSize = sizeof(source);
+  source.lpSource = u"/opt/widgets/widgets.manifest";
+  EXPECT_EQ(CreateActCtxW(&source), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  source.cbSize = 4;
+  EXPECT_EQ(CreateActCtxW(&source), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ActivationTest, StackOfActivations) {
+  HANDLE context = Create(1);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE);
+  HANDLE current = reinterpret_cast<HANDLE>(1);
+  ASSERT_TRUE(GetCurrentActCtx(&current));
+  EXPECT_EQ(current, nullptr);
+
+  ULONG_PTR outer = 0;
+  ULONG_PTR empty = 0;
+  ULONG_PTR inner = 0;
+  ASSERT_TRUE(ActivateActCtx(context, &outer));
+  ASSERT_TRUE(ActivateActCtx(nullptr, &empty));  // the empty context hides the one below
+  EXPECT_FALSE(WidgetKnown());
+  ASSERT_TRUE(ActivateActCtx(context, &inner));
+  ASSERT_TRUE(GetCurrentActCtx(&current));
+  EXPECT_EQ(current, context);
+  ReleaseActCtx(current);
+
+  // Only the top may go, unless forced; an unknown cookie never.
+  EXPECT_FALSE(DeactivateActCtx(0, outer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SXS_EARLY_DEACTIVATION));
+  EXPECT_FALSE(DeactivateActCtx(0, 12345678));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SXS_INVALID_DEACTIVATION));
+  ASSERT_TRUE(DeactivateActCtx(0, inner));
+  EXPECT_FALSE(WidgetKnown());
+  ASSERT_TRUE(DeactivateActCtx(0, empty));
+  EXPECT_TRUE(WidgetKnown());
+  ASSERT_TRUE(ActivateActCtx(context, &inner));
+  ASSERT_TRUE(DeactivateActCtx(DEACTIVATE_ACTCTX_FLAG_FORCE_EARLY_DEACTIVATION, outer));
+  ASSERT_TRUE(GetCurrentActCtx(&current));
+  EXPECT_EQ(current, nullptr);
+  EXPECT_FALSE(DeactivateActCtx(0, inner));  // went with the forced one
+
+  EXPECT_FALSE(ActivateActCtx(INVALID_HANDLE_VALUE, &outer));
+  EXPECT_FALSE(ActivateActCtx(context, nullptr));
+  ReleaseActCtx(context);
+}
+
+// Activations left on a thread that ends are given back with it.
+TEST_F(ActivationTest, ThreadEndingWithAnActivation) {
+  HANDLE context = Create(1);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE);
+  std::thread([&] {
+    ULONG_PTR cookie = 0;
+    EXPECT_TRUE(ActivateActCtx(context, &cookie));
+  }).join();
+  ReleaseActCtx(context);  // the last reference: LeakSanitizer checks nothing is left
+}
+
+}  // namespace

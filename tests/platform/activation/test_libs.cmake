@@ -1,0 +1,1 @@
+set(ZENDRA_TEST_LIBS "")

@@ -1,0 +1,66 @@
+// The process's metrics client before the collector's chains join it.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "telemetry/metrics/error_event.h"
+#include "telemetry/metrics/telemetry.h"
+
+namespace {
+
+// Records what reaches a chain.
+class RecordingSink final : public rozozir::Sink {
+ public:
+  explicit RecordingSink(std::vector<std::string>* log) : log_(log) {}
+  void send(std::vector<rozozir::Event> events) override {
+    for (auto& event : events) send(std::move(event));
+  }
+  void send(rozozir::Event event) override { log_->push_back("send " + event.category + "." + event.action); }
+  void flush() override { log_->push_back("flush"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST(Telemetry, ErrorEventCarriesTheMessage) {
+  const core::metrics::ErrorEvent error("PackageSendTask", "Send", "went wrong");
+  const rozozir::Event& event = error.event();
+  EXPECT_EQ(event.category, "PackageSendTask");
+  EXPECT_EQ(event.action, "Send");
+  EXPECT_TRUE(event.view.empty());
+  EXPECT_TRUE(event.label.empty());
+  EXPECT_TRUE(event.traceId.empty());
+  ASSERT_EQ(event.variables.size(), 1u);
+  EXPECT_EQ(event.variables[0].name, "ErrMessage");
+  EXPECT_EQ(std::get<std::string>(event.variables[0].value), "went wrong");
+  EXPECT_NE(event.id, libsystem::Guid());
+}
+
+TEST(Telemetry, ClientRoutesByTopicUnderItsSource) {
+  std::vector<std::string> log;
+  rozozir::Client client("1C_ZendraCom");
+  EXPECT_TRUE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
+  EXPECT_FALSE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
+
+  client.push({"Other", "ZN_Logs"}, rozozir::Event("A", "B", "", ""));  // the client's source wins
+  client.push({"1C_ZendraCom", "ZN_Statistics"}, rozozir::Event("C", "D", "", ""));  // no chain: dropped
+  client.push({"1C_ZendraCom", ""}, rozozir::Event("E", "F", "", ""));  // invalid: dropped
+  client.flush();
+  EXPECT_EQ(log, (std::vector<std::string>{"send A.B", "flush"}));
+}
+
+TEST(Telemetry, OneClientForTheProcess) {
+  std::vector<rozozir::Client*> seen(4, nullptr);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen) threads.emplace_back([&slot] { slot = &core::metrics::GetRozozirClient(); });
+  for (auto& thread : threads) thread.join();
+  for (auto* client : seen) EXPECT_EQ(client, seen[0]);
+  // Until chains are attached, sending and flushing do nothing and never block.
+  core::metrics::SendLogEvent(*seen[0], core::metrics::ErrorEvent("Box", "Name", "text").event());
+  core::metrics::SendStatisticEvent(*seen[0], rozozir::Event("ZendraAPI", "GetVersion", "", ""));
+  core::metrics::FlushAll(*seen[0]);
+}
+
+}  // namespace
