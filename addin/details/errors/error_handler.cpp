@@ -11,6 +11,8 @@
 #include "foundation/zn1cutils/encoding.h"
 #include "platform/oleauto.h"
 #include "platform/win_error.h"
+#include "telemetry/metrics/error_event.h"
+#include "telemetry/metrics/telemetry.h"
 
 namespace addin::details::errors {
 
@@ -51,18 +53,14 @@ struct ErrorTexts {
   LPCOLESTR Description() const { return description != nullptr ? description : systemText; }
 };
 
-// Hands the event of a failure (class, member, message) to the telemetry's
-// log topic. The telemetry client is not part of the component yet: until it
-// is, the event goes nowhere.
-void QueueErrorEvent(const std::string&, const std::string&, const std::string&) {}
-
 }  // namespace
 
 void SendErrorEvent(const std::u16string& source, const std::u16string& description) {
   std::vector<std::u16string> parts = SplitWide(source, u".");
   if (parts.size() != 2) return;
-  QueueErrorEvent(zn1cutils::utf16_to_utf8(parts[0]), zn1cutils::utf16_to_utf8(parts[1]),
-                  zn1cutils::utf16_to_utf8(description));
+  core::metrics::ErrorEvent event(zn1cutils::utf16_to_utf8(parts[0]), zn1cutils::utf16_to_utf8(parts[1]),
+                                  zn1cutils::utf16_to_utf8(description));
+  core::metrics::SendLogEvent(core::metrics::GetRozozirClient(), event.event());
 }
 
 HRESULT SetComErrorInfo(HRESULT hr, REFIID iid, const std::u16string& source, const std::u16string& description) {
