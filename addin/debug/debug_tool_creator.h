@@ -7,8 +7,7 @@
 #include "addin/details/com_class_base.h"
 #include "addin/typelib/addin_zendra_api.h"
 
-class CDebugToolCreator
-    : public ComCoClassBase<CDebugToolCreator, IDebugToolCreator, &CLSID_DebugToolCreator, 105> {
+class CDebugToolCreator : public ComCoClassBase<CDebugToolCreator, IDebugToolCreator, &CLSID_DebugToolCreator, 105> {
  public:
   STDMETHOD(CreateDebugTool)(IDispatch* in_interface, BSTR in_value_1, BOOL in_value_2, IDispatch** result) override;
 };

@@ -219,10 +219,14 @@ class Parser {
         continue;
       }
       for (;;) {
-        if (token.Is(u"NoRemove")) entry.no_remove = true;
-        else if (token.Is(u"ForceRemove")) entry.force_remove = true;
-        else if (token.Is(u"Delete")) entry.remove = true;
-        else break;
+        if (token.Is(u"NoRemove"))
+          entry.no_remove = true;
+        else if (token.Is(u"ForceRemove"))
+          entry.force_remove = true;
+        else if (token.Is(u"Delete"))
+          entry.remove = true;
+        else
+          break;
         if (!Next(token)) return false;
       }
       if (!token.quoted && (token.text == u"{" || token.text == u"}" || token.text == u"=")) return false;
@@ -299,9 +303,12 @@ HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries) {
     RegCloseKey(key);
     if (FAILED(hr)) return hr;
     if (entry.no_remove) continue;
-    if (entry.force_remove) status = RegDeleteTreeW(parent, entry.name.c_str());
-    else if (empty) status = RegDeleteKeyW(parent, entry.name.c_str());
-    else continue;
+    if (entry.force_remove)
+      status = RegDeleteTreeW(parent, entry.name.c_str());
+    else if (empty)
+      status = RegDeleteKeyW(parent, entry.name.c_str());
+    else
+      continue;
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FromStatus(status);
   }
   return S_OK;
@@ -398,8 +405,8 @@ HRESULT CRegObject::Run(std::u16string_view script, bool do_register) {
       HKEY opened = nullptr;
       if (block.classes && per_user) {
         if (block.entries.empty()) continue;
-        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Classes", 0, nullptr, 0,
-                                               KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                               nullptr, &opened, nullptr);
         if (status != ERROR_SUCCESS) return FromStatus(status);
         base = opened;
       }

@@ -12,6 +12,8 @@ namespace {
 
 // --- Registry scripts ---
 
+// clang-format off
+
 constexpr char kAppIdScriptText[] =
     "HKCR\r\n"
     "{\r\n"
@@ -65,16 +67,17 @@ constexpr char kAssemblyManifestText[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
     "  <assemblyIdentity type=\"win32\" name=\"AddInZendraAPI\" version=\"1.0.0.0\"/>\r\n"
-    "  <file name=\"AddInZendraAPI.so\">\r\n" ZENDRA_COM_CLASS("Zendra.Api.InvoiceApi", "AddIn Zendra Api RootObject",
-                                                             ZENDRA_CLSID_ROOT_TEXT)
-        ZENDRA_COM_CLASS("AddIn.Zendra.Reflector", "AddIn Zendra Reflector", ZENDRA_CLSID_REFLECTOR_TEXT)
-            ZENDRA_COM_CLASS("AddIn.Zendra.DebugToolCreator", "AddIn Zendra DebugToolCreator",
-                             ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT)
+    "  <file name=\"AddInZendraAPI.so\">\r\n"
+    ZENDRA_COM_CLASS("Zendra.Api.InvoiceApi", "AddIn Zendra Api RootObject", ZENDRA_CLSID_ROOT_TEXT)
+    ZENDRA_COM_CLASS("AddIn.Zendra.Reflector", "AddIn Zendra Reflector", ZENDRA_CLSID_REFLECTOR_TEXT)
+    ZENDRA_COM_CLASS("AddIn.Zendra.DebugToolCreator", "AddIn Zendra DebugToolCreator",
+                     ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT)
     "    <typelib tlbid=\"{" ZENDRA_LIBID_TEXT "}\" version=\"1.0\" helpdir=\"\"/>\r\n"
     "  </file>\r\n"
     "</assembly>\r\n";
 
 #undef ZENDRA_COM_CLASS
+// clang-format on
 
 constexpr char kActivationManifestText[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
@@ -89,9 +92,14 @@ constexpr char kActivationManifestText[] =
 // --- String table ---
 
 // Strings live in blocks of 16, block n holding the ids 16(n-1) to 16n-1,
-// each a length and its UTF-16 units: id 100 is the fifth of block 7.
-constexpr char16_t kStringBlock7[] = {0, 0, 0, 0, 16, u'Z', u'e', u'n', u'd', u'r', u'a', u'I', u'n', u'v',
-                                      u'o', u'i', u'c', u'e', u'A', u'p', u'i', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// each a length and its UTF-16 units: id 100 is the fifth of block 7 (the
+// literal's own terminating NUL is the last unit).
+constexpr char16_t kStringBlock7[] =
+    u"\0\0\0\0"
+    u"\x10"
+    u"ZendraInvoiceApi"
+    u"\0\0\0\0\0\0\0\0\0\0";
+static_assert(sizeof(kStringBlock7) == (16 + 16) * sizeof(char16_t));
 
 // --- Version information ---
 
@@ -186,17 +194,16 @@ const std::vector<ZPLATFORM_RESOURCE>& Table() {
   static const std::vector<ZPLATFORM_RESOURCE> table{
       {kTypeLibType, MAKEINTRESOURCEW(kTypeLibrary), AddInZendraAPILib_TypeLibData,
        static_cast<DWORD>(AddInZendraAPILib_TypeLibSize)},
-        {RT_MANIFEST, MAKEINTRESOURCEW(kAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
-        {RT_MANIFEST, MAKEINTRESOURCEW(kActivationManifest), kActivationManifestText,
-         TextSize(kActivationManifestText)},
-        {kRegistryType, MAKEINTRESOURCEW(kAppIdScript), kAppIdScriptText, TextSize(kAppIdScriptText)},
-        {kRegistryType, MAKEINTRESOURCEW(kAddInScript), kAddInScriptText, TextSize(kAddInScriptText)},
-        {kRegistryType, MAKEINTRESOURCEW(kRootObjectScript), kRootObjectScriptText, TextSize(kRootObjectScriptText)},
-        {kRegistryType, MAKEINTRESOURCEW(kReflectorScript), kReflectorScriptText, TextSize(kReflectorScriptText)},
-        {kRegistryType, MAKEINTRESOURCEW(kDebugToolCreatorScript), kDebugToolCreatorScriptText,
-         TextSize(kDebugToolCreatorScriptText)},
-        {RT_STRING, MAKEINTRESOURCEW(kNameString / 16 + 1), kStringBlock7, sizeof(kStringBlock7)},
-        {RT_VERSION, MAKEINTRESOURCEW(1), version.data(), static_cast<DWORD>(version.size())},
+      {RT_MANIFEST, MAKEINTRESOURCEW(kAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
+      {RT_MANIFEST, MAKEINTRESOURCEW(kActivationManifest), kActivationManifestText, TextSize(kActivationManifestText)},
+      {kRegistryType, MAKEINTRESOURCEW(kAppIdScript), kAppIdScriptText, TextSize(kAppIdScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kAddInScript), kAddInScriptText, TextSize(kAddInScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kRootObjectScript), kRootObjectScriptText, TextSize(kRootObjectScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kReflectorScript), kReflectorScriptText, TextSize(kReflectorScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kDebugToolCreatorScript), kDebugToolCreatorScriptText,
+       TextSize(kDebugToolCreatorScriptText)},
+      {RT_STRING, MAKEINTRESOURCEW(kNameString / 16 + 1), kStringBlock7, sizeof(kStringBlock7)},
+      {RT_VERSION, MAKEINTRESOURCEW(1), version.data(), static_cast<DWORD>(version.size())},
   };
   return table;
 }

@@ -1,5 +1,7 @@
 // The process's metrics client before the collector's chains join it.
 
+#include "telemetry/metrics/telemetry.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,7 +9,6 @@
 
 #include "addin/details/errors/error_handler.h"
 #include "telemetry/metrics/error_event.h"
-#include "telemetry/metrics/telemetry.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST(Telemetry, ClientRoutesByTopicUnderItsSource) {
   EXPECT_TRUE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
   EXPECT_FALSE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
 
-  client.push({"Other", "ZN_Logs"}, rozozir::Event("A", "B", "", ""));  // the client's source wins
+  client.push({"Other", "ZN_Logs"}, rozozir::Event("A", "B", "", ""));               // the client's source wins
   client.push({"1C_ZendraCom", "ZN_Statistics"}, rozozir::Event("C", "D", "", ""));  // no chain: dropped
-  client.push({"1C_ZendraCom", ""}, rozozir::Event("E", "F", "", ""));  // invalid: dropped
+  client.push({"1C_ZendraCom", ""}, rozozir::Event("E", "F", "", ""));               // invalid: dropped
   client.flush();
   EXPECT_EQ(log, (std::vector<std::string>{"send A.B", "flush"}));
 }

@@ -24,7 +24,7 @@ class IMemoryManager {
 class IInitDoneBase {
  public:
   virtual ~IInitDoneBase() = default;
-  virtual bool Init(void* disp) = 0;  // the host's connection
+  virtual bool Init(void* disp) = 0;          // the host's connection
   virtual bool setMemManager(void* mem) = 0;  // the host's IMemoryManager
   virtual long GetInfo() = 0;
   virtual void Done() = 0;
@@ -48,8 +48,7 @@ class ILanguageExtenderBase {
   virtual bool GetParamDefValue(const long lMethodNum, const long lParamNum, tVariant* pvarParamDefValue) = 0;
   virtual bool HasRetVal(const long lMethodNum) = 0;
   virtual bool CallAsProc(const long lMethodNum, tVariant* paParams, const long lSizeArray) = 0;
-  virtual bool CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, tVariant* paParams,
-                          const long lSizeArray) = 0;
+  virtual bool CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, tVariant* paParams, const long lSizeArray) = 0;
 };
 
 class LocaleBase {

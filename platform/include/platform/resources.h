@@ -42,8 +42,7 @@ typedef struct tagZPLATFORM_RESOURCE {
 // the registration) the resources of the module that holds the address
 // `module_address`. A module registers once; a second table replaces the first.
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI ZPlatformRegisterResources(const void* module_address,
-                                                                        const ZPLATFORM_RESOURCE* table,
-                                                                        SIZE_T count);
+                                                                        const ZPLATFORM_RESOURCE* table, SIZE_T count);
 
 // Our own: withdraws the table of the module that holds `module_address`.
 ZPLATFORM_EXTERN_C ZPLATFORM_API void WINAPI ZPlatformUnregisterResources(const void* module_address);

@@ -6,10 +6,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <pugixml.hpp>
 #include <set>
 #include <unordered_set>
-
-#include <pugixml.hpp>
 
 #include "../resource/resource_table.h"
 #include "../system/utf16.h"
@@ -241,8 +240,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx) 
       builder.directory = DirectoryOf(pActCtx->hModule);
       if (builder.directory.empty()) return Fail(ERROR_MOD_NOT_FOUND);
     }
-    const LPCWSTR name =
-        (flags & ACTCTX_FLAG_RESOURCE_NAME_VALID) != 0 ? pActCtx->lpResourceName : MAKEINTRESOURCEW(1);
+    const LPCWSTR name = (flags & ACTCTX_FLAG_RESOURCE_NAME_VALID) != 0 ? pActCtx->lpResourceName : MAKEINTRESOURCEW(1);
     HRSRC resource = FindResourceW(pActCtx->hModule, name, RT_MANIFEST);
     if (resource == nullptr) return INVALID_HANDLE_VALUE;  // FindResourceW set the error
     Manifest manifest;

@@ -2,12 +2,13 @@
 // thread's activation context, then the registry. Both load the server named
 // for the class with dlopen and ask its DllGetClassObject.
 
+#include "../com/class_sources.h"
+
 #include <dlfcn.h>
 
 #include <map>
 #include <mutex>
 
-#include "../com/class_sources.h"
 #include "../system/utf16.h"
 #include "activation_context.h"
 #include "platform/objbase.h"

@@ -20,9 +20,7 @@ class ClassesRoot {
   explicit ClassesRoot(bool per_user) : per_user_(per_user) {}
 
   HKEY base() const { return per_user_ ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT; }
-  std::u16string Path(const std::u16string& key) const {
-    return per_user_ ? u"Software\\Classes\\" + key : key;
-  }
+  std::u16string Path(const std::u16string& key) const { return per_user_ ? u"Software\\Classes\\" + key : key; }
 
   bool SetDefault(const std::u16string& key, std::u16string_view value, const char16_t* name = nullptr) const {
     HKEY handle = nullptr;
@@ -39,8 +37,7 @@ class ClassesRoot {
   bool ReadDefault(const std::u16string& key, std::u16string& value, const char16_t* name = nullptr) const {
     DWORD size = 0;
     const std::u16string path = Path(key);
-    if (RegGetValueW(base(), path.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
-      return false;
+    if (RegGetValueW(base(), path.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
     std::u16string text(size / sizeof(char16_t) + 1, u'\0');
     size = static_cast<DWORD>(text.size() * sizeof(char16_t));
     if (RegGetValueW(base(), path.c_str(), name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
@@ -174,8 +171,7 @@ HRESULT Register(ITypeLib* library, LPCOLESTR path, LPCOLESTR help_dir, bool per
   const std::u16string version = VersionText(lib.wMajorVerNum, lib.wMinorVerNum);
   const std::u16string key = u"TypeLib\\" + libid + u"\\" + version;
   const bool written =
-      root.SetDefault(key, description) &&
-      root.SetDefault(key + u"\\" + Hex(lib.lcid) + u"\\" + system, path) &&
+      root.SetDefault(key, description) && root.SetDefault(key + u"\\" + Hex(lib.lcid) + u"\\" + system, path) &&
       root.SetDefault(key + u"\\FLAGS", Hex(lib.wLibFlags)) &&
       root.SetDefault(key + u"\\HELPDIR", help_dir != nullptr ? std::u16string(help_dir) : std::u16string());
   if (!written) return TYPE_E_REGISTRYACCESS;

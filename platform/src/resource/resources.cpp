@@ -2,6 +2,8 @@
 // each module so that a module handle (dlopen) and an address inside the
 // module lead to the same table.
 
+#include "platform/resources.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "../system/utf16.h"
-#include "platform/resources.h"
 #include "resource_table.h"
 
 namespace {
@@ -62,8 +63,10 @@ std::optional<Identifier> Identify(LPCWSTR name) {
     unsigned long value = 0;
     bool digits = true;
     for (std::size_t i = 1; i < text.size() && digits; ++i) {
-      if (text[i] < u'0' || text[i] > u'9') digits = false;
-      else value = value * 10 + (text[i] - u'0');
+      if (text[i] < u'0' || text[i] > u'9')
+        digits = false;
+      else
+        value = value * 10 + (text[i] - u'0');
       if (value > 0xFFFF) digits = false;
     }
     if (digits) return Identifier{static_cast<WORD>(value), {}};
@@ -93,8 +96,7 @@ std::vector<const ZPLATFORM_RESOURCE*> OfType(HMODULE hModule, LPCWSTR lpType) {
 }  // namespace zplatform::resources
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI ZPlatformRegisterResources(const void* module_address,
-                                                                        const ZPLATFORM_RESOURCE* table,
-                                                                        SIZE_T count) {
+                                                                        const ZPLATFORM_RESOURCE* table, SIZE_T count) {
   const link_map* module = ModuleOfAddress(module_address);
   if (module == nullptr || (table == nullptr && count != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);

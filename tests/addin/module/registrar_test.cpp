@@ -1,12 +1,13 @@
 // The registrar: registry scripts written and removed.
 
+#include "addin/module/registrar.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "addin/module/registrar.h"
 #include "platform/com_error.h"
 #include "platform/winreg.h"
 #include "support/platform_home.h"
@@ -103,7 +104,7 @@ TEST_F(RegistrarTest, RegistersKeysAndValues) {
   const std::u16string own = u"Shared\\Own Key";
   EXPECT_EQ(Read(HKEY_CLASSES_ROOT, own)->data, Text(u"It's Zendra at 100%"));
   EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, own + u"\\Leftover"));  // ForceRemove cleared it first
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, u"Shared\\Stale"));       // Delete
+  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, u"Shared\\Stale"));     // Delete
   struct Expected {
     const char16_t* name;
     DWORD type;

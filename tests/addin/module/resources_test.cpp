@@ -1,5 +1,7 @@
 // The resources compiled into the component, found as a host finds them.
 
+#include "platform/resources.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include "addin/module/guids.h"
 #include "platform/atl/atlcomcli.h"
 #include "platform/objbase.h"
-#include "platform/resources.h"
 #include "platform/typeinfo.h"
 
 namespace {

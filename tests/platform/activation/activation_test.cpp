@@ -55,15 +55,17 @@ class ActivationTest : public ::testing::Test {
 
   HMODULE Program() {
     HMODULE module = nullptr;
-    EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<LPCWSTR>(&marker), &module));
+    EXPECT_TRUE(
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&marker), &module));
     return module;
   }
 
   HANDLE Create(WORD id, const char16_t* directory = u"/opt/widgets") {
     ACTCTXW context{};
     context.cbSize = sizeof(context);
-    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID;
+    context.dwFlags =
+        ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID;
     context.lpResourceName = MAKEINTRESOURCEW(id);
     context.hModule = Program();
     context.lpAssemblyDirectory = directory;
