@@ -15,15 +15,14 @@
 #include "platform/addin_com.h"
 #include "platform/atl/atlcom.h"
 
-class CAddInZendraInvoiceApi
-    : public ATL::IDispatchImpl<IAddInZendraInvoiceApi, &IID_IAddInZendraInvoiceApi, &ATL::CAtlModule::m_libid,
-                                0xFFFF, 0xFFFF>,
-      public ATL::ISupportErrorInfoImpl<&IID_IAddInZendraInvoiceApi>,
-      public IInitDone,
-      public ILanguageExtender,
-      public IZendraOwnObject,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CAddInZendraInvoiceApi, &CLSID_AddInZendraInvoiceApi> {
+class CAddInZendraInvoiceApi : public ATL::IDispatchImpl<IAddInZendraInvoiceApi, &IID_IAddInZendraInvoiceApi,
+                                                         &ATL::CAtlModule::m_libid, 0xFFFF, 0xFFFF>,
+                               public ATL::ISupportErrorInfoImpl<&IID_IAddInZendraInvoiceApi>,
+                               public IInitDone,
+                               public ILanguageExtender,
+                               public IZendraOwnObject,
+                               public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+                               public ATL::CComCoClass<CAddInZendraInvoiceApi, &CLSID_AddInZendraInvoiceApi> {
  public:
   DECLARE_AGGREGATABLE(CAddInZendraInvoiceApi)
 

@@ -2,6 +2,8 @@
 
 namespace {
 
+// One row a line, as the tables are written.
+// clang-format off
 const EnumNameTable patchActionNames{
     {0, "Receipt"},
     {1, "Sign"},
@@ -134,6 +136,7 @@ const EnumNameTable customDataPatchOperationNames{
     {0, "Set"},
     {1, "Remove"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 namespace {
 
+// One row a line, as the tables are written.
+// clang-format off
 const EnumNameTable bilateralDocumentStatusNames{
     {0, "UnknownBilateralDocumentStatus"},
     {1, "OutboundWaitingForRecipientSignature"},
@@ -169,6 +171,7 @@ const EnumNameTable generalReceiptStatusNames{
     {3, "WaitingForReceipt"},
     {4, "Finished"},
 };
+// clang-format on
 
 }  // namespace
 

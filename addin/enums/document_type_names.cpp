@@ -2,6 +2,8 @@
 
 namespace {
 
+// One row a line, as the tables are written.
+// clang-format off
 const EnumNameTable attachmentTypeNames{
     {-1, "UnknownAttachmentType"},
     {0, "Nonformalized"},
@@ -178,6 +180,7 @@ const EnumNameTable metadataItemTypeNames{
     {4, "Time"},
     {5, "UNKNOWN"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -5,23 +5,18 @@ namespace {
 using Order = EnumNameTable::Order;
 
 const EnumNameTable authenticateTypeNames{
-    {0, "UNKNOWN"},
-    {1, "Login"},
-    {2, "Certificate"},
-    {3, "SID"},
-    {4, "Trust"},
+    {0, "UNKNOWN"}, {1, "Login"}, {2, "Certificate"}, {3, "SID"}, {4, "Trust"},
 };
 
 // "Default" is 0xFFFFFFFF and sorts after "High".
-const EnumNameTable autoLogonPolicyNames{
-    {
-        {0, "Medium"},
-        {1, "Low"},
-        {2, "High"},
-        {static_cast<std::int32_t>(0xFFFFFFFFu), "Default"},
-    },
-    EnumNameTable::Match::CaseSensitive,
-    Order::Unsigned};
+const EnumNameTable autoLogonPolicyNames{{
+                                             {0, "Medium"},
+                                             {1, "Low"},
+                                             {2, "High"},
+                                             {static_cast<std::int32_t>(0xFFFFFFFFu), "Default"},
+                                         },
+                                         EnumNameTable::Match::CaseSensitive,
+                                         Order::Unsigned};
 
 const EnumNameTable proxyModeNames{
     {0, "UseDefaultProxy"},
@@ -44,10 +39,7 @@ const EnumNameTable certificateOwnerTypeNames{
 };
 
 const EnumNameTable documentAccessLevelNames{
-    {-1, "UnknownDocumentAccessLevel"},
-    {0, "DepartmentOnly"},
-    {1, "DepartmentAndSubdepartments"},
-    {2, "AllDocuments"},
+    {-1, "UnknownDocumentAccessLevel"}, {0, "DepartmentOnly"}, {1, "DepartmentAndSubdepartments"}, {2, "AllDocuments"},
     {3, "SelectedDepartments"},
 };
 

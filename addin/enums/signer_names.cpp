@@ -2,6 +2,8 @@
 
 namespace {
 
+// One row a line, as the tables are written.
+// clang-format off
 const EnumNameTable signerTypeNames{
     {-1, "SignerTypeUnspecified"},
     {1, "LegalEntity"},
@@ -145,6 +147,7 @@ const EnumNameTable powerOfAttorneyValidationStatusNames{
     {3, "Invalid"},
     {4, "ValidationError"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -181,9 +181,7 @@ STDMETHODIMP CZendraApiInvoiceApi::GetPersonalCertificate(BSTR, ICertificateInfo
   ZENDRA_LATER(u"GetPersonalCertificate");
 }
 
-STDMETHODIMP CZendraApiInvoiceApi::TestConnection2(ITestConnectionResult**) {
-  ZENDRA_LATER(u"TestConnection2");
-}
+STDMETHODIMP CZendraApiInvoiceApi::TestConnection2(ITestConnectionResult**) { ZENDRA_LATER(u"TestConnection2"); }
 
 STDMETHODIMP CZendraApiInvoiceApi::GetFullVersion(BSTR*) { ZENDRA_LATER(u"GetFullVersion"); }
 

@@ -21,8 +21,7 @@ using GetProductInfoFunction = BOOL(WINAPI*)(DWORD, DWORD, DWORD, DWORD, PDWORD)
 // Optional on the system: looked up once while the module loads.
 const GetNativeSystemInfoFunction get_native_system_info = reinterpret_cast<GetNativeSystemInfoFunction>(
     reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetNativeSystemInfo")));
-const GetProductInfoFunction get_product_info =
-    reinterpret_cast<GetProductInfoFunction>(
+const GetProductInfoFunction get_product_info = reinterpret_cast<GetProductInfoFunction>(
     reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProductInfo")));
 
 constexpr const char* kOsVersion = "libsystem::environment::os_version";
@@ -31,28 +30,37 @@ void LogLastError(const char* function, const char* context) {
   LIBLOG(liblog::kWarn, function) << liberror::SystemException(static_cast<int>(GetLastError()), context).what();
 }
 
+struct ProductEditionName {
+  DWORD product_type;
+  const char* edition;
+};
+
+constexpr ProductEditionName kProductEditions[] = {
+    {1, "Ultimate Edition"},
+    {2, "Home Basic Edition"},
+    {3, "Home Premium Edition"},
+    {4, "Enterprise Edition"},
+    {6, "Business Edition"},
+    {7, "Standard Edition"},
+    {8, "Datacenter Edition"},
+    {9, "Small Business Server"},
+    {10, "Enterprise Edition"},
+    {11, "Starter Edition"},
+    {12, "Datacenter Edition (core installation)"},
+    {13, "Standard Edition (core installation)"},
+    {14, "Enterprise Edition (core installation)"},
+    {15, "Enterprise Edition for Itanium-based Systems"},
+    {17, "Web Server Edition"},
+    {18, "Cluster Server Edition"},
+    {25, "Small Business Server Premium Edition"},
+    {48, "Professional"},
+};
+
+// Any other product type has no edition.
 std::string ProductEdition(DWORD product_type) {
-  switch (product_type) {
-    case 1: return "Ultimate Edition";
-    case 2: return "Home Basic Edition";
-    case 3: return "Home Premium Edition";
-    case 4: return "Enterprise Edition";
-    case 6: return "Business Edition";
-    case 7: return "Standard Edition";
-    case 8: return "Datacenter Edition";
-    case 9: return "Small Business Server";
-    case 10: return "Enterprise Edition";
-    case 11: return "Starter Edition";
-    case 12: return "Datacenter Edition (core installation)";
-    case 13: return "Standard Edition (core installation)";
-    case 14: return "Enterprise Edition (core installation)";
-    case 15: return "Enterprise Edition for Itanium-based Systems";
-    case 17: return "Web Server Edition";
-    case 18: return "Cluster Server Edition";
-    case 25: return "Small Business Server Premium Edition";
-    case 48: return "Professional";
-    default: return {};
-  }
+  for (const auto& row : kProductEditions)
+    if (row.product_type == product_type) return row.edition;
+  return {};
 }
 
 // The library's product edition helper.
@@ -78,14 +86,15 @@ bool Verify(DWORD type_mask, BYTE condition, void (*fill)(OSVERSIONINFOEXW&, WOR
 }
 
 bool IsServer() {
-  return !Verify(VER_PRODUCT_TYPE, VER_EQUAL,
-                 [](OSVERSIONINFOEXW& info, WORD) { info.wProductType = VER_NT_WORKSTATION; }, 0);
+  return !Verify(
+      VER_PRODUCT_TYPE, VER_EQUAL, [](OSVERSIONINFOEXW& info, WORD) { info.wProductType = VER_NT_WORKSTATION; }, 0);
 }
 
 WORD Suite() {
   for (WORD suite : {VER_SUITE_BLADE, VER_SUITE_COMPUTE_SERVER, VER_SUITE_DATACENTER, VER_SUITE_ENTERPRISE,
                      VER_SUITE_EMBEDDEDNT, VER_SUITE_PERSONAL, VER_SUITE_STORAGE_SERVER, VER_SUITE_WH_SERVER}) {
-    if (Verify(VER_SUITENAME, VER_AND, [](OSVERSIONINFOEXW& info, WORD value) { info.wSuiteMask = value; }, suite))
+    if (Verify(
+            VER_SUITENAME, VER_AND, [](OSVERSIONINFOEXW& info, WORD value) { info.wSuiteMask = value; }, suite))
       return suite;
   }
   return 0;
@@ -93,8 +102,9 @@ WORD Suite() {
 
 std::optional<int> ServicePack() {
   for (WORD major = 0; major <= 3; ++major) {
-    if (Verify(VER_SERVICEPACKMAJOR, VER_EQUAL,
-               [](OSVERSIONINFOEXW& info, WORD value) { info.wServicePackMajor = value; }, major))
+    if (Verify(
+            VER_SERVICEPACKMAJOR, VER_EQUAL, [](OSVERSIONINFOEXW& info, WORD value) { info.wServicePackMajor = value; },
+            major))
       return major;
   }
   return std::nullopt;
@@ -122,10 +132,18 @@ std::optional<NameAndEdition> NameOf(const details::WindowsFacts& facts) {
   if (major >= 6) {
     std::string name;
     switch (minor) {
-      case 1: name = server ? "Windows Server 2008 R2" : "Windows 7"; break;
-      case 2: name = server ? "Windows Server 2012" : "Windows 8"; break;
-      case 3: name = server ? "Windows Server 2012 R2" : "Windows 8.1"; break;
-      default: name = server ? "Windows Server 2008" : "Windows Vista"; break;
+      case 1:
+        name = server ? "Windows Server 2008 R2" : "Windows 7";
+        break;
+      case 2:
+        name = server ? "Windows Server 2012" : "Windows 8";
+        break;
+      case 3:
+        name = server ? "Windows Server 2012 R2" : "Windows 8.1";
+        break;
+      default:
+        name = server ? "Windows Server 2008" : "Windows Vista";
+        break;
     }
     return NameAndEdition{name, facts.product_edition()};
   }

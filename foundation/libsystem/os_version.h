@@ -30,12 +30,12 @@ namespace details {
 
 // What the description is made of.
 struct WindowsFacts {
-  Version version;                  // only major, minor and build count
-  std::uint16_t processor = 0;      // PROCESSOR_ARCHITECTURE_*
-  bool server = false;              // not a workstation
-  std::uint16_t suite = 0;          // the first suite found, in the order of the checks
-  std::optional<int> service_pack;  // the major number matched, 0 to 3
-  std::function<bool()> server_r2;              // asked for 5.2 only
+  Version version;                               // only major, minor and build count
+  std::uint16_t processor = 0;                   // PROCESSOR_ARCHITECTURE_*
+  bool server = false;                           // not a workstation
+  std::uint16_t suite = 0;                       // the first suite found, in the order of the checks
+  std::optional<int> service_pack;               // the major number matched, 0 to 3
+  std::function<bool()> server_r2;               // asked for 5.2 only
   std::function<std::string()> product_edition;  // asked for 6.0 and later
   std::function<std::int32_t()> bitness;         // asked for a known system only
 };

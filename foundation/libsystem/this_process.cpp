@@ -12,9 +12,8 @@ namespace {
 using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 // Optional on the system: looked up once while the module loads.
-const IsWow64ProcessFunction is_wow64_process =
-    reinterpret_cast<IsWow64ProcessFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
+const IsWow64ProcessFunction is_wow64_process = reinterpret_cast<IsWow64ProcessFunction>(
+    reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
 
 }  // namespace
 

@@ -32,12 +32,11 @@
 // lpMutexAttributes, when given, decides who else may open the lock file:
 // one that grants access to Everyone makes it readable and writable by all
 // users, anything else by its creator only.
-ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes,
-                                                           BOOL bInitialOwner, LPCWSTR lpName);
+ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
+                                                            LPCWSTR lpName);
 
 // Opens an existing mutex; ERROR_FILE_NOT_FOUND when there is none of that name.
-ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle,
-                                                         LPCWSTR lpName);
+ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 
 // Gives one acquisition back; ERROR_NOT_OWNER when the calling thread does
 // not own the mutex.

@@ -28,13 +28,13 @@ typedef struct tagVS_FIXEDFILEINFO {
 ZPLATFORM_EXTERN_C ZPLATFORM_API DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
 // Copies at most dwLen bytes of that information into lpData.
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen,
-                                                                LPVOID lpData);
+                                                                 LPVOID lpData);
 // A value inside version information: "\" is the VS_FIXEDFILEINFO, other
 // paths ("\StringFileInfo\041904b0\FileVersion") walk the blocks by key,
 // without regard to letter case. Text values have their length in
 // characters, others in bytes. FALSE when there is no such value.
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer,
-                                                           UINT* puLen);
+                                                            UINT* puLen);
 
 typedef struct _OSVERSIONINFOEXW {
   DWORD dwOSVersionInfoSize;
@@ -80,12 +80,12 @@ typedef struct _OSVERSIONINFOEXW {
 #define VER_SUITE_COMPUTE_SERVER 0x00004000
 #define VER_SUITE_WH_SERVER 0x00008000
 
-// Sets the condition of each type bit of dwTypeBitMask (three bits per type).
+// Sets the condition of each type bit of TypeMask (three bits per type).
 ZPLATFORM_EXTERN_C ZPLATFORM_API ULONGLONG WINAPI VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask,
-                                                                     BYTE Condition);
+                                                                      BYTE Condition);
 
 // This machine runs no version of Windows, so no condition on one holds:
 // FALSE with ERROR_OLD_WIN_VERSION; a null record or an empty type mask
 // fails with ERROR_INVALID_PARAMETER.
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation,
-                                                               DWORD dwTypeMask, DWORDLONG dwlConditionMask);
+                                                                DWORD dwTypeMask, DWORDLONG dwlConditionMask);

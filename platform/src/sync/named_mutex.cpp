@@ -200,8 +200,8 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
       }
       const auto now = std::chrono::steady_clock::now();
       if (now >= deadline) return WAIT_TIMEOUT;
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
-                                                                                std::chrono::milliseconds(2)));
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(2)));
     }
   }
 
@@ -284,8 +284,8 @@ OpenOutcome OpenLockFile(const std::string& path, bool create, bool world_access
     // Announce this process, then make sure the file was not removed meanwhile
     // by the last process that closed it.
     struct stat current {};
-    if (!LockRange(fd, F_RDLCK, 1, true) || ::lstat(path.c_str(), &current) != 0 ||
-        current.st_dev != opened.st_dev || current.st_ino != opened.st_ino) {
+    if (!LockRange(fd, F_RDLCK, 1, true) || ::lstat(path.c_str(), &current) != 0 || current.st_dev != opened.st_dev ||
+        current.st_ino != opened.st_ino) {
       ::close(fd);
       continue;
     }
@@ -321,8 +321,8 @@ HANDLE OpenNamed(LPCWSTR name, bool create, bool world_access, bool& existed) {
 }  // namespace
 }  // namespace zplatform::sync
 
-ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes,
-                                                           BOOL bInitialOwner, LPCWSTR lpName) {
+ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
+                                                            LPCWSTR lpName) {
   using namespace zplatform::sync;
   bool world_access = false;
   if (lpMutexAttributes != nullptr && lpMutexAttributes->lpSecurityDescriptor != nullptr) {

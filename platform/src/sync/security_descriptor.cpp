@@ -21,10 +21,9 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> set)
 }
 
 bool IsSidAlias(std::string_view text) {
-  return IsOneOf(text, {"AN", "AO", "AU", "BA", "BG", "BO", "BU", "CA", "CD", "CG", "CO", "DA", "DC", "DD",
-                        "DG", "DU", "EA", "ED", "HI", "IU", "LA", "LG", "LS", "LW", "ME", "MU", "NO", "NS",
-                        "NU", "OW", "PA", "PO", "PS", "PU", "RC", "RD", "RE", "RO", "RS", "RU", "SA", "SI",
-                        "SO", "SU", "SY", "WD", "WR"});
+  return IsOneOf(text, {"AN", "AO", "AU", "BA", "BG", "BO", "BU", "CA", "CD", "CG", "CO", "DA", "DC", "DD", "DG", "DU",
+                        "EA", "ED", "HI", "IU", "LA", "LG", "LS", "LW", "ME", "MU", "NO", "NS", "NU", "OW", "PA", "PO",
+                        "PS", "PU", "RC", "RD", "RE", "RO", "RS", "RU", "SA", "SI", "SO", "SU", "SY", "WD", "WR"});
 }
 
 // "S-1-<authority>-<sub>..." with decimal numbers.
@@ -54,9 +53,9 @@ bool IsRights(std::string_view text) {
   }
   if (text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    if (!IsOneOf(text.substr(i, 2), {"GA", "GR", "GW", "GX", "RC", "SD", "WD", "WO", "RP", "WP", "CC", "DC",
-                                      "LC", "SW", "LO", "DT", "CR", "FA", "FR", "FW", "FX", "KA", "KR", "KW",
-                                      "KX", "NR", "NW", "NX"}))
+    if (!IsOneOf(text.substr(i, 2),
+                 {"GA", "GR", "GW", "GX", "RC", "SD", "WD", "WO", "RP", "WP", "CC", "DC", "LC", "SW",
+                  "LO", "DT", "CR", "FA", "FR", "FW", "FX", "KA", "KR", "KW", "KX", "NR", "NW", "NX"}))
       return false;
   }
   return true;
@@ -99,8 +98,8 @@ class Parser {
  private:
   std::string_view UntilNextPart() {
     std::size_t end = pos_;
-    while (end < text_.size() && !(end + 1 < text_.size() && text_[end + 1] == ':' &&
-                                   IsOneOf(text_.substr(end, 1), {"O", "G", "D", "S"})))
+    while (end < text_.size() &&
+           !(end + 1 < text_.size() && text_[end + 1] == ':' && IsOneOf(text_.substr(end, 1), {"O", "G", "D", "S"})))
       ++end;
     std::string_view sid = text_.substr(pos_, end - pos_);
     pos_ = end;
@@ -144,8 +143,7 @@ class Parser {
       ace = semicolon == std::string_view::npos ? std::string_view() : ace.substr(semicolon + 1);
     }
     const auto type = fields[0];
-    if (!IsOneOf(type, {"A", "D", "OA", "OD", "AU", "AL", "OU", "OL", "ML", "XA", "XD", "ZA", "RA", "SP", "XU",
-                        "SD"}))
+    if (!IsOneOf(type, {"A", "D", "OA", "OD", "AU", "AL", "OU", "OL", "ML", "XA", "XD", "ZA", "RA", "SP", "XU", "SD"}))
       return false;
     if (!IsAceFlags(fields[1]) || !IsRights(fields[2]) || !IsSid(fields[5])) return false;
     if (dacl && type == "A" && (fields[5] == "WD" || fields[5] == "AN" || fields[5] == "S-1-1-0"))

@@ -14,8 +14,8 @@ bool IsSystemLibrary(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0) name.resize(name.size() - 4);
-  for (const char* system : {"kernel32", "kernelbase", "advapi32", "user32", "ole32", "oleaut32", "version",
-                             "winhttp", "crypt32"})
+  for (const char* system :
+       {"kernel32", "kernelbase", "advapi32", "user32", "ole32", "oleaut32", "version", "winhttp", "crypt32"})
     if (name == system) return true;
   return false;
 }

@@ -18,8 +18,7 @@ WORD Architecture() {
   if (machine == "aarch64" || machine == "arm64") return PROCESSOR_ARCHITECTURE_ARM64;
   if (machine == "ia64") return PROCESSOR_ARCHITECTURE_IA64;
   if (machine.rfind("arm", 0) == 0) return PROCESSOR_ARCHITECTURE_ARM;
-  if (machine.size() == 4 && machine[0] == 'i' && machine.compare(2, 2, "86") == 0)
-    return PROCESSOR_ARCHITECTURE_INTEL;
+  if (machine.size() == 4 && machine[0] == 'i' && machine.compare(2, 2, "86") == 0) return PROCESSOR_ARCHITECTURE_INTEL;
   return PROCESSOR_ARCHITECTURE_UNKNOWN;
 }
 
@@ -65,7 +64,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI IsWow64Process(HANDLE hProcess, PBO
 ZPLATFORM_EXTERN_C ZPLATFORM_API int WINAPI GetSystemMetrics(int) { return 0; }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API ULONGLONG WINAPI VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask,
-                                                                     BYTE Condition) {
+                                                                      BYTE Condition) {
   const BYTE condition = Condition & 7;
   for (int bit = 0; bit < 8; ++bit) {
     if ((TypeMask & (1u << bit)) == 0) continue;
@@ -76,7 +75,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API ULONGLONG WINAPI VerSetConditionMask(ULONGLONG 
 }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation,
-                                                               DWORD dwTypeMask, DWORDLONG) {
+                                                                DWORD dwTypeMask, DWORDLONG) {
   if (lpVersionInformation == nullptr || dwTypeMask == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -104,7 +104,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lp
 }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen,
-                                                                LPVOID lpData) {
+                                                                 LPVOID lpData) {
   if (lpData == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -117,7 +117,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrF
 }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer,
-                                                           UINT* puLen) {
+                                                            UINT* puLen) {
   if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr) return FALSE;
   const auto* data = static_cast<const BYTE*>(pBlock);
   Block block;

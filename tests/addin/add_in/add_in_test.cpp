@@ -68,8 +68,7 @@ class HostObject : public IDispatch, public IErrorLog {
     ids[0] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
   }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                      UINT*) override {
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
     DISPID at = 1;
     for (auto& entry : members_) {
       if (at++ != id) continue;
@@ -271,8 +270,8 @@ TEST_F(AddInObject, LanguageExtenderKnowsOneMethodAndNoProperties) {
     const char16_t* name;
     LONG number;
   };
-  for (const Find& find : {Find{u"CreateObject", 0}, Find{u"createobject", -1}, Find{u"CreateObject ", -1},
-                           Find{u"", -1}}) {
+  for (const Find& find :
+       {Find{u"CreateObject", 0}, Find{u"createobject", -1}, Find{u"CreateObject ", -1}, Find{u"", -1}}) {
     ATL::CComBSTR name(find.name);
     LONG number = 99;
     EXPECT_EQ(extender_->FindMethod(name, &number), S_OK);

@@ -1,9 +1,8 @@
 #include "foundation/libsystem/os_version.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,5 @@
-#include <sys/utsname.h>
-
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <string>
 

@@ -1,9 +1,8 @@
 #include "foundation/core/utils/named_mutex.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
