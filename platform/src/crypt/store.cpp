@@ -11,6 +11,7 @@
 #include "../system/platform_home.h"
 #include "../system/utf16.h"
 #include "crypt_internal.h"
+#include "trusted_roots.h"
 
 namespace zplatform::crypt {
 
@@ -87,19 +88,33 @@ std::string HexText(const BYTE* bytes, std::size_t size) {
   return text;
 }
 
-void LoadCertificates(Store& store, const std::filesystem::path& directory) {
+// The DER of the certificate files of a store directory, in file name order
+// (key files and what does not read as DER or PEM left out).
+std::vector<Bytes> StoreCertificates(const std::filesystem::path& directory) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
     if (entry.is_regular_file(error) && entry.path().extension() != ".key") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
+  std::vector<Bytes> result;
   for (const auto& file : files) {
     const auto content = ReadFile(file);
     if (!content) continue;
-    const auto der = CertificateDer(*content);
-    if (!der) continue;
-    CertObject* object = NewCertificate(der->data(), der->size());
+    auto der = CertificateDer(*content);
+    if (der) result.push_back(std::move(*der));
+  }
+  return result;
+}
+
+std::filesystem::path SystemStoreDirectory(const char* location, const std::string& name) {
+  return StoreDirectory(zplatform::PlatformHome() / "certstore" / location, name);
+}
+
+void LoadCertificates(Store& store, const std::filesystem::path& directory) {
+  std::error_code error;
+  for (const auto& der : StoreCertificates(directory)) {
+    CertObject* object = NewCertificate(der.data(), der.size());
     if (object == nullptr) continue;  // not a certificate: not part of the store
     const auto keyFile = directory / (HexText(object->body->sha1, sizeof(object->body->sha1)) + ".key");
     if (std::filesystem::is_regular_file(keyFile, error)) object->body->keyFile = keyFile;
@@ -140,6 +155,14 @@ bool IsOpenStore(HCERTSTORE handle) {
   return OpenStores().count(static_cast<Store*>(handle)) != 0;
 }
 
+std::vector<std::vector<unsigned char>> TrustedRootCertificates() {
+  std::vector<std::vector<unsigned char>> result;
+  for (const char* location : {"machine", "user"}) {
+    for (auto& der : StoreCertificates(SystemStoreDirectory(location, "ROOT"))) result.push_back(std::move(der));
+  }
+  return result;
+}
+
 }  // namespace zplatform::crypt
 
 using namespace zplatform::crypt;
@@ -164,7 +187,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HCERTSTORE WINAPI CertOpenStore(LPCSTR lpszStor
     Fail(E_INVALIDARG);
     return nullptr;
   }
-  const auto directory = StoreDirectory(zplatform::PlatformHome() / "certstore" / location, name);
+  const auto directory = SystemStoreDirectory(location, name);
   std::error_code error;
   const bool exists = std::filesystem::is_directory(directory, error);
   static constexpr std::string_view kSystemStores[] = {"My", "Root", "Ca", "AddressBook"};

@@ -1,10 +1,12 @@
 #include "tls.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include "../crypt/trusted_roots.h"
 #include "platform/winhttp.h"
 
 namespace zplatform::winhttp {
@@ -84,7 +86,19 @@ int VerifyChain(X509_STORE_CTX* store, void* arg) {
 }  // namespace
 
 void InstallCertificateCheck(void* ssl_ctx, TlsCheck* check) {
-  SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(ssl_ctx), VerifyChain, check);
+  auto* context = static_cast<SSL_CTX*>(ssl_ctx);
+  // Besides the system's CA bundle, which the context already holds, the
+  // platform's trusted-root stores are trusted, read afresh for every
+  // connection as the platform sees changes to them at once.
+  X509_STORE* trusted = SSL_CTX_get_cert_store(context);
+  for (const auto& der : crypt::TrustedRootCertificates()) {
+    const unsigned char* bytes = der.data();
+    X509* root = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
+    if (root != nullptr && trusted != nullptr) X509_STORE_add_cert(trusted, root);  // a duplicate is no error
+    X509_free(root);
+  }
+  ERR_clear_error();  // a certificate that does not parse is left out, as its store leaves it out
+  SSL_CTX_set_cert_verify_callback(context, VerifyChain, check);
 }
 
 }  // namespace zplatform::winhttp

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/win_error.h"
+#include "support/cert_fixtures.h"
+#include "support/platform_home.h"
 #include "support/test_service.h"
 
 namespace {
@@ -315,6 +317,33 @@ void WINAPI OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DW
   }
 }
 
+// Sends a GET over TLS to a service with the certificate; `flags` are the
+// secure-failure flags expected, 0 when the request must go through.
+void ExpectTls(const TestCertificate& certificate, DWORD ignore, DWORD flags) {
+  TestService service(certificate);
+  service.Script("GET", "/tls", Reply::With(200, "secret"));
+  Exchange x(service.port(), "GET", "/tls", true);
+  if (ignore != 0) {
+    ASSERT_TRUE(WinHttpSetOption(x.request, WINHTTP_OPTION_SECURITY_FLAGS, &ignore, sizeof(ignore)));
+  }
+  ASSERT_NE(WinHttpSetStatusCallback(x.request, OnStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0),
+            WINHTTP_INVALID_STATUS_CALLBACK);
+  secure_failure_flags = 0;
+  const bool sent = WinHttpSendRequest(x.request, nullptr, 0, nullptr, 0, 0, 42);
+  if (flags == 0) {
+    ASSERT_TRUE(sent) << GetLastError();
+    ASSERT_TRUE(x.Receive());
+    EXPECT_EQ(x.Body(), "secret");
+    EXPECT_EQ(secure_failure_flags, 0u);
+  } else {
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_SECURE_FAILURE));
+    EXPECT_EQ(secure_failure_flags, flags);
+    EXPECT_EQ(secure_failure_context, 42u);
+    EXPECT_EQ(service.request_count(), 0u);
+  }
+}
+
 TEST(WinHttp, CertificateProblemsAreReportedUnlessIgnored) {
   struct Case {
     const char* name;
@@ -333,29 +362,44 @@ TEST(WinHttp, CertificateProblemsAreReportedUnlessIgnored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestService service(TestCertificate::Make(c.options));
-    service.Script("GET", "/tls", Reply::With(200, "secret"));
-    Exchange x(service.port(), "GET", "/tls", true);
-    if (c.ignore != 0) {
-      DWORD flags = c.ignore;
-      ASSERT_TRUE(WinHttpSetOption(x.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)));
-    }
-    ASSERT_NE(WinHttpSetStatusCallback(x.request, OnStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0),
-              WINHTTP_INVALID_STATUS_CALLBACK);
-    secure_failure_flags = 0;
-    const bool sent = WinHttpSendRequest(x.request, nullptr, 0, nullptr, 0, 0, 42);
-    if (c.flags == 0) {
-      ASSERT_TRUE(sent) << GetLastError();
-      ASSERT_TRUE(x.Receive());
-      EXPECT_EQ(x.Body(), "secret");
-      EXPECT_EQ(secure_failure_flags, 0u);
-    } else {
-      EXPECT_FALSE(sent);
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_SECURE_FAILURE));
-      EXPECT_EQ(secure_failure_flags, c.flags);
-      EXPECT_EQ(secure_failure_context, 42u);
-      EXPECT_EQ(service.request_count(), 0u);
-    }
+    ExpectTls(TestCertificate::Make(c.options), c.ignore, c.flags);
+  }
+}
+
+// A server certificate that the CA issues for the given subject alternative
+// names. Every test CA has the same name: the key identifier tells them apart.
+TestCertificate IssuedBy(const ztest::TestCa& ca, std::initializer_list<ztest::Der> names) {
+  ztest::CertificateSpec spec = ztest::Spec({{ztest::oid::kCommonName, "zendra test server"}});
+  spec.extensions.push_back({"2.5.29.17", ztest::der::Sequence(names)});
+  spec.extensions.push_back(ca.AuthorityKeyId(false));
+  const ztest::IssuedCertificate issued = ca.Issue(spec);
+  TestCertificate certificate;
+  certificate.certificate_pem = issued.pem;
+  certificate.key_pem = issued.keyPem;
+  return certificate;
+}
+
+TEST(WinHttp, CertificatesFromAPlatformRootStoreAreTrusted) {
+  ztest::TemporaryPlatformHome home;
+  ztest::TestCa machine_root, user_root, unknown;
+  ztest::Install(machine_root.certificate(), ztest::StoreLocation::Machine, "ROOT", false);
+  ztest::Install(user_root.certificate(), ztest::StoreLocation::User, "Root", false, true);  // PEM, name in other case
+  const ztest::Der loopback = ztest::der::Tlv(0x87, {127, 0, 0, 1});  // iPAddress
+  const std::string_view other = "other.example";
+  const ztest::Der elsewhere = ztest::der::Tlv(0x82, ztest::Der(other.begin(), other.end()));  // dNSName
+  struct Case {
+    const char* name;
+    TestCertificate certificate;
+    DWORD flags;
+  } cases[] = {
+      {"machine root", IssuedBy(machine_root, {loopback}), 0},
+      {"user root", IssuedBy(user_root, {loopback}), 0},
+      {"wrong name", IssuedBy(machine_root, {elsewhere}), WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID},
+      {"unknown CA", IssuedBy(unknown, {loopback}), WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectTls(c.certificate, 0, c.flags);
   }
 }
 
