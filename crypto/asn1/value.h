@@ -44,8 +44,12 @@ public:
     }
     Optional& operator=(Optional&& other) noexcept {
         if (this != &other) {
-            static_cast<std::optional<T>&>(*this) = std::move(static_cast<std::optional<T>&>(other));
-            other.reset();
+            if (other.has_value()) {
+                static_cast<std::optional<T>&>(*this) = std::move(static_cast<std::optional<T>&>(other));
+                other.reset();
+            } else {
+                this->reset();
+            }
         }
         return *this;
     }

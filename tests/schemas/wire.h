@@ -35,6 +35,11 @@ inline std::string fixed32(uint32_t field, int32_t v) {
   return out;
 }
 
-inline std::string bytes(uint32_t field, const std::string& v) { return key(field, Len) + varint(v.size()) + v; }
+inline std::string bytes(uint32_t field, const std::string& v) {
+  std::string out = key(field, Len);
+  out += varint(v.size());
+  out += v;
+  return out;
+}
 
 }  // namespace wire

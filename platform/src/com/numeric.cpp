@@ -326,7 +326,9 @@ HRESULT DoubleFromText(const NumberText& text, double* out) {
 std::u16string FormatInteger(int128 value) {
   const bool negative = value < 0;
   const uint128 m = negative ? static_cast<uint128>(-value) : static_cast<uint128>(value);
-  return Widen((negative ? "-" : "") + DigitsOf(m));
+  std::string text = negative ? "-" : "";
+  text += DigitsOf(m);
+  return Widen(text);
 }
 
 std::u16string FormatReal(double value, int significant) {
@@ -349,7 +351,10 @@ std::u16string FormatReal(double value, int significant) {
   std::string text = negative ? "-" : "";
   if (exponent < -4 || exponent >= significant) {
     text += digits[0];
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      text += '.';
+      text.append(digits, 1);
+    }
     const int magnitude = exponent < 0 ? -exponent : exponent;
     text += exponent < 0 ? "E-" : "E+";
     if (magnitude < 10) text += '0';

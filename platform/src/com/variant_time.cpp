@@ -153,7 +153,11 @@ std::u16string FormatDate(DATE date) {
     const long min = seconds / 60 % 60;
     const long s = seconds % 60;
     const long h12 = h % 12 == 0 ? 12 : h % 12;
-    auto two = [](long v) { return (v < 10 ? u"0" : u"") + FormatInteger(v); };
+    auto two = [](long v) {
+      std::u16string digits = v < 10 ? u"0" : u"";
+      digits += FormatInteger(v);
+      return digits;
+    };
     if (!text.empty()) text += u" ";
     text += FormatInteger(h12) + u":" + two(min) + u":" + two(s) + (h < 12 ? u" AM" : u" PM");
   }

@@ -130,7 +130,7 @@ BOOL CopyOut(const void* data, std::size_t size, void* buffer, DWORD* bufferSize
     SetLastError(ERROR_MORE_DATA);
     return FALSE;
   }
-  if (size > 0) std::memcpy(buffer, data, size);
+  if (size > 0 && data != nullptr) std::memcpy(buffer, data, size);
   *bufferSize = static_cast<DWORD>(size);
   return TRUE;
 }

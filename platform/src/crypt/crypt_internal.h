@@ -39,7 +39,8 @@ inline BOOL Fail(HRESULT code) {
 
 // The platform's size protocol of a call that returns data of variable size:
 // a null buffer asks for the size; a buffer too small fails with
-// ERROR_MORE_DATA and the size needed.
+// ERROR_MORE_DATA and the size needed. A caller that fills the buffer itself
+// passes no data, to have just these answers.
 BOOL CopyOut(const void* data, std::size_t size, void* buffer, DWORD* bufferSize);
 
 struct OpenSslDeleter {

@@ -342,6 +342,15 @@ TEST_F(Registry, DamagedHiveIsReportedNotGuessed) {
   EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software", key), ERROR_BADDB);
 }
 
+// The name of value `i` that process `p` writes: "p<p>v<i>".
+std::string SharedValueName(int p, int i) {
+  std::string name = "p";
+  name += std::to_string(p);
+  name += 'v';
+  name += std::to_string(i);
+  return name;
+}
+
 // Writers in several processes at once: every change survives.
 TEST_F(Registry, ConcurrentProcessesLoseNoWrite) {
   constexpr int kProcesses = 4;
@@ -359,7 +368,7 @@ TEST_F(Registry, ConcurrentProcessesLoseNoWrite) {
           ++failures;
           continue;
         }
-        const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
+        const std::string name = SharedValueName(p, i);
         const std::u16string wide(name.begin(), name.end());
         const DWORD value = static_cast<DWORD>(p * 100 + i);
         if (RegSetValueExW(key, wide.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) !=
@@ -380,7 +389,7 @@ TEST_F(Registry, ConcurrentProcessesLoseNoWrite) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_READ, key.out()), ERROR_SUCCESS);
   for (int p = 0; p < kProcesses; ++p) {
     for (int i = 0; i < kValuesEach; ++i) {
-      const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
+      const std::string name = SharedValueName(p, i);
       const std::u16string wide(name.begin(), name.end());
       const Stored stored = Query(key.get(), wide.c_str());
       ASSERT_EQ(stored.status, ERROR_SUCCESS) << name;

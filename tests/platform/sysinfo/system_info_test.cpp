@@ -29,8 +29,12 @@ TEST(SystemInfo, ReportsThisMachine) {
   GetNativeSystemInfo(&info);
   utsname name{};
   ASSERT_EQ(::uname(&name), 0);
-  if (std::string(name.machine) == "x86_64") EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
-  if (std::string(name.machine) == "aarch64") EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_ARM64);
+  if (std::string(name.machine) == "x86_64") {
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+  }
+  if (std::string(name.machine) == "aarch64") {
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_ARM64);
+  }
   EXPECT_GE(info.dwNumberOfProcessors, 1u);
   EXPECT_GT(info.dwPageSize, 0u);
 
