@@ -26,6 +26,31 @@ bool LeafDecoder::read_header(const uint8_t* data, size_t size, size_t& used, De
     return false;
 }
 
+bool LeafDecoder::decode_segments(BerDecoder& segments, const uint8_t* data, size_t size, size_t& used) {
+    const bool definite = !header.indefinite();
+    while (true) {
+        // A segment may not run past a definite length.
+        const size_t available = definite ? static_cast<size_t>(std::min<uint64_t>(remaining, size - used)) : size - used;
+        if (available == 0 && !segments.is_complete()) {
+            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
+            return false;
+        }
+        const DecodeResult r = segments.decode(data + used, available);
+        used += r.consumed;
+        if (definite) remaining -= r.consumed;
+        if (r.status == DecodeStatus::NeedMore) {
+            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
+            return false;
+        }
+        if (r.status == DecodeStatus::EndOfContents) {
+            if (definite) throw Asn1Exception(errors::wrong_value_structure);
+            return true;
+        }
+        segments.reset();
+        if (definite && remaining == 0) return true;
+    }
+}
+
 }  // namespace details
 
 // ---- INTEGER
@@ -160,31 +185,8 @@ DecodeResult BitStringDecoder::decode(const uint8_t* data, size_t size) {
         used += n;
         remaining -= n;
         if (remaining != 0) return partial(used);
-        state = 4;
-        deliver(value);
-        return complete(used);
-    }
-    const bool definite = !header.indefinite();
-    while (true) {
-        // A segment may not run past a definite length.
-        const size_t available = definite ? static_cast<size_t>(std::min<uint64_t>(remaining, size - used)) : size - used;
-        if (available == 0 && !child_->is_complete()) {
-            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
-            return partial(used);
-        }
-        const DecodeResult r = child_->decode(data + used, available);
-        used += r.consumed;
-        if (definite) remaining -= r.consumed;
-        if (r.status == DecodeStatus::NeedMore) {
-            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
-            return partial(used);
-        }
-        if (r.status == DecodeStatus::EndOfContents) {
-            if (definite) throw Asn1Exception(errors::wrong_value_structure);
-            break;
-        }
-        child_->reset();
-        if (definite && remaining == 0) break;
+    } else if (!decode_segments(*child_, data, size, used)) {
+        return partial(used);
     }
     state = 4;
     deliver(value);
@@ -244,30 +246,8 @@ DecodeResult OctetStringDecoder::decode(const uint8_t* data, size_t size) {
         used += n;
         remaining -= n;
         if (remaining != 0) return partial(used);
-        state = 4;
-        deliver(value);
-        return complete(used);
-    }
-    const bool definite = !header.indefinite();
-    while (true) {
-        const size_t available = definite ? static_cast<size_t>(std::min<uint64_t>(remaining, size - used)) : size - used;
-        if (available == 0 && !child_->is_complete()) {
-            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
-            return partial(used);
-        }
-        const DecodeResult r = child_->decode(data + used, available);
-        used += r.consumed;
-        if (definite) remaining -= r.consumed;
-        if (r.status == DecodeStatus::NeedMore) {
-            if (definite && remaining == 0) throw Asn1Exception(errors::wrong_value_structure);
-            return partial(used);
-        }
-        if (r.status == DecodeStatus::EndOfContents) {
-            if (definite) throw Asn1Exception(errors::wrong_value_structure);
-            break;
-        }
-        child_->reset();
-        if (definite && remaining == 0) break;
+    } else if (!decode_segments(*child_, data, size, used)) {
+        return partial(used);
     }
     state = 4;
     deliver(value);

@@ -21,6 +21,10 @@ protected:
     void deliver(Asn1Value& value) {
         if (handler != nullptr) handler->on_value(value);
     }
+    // Feeds data[used..size) of a constructed string's content to the decoder
+    // of its segments, within the definite length if there is one. True when
+    // the last segment has ended; false when more input is needed.
+    bool decode_segments(BerDecoder& segments, const uint8_t* data, size_t size, size_t& used);
     template <class Child>
     std::unique_ptr<Child> make_child(Tag child_tag) {
         if (nesting + 1 > max_nesting_depth) throw Asn1Exception(errors::wrong_value_structure);

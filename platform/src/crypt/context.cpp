@@ -342,12 +342,7 @@ std::u16string RdnValueText(DWORD type, const BYTE* data, std::size_t size) {
     case CERT_RDN_UNIVERSAL_STRING:
       for (std::size_t i = 0; i + 3 < size; i += 4) {
         const char32_t c = data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) | (char32_t{data[i + 3]} << 24);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-          text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-          text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-          text.push_back(c < 0x10000 ? static_cast<char16_t>(c) : u'\uFFFD');
-        }
+        zplatform::AppendUtf16(text, c <= 0x10FFFF ? c : U'\uFFFD');
       }
       break;
     default: {  // other values as hexadecimal digits
@@ -390,14 +385,8 @@ BOOL DecodeNameStructure(const BYTE* der, DWORD size, void* out, DWORD* outSize)
   }
   const std::size_t total = Align(sizeof(CERT_NAME_INFO)) + Align(rdnCount * sizeof(CERT_RDN)) +
                             Align(attributeCount * sizeof(CERT_RDN_ATTR)) + dataSize;
-  if (outSize == nullptr) return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
-  if (out == nullptr || *outSize < total) {
-    const bool query = out == nullptr;
-    *outSize = static_cast<DWORD>(total);
-    if (query) return TRUE;
-    SetLastError(ERROR_MORE_DATA);
-    return FALSE;
-  }
+  // A size query, a missing size or a buffer too small: CopyOut's answer.
+  if (outSize == nullptr || out == nullptr || *outSize < total) return CopyOut(nullptr, total, out, outSize);
   auto* base = static_cast<BYTE*>(out);
   std::memset(base, 0, total);
   auto* info = reinterpret_cast<CERT_NAME_INFO*>(base);
@@ -439,14 +428,8 @@ BOOL DecodeSequenceOfAny(const BYTE* der, DWORD size, void* out, DWORD* outSize)
   std::size_t dataSize = 0;
   for (const auto& element : elements) dataSize += Align(element.size());
   const std::size_t total = Align(sizeof(CRYPT_SEQUENCE_OF_ANY)) + Align(elements.size() * sizeof(CRYPT_DER_BLOB)) + dataSize;
-  if (outSize == nullptr) return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
-  if (out == nullptr || *outSize < total) {
-    const bool query = out == nullptr;
-    *outSize = static_cast<DWORD>(total);
-    if (query) return TRUE;
-    SetLastError(ERROR_MORE_DATA);
-    return FALSE;
-  }
+  // A size query, a missing size or a buffer too small: CopyOut's answer.
+  if (outSize == nullptr || out == nullptr || *outSize < total) return CopyOut(nullptr, total, out, outSize);
   auto* base = static_cast<BYTE*>(out);
   auto* info = reinterpret_cast<CRYPT_SEQUENCE_OF_ANY*>(base);
   auto* blobs = reinterpret_cast<CRYPT_DER_BLOB*>(base + Align(sizeof(CRYPT_SEQUENCE_OF_ANY)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../error/errno_error.h"
+#include "../system/utf16.h"
 #include "platform/win_error.h"
 
 namespace zplatform::file {
@@ -14,62 +15,6 @@ namespace {
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
-bool AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return true;
-}
-
-std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return std::nullopt;
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return std::nullopt;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    char32_t c = b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (b >= 0x80 && extra == 0) c = 0xFFFD;
-    if (extra > 0) c = b & (0x3F >> extra);
-    ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
 
 // Length of the root name: "X:", "\\server" of a UNC path, or 0.
 std::size_t RootNameLength(std::u16string_view p) {
@@ -103,7 +48,7 @@ std::optional<std::string> ToPosixPath(std::u16string_view path, DWORD& error) {
     error = ERROR_PATH_NOT_FOUND;
     return std::nullopt;
   }
-  auto utf8 = Utf16ToUtf8(path);
+  auto utf8 = ToUtf8(path, IllFormed::Reject);
   if (!utf8 || utf8->find('\0') != std::string::npos) {
     error = ERROR_INVALID_NAME;
     return std::nullopt;
@@ -123,7 +68,7 @@ std::optional<std::u16string> CurrentDirectory(DWORD& error) {
     }
     buffer.resize(buffer.size() * 2);
   }
-  std::u16string cwd = Utf8ToUtf16(buffer.data());
+  std::u16string cwd = ToUtf16(buffer.data());
   for (char16_t& c : cwd) {
     if (c == u'/') c = u'\\';
   }

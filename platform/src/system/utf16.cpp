@@ -24,6 +24,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+}  // namespace
+
 void AppendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
     out.push_back(static_cast<char16_t>(c));
@@ -34,9 +36,7 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
-std::string ToUtf8(std::u16string_view text) {
+std::optional<std::string> ToUtf8(std::u16string_view text, IllFormed illFormed) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -45,6 +45,7 @@ std::string ToUtf8(std::u16string_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (illFormed == IllFormed::Reject) return std::nullopt;
       c = kReplacement;
     }
     AppendUtf8(out, c);
@@ -83,6 +84,8 @@ std::u16string ToUtf16(std::string_view text) {
   }
   return out;
 }
+
+std::string ToUtf8(std::u16string_view text) { return *ToUtf8(text, IllFormed::Replace); }
 
 std::size_t Utf16Length(const char16_t* text) {
   std::size_t length = 0;

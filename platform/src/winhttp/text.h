@@ -1,16 +1,17 @@
 #pragma once
 
-// UTF-8 <-> UTF-16 for the WinHTTP layer, which sits below the libraries that
-// own the general conversions. Invalid input is replaced by U+FFFD: the layer
-// only converts host names, paths and header texts that its callers built.
+// Text helpers of the WinHTTP layer. Its UTF-8 <-> UTF-16 conversions are the
+// layer's replacing ones: ill-formed input becomes U+FFFD.
 
 #include <string>
 #include <string_view>
 
+#include "../system/utf16.h"
+
 namespace zplatform::winhttp {
 
-std::string ToUtf8(std::u16string_view text);
-std::u16string ToUtf16(std::string_view text);
+using zplatform::ToUtf16;
+using zplatform::ToUtf8;
 
 // A NUL-terminated wide text, or the first `length` units when length is not (DWORD)-1.
 std::u16string_view WideView(const char16_t* text, unsigned long length = static_cast<unsigned long>(-1));
