@@ -251,12 +251,12 @@ OsVersion describe(const WindowsFacts& facts) {
   result.version = facts.version.to_string();
   result.edition = named->edition;
   result.name = named->name;
-  if (!result.edition.empty()) result.name += " " + result.edition;
+  if (!result.edition.empty()) result.name.append(" ").append(result.edition);
   if (facts.service_pack && *facts.service_pack >= 1 && *facts.service_pack <= 3) {
     result.service_pack = *facts.service_pack;
-    result.name += " Service Pack " + std::to_string(*facts.service_pack);
+    result.name.append(" Service Pack ").append(std::to_string(*facts.service_pack));
   }
-  result.name += " " + std::to_string(result.bitness) + "-bit";
+  result.name.append(" ").append(std::to_string(result.bitness)).append("-bit");
   return result;
 }
 
