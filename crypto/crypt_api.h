@@ -60,7 +60,7 @@ std::string GetCertNameString(PCCERT_CONTEXT context, DWORD type, DWORD flags, c
 std::pair<std::string, std::string> RdnAttributeToPair(const CERT_RDN_ATTR& attribute);
 // The whole DER of each element. E_CRYPTO_DECODE_OBJECT.
 std::vector<std::string> DecodeSequenceOfAny(const CRYPT_DER_BLOB& encoded);
-// {key spec, provider}; the caller releases the provider. E_CRYPTO_PROVIDER.
+// {dwKeySpec, provider}; the caller releases the provider. E_CRYPTO_PROVIDER.
 std::pair<DWORD, HCRYPTPROV> AcquirePrivateKey(PCCERT_CONTEXT context, DWORD flags);
 // E_CRYPTO_DECRYPT.
 std::vector<std::byte> GetMessageParam(HCRYPTMSG message, DWORD parameterType, DWORD index);

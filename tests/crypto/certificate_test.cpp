@@ -29,19 +29,19 @@ class CertificateTest : public ::testing::Test {
   ztest::TemporaryPlatformHome home_;
   ztest::TestCa ca_;
 
-  std::shared_ptr<Certificate> MakeFrom(const ztest::CertificateSpec& spec) {
-    const auto issued = ca_.Issue(spec);
+  std::shared_ptr<Certificate> MakeFrom(const ztest::CertificateOrder& order) {
+    const auto issued = ca_.Issue(order);
     return std::make_shared<Certificate>(std::vector<std::byte>(reinterpret_cast<const std::byte*>(issued.der.data()),
                                                                 reinterpret_cast<const std::byte*>(issued.der.data()) +
                                                                     issued.der.size()));
   }
   std::shared_ptr<Certificate> Make(std::vector<NameAttribute> subject, const char* notBefore = kNewPeriod,
                                     std::vector<ztest::Extension> extensions = {}) {
-    ztest::CertificateSpec spec;
-    spec.subject = std::move(subject);
-    spec.notBefore = notBefore;
-    spec.extensions = std::move(extensions);
-    return MakeFrom(spec);
+    ztest::CertificateOrder order;
+    order.subject = std::move(subject);
+    order.notBefore = notBefore;
+    order.extensions = std::move(extensions);
+    return MakeFrom(order);
   }
 };
 
@@ -105,13 +105,13 @@ TEST_F(CertificateTest, IssuePeriodFlagsAroundTheTwoInstants) {
 }
 
 TEST_F(CertificateTest, ReadsSerialThumbprintDatesAndAlgorithm) {
-  ztest::CertificateSpec spec;
-  spec.subject = {{oid::kCommonName, "Serial"}};
-  spec.serial = ztest::Der{0x01, 0x02, 0x03};
-  spec.notBefore = "20240229103000Z";
-  spec.notAfter = "20350101000000Z";
-  spec.key = ztest::KeyKind::Rsa;
-  const auto issued = ca_.Issue(spec);
+  ztest::CertificateOrder order;
+  order.subject = {{oid::kCommonName, "Serial"}};
+  order.serial = ztest::Der{0x01, 0x02, 0x03};
+  order.notBefore = "20240229103000Z";
+  order.notAfter = "20350101000000Z";
+  order.key = ztest::KeyKind::Rsa;
+  const auto issued = ca_.Issue(order);
   const Certificate certificate(issued.der.data(), issued.der.size());
   EXPECT_EQ(certificate.GetSerialNumber(), "010203");
   EXPECT_EQ(certificate.GetThumbprint(), issued.thumbprint);
@@ -124,20 +124,20 @@ TEST_F(CertificateTest, ReadsSerialThumbprintDatesAndAlgorithm) {
   EXPECT_EQ(certificate.GetAlgorithm().oid, "1.2.840.113549.1.1.1");
   EXPECT_EQ(certificate.GetRawData().size(), issued.der.size());
 
-  spec.key = ztest::KeyKind::Ed25519;  // not in the table
-  const auto other = MakeFrom(spec);
+  order.key = ztest::KeyKind::Ed25519;  // not in the table
+  const auto other = MakeFrom(order);
   EXPECT_EQ(other->GetAlgorithm().oid, "1.3.101.112");
   EXPECT_EQ(other->GetAlgorithm().oid.data()[other->GetAlgorithm().oid.size()], '\0');
   EXPECT_TRUE(other->GetAlgorithm().name.empty());
 
   if (ztest::GostAvailable()) {
-    spec.key = ztest::KeyKind::Gost2012_256;
-    EXPECT_EQ(MakeFrom(spec)->GetAlgorithm().name, "ГОСТ Р 34.10-2012 с длиной ключа 256 бит");
+    order.key = ztest::KeyKind::Gost2012_256;
+    EXPECT_EQ(MakeFrom(order)->GetAlgorithm().name, "ГОСТ Р 34.10-2012 с длиной ключа 256 бит");
   }
 }
 
 TEST_F(CertificateTest, BuffersOfPemBase64AndDerGiveTheSameCertificate) {
-  const auto issued = ca_.Issue(ztest::Spec({{oid::kCommonName, "Buffer"}}));
+  const auto issued = ca_.Issue(ztest::Order({{oid::kCommonName, "Buffer"}}));
   const auto begin = issued.pem.find('\n') + 1;
   const std::string base64 = issued.pem.substr(begin, issued.pem.find("-----END") - begin);
   EXPECT_EQ(Certificate(issued.pem.data(), issued.pem.size()).GetThumbprint(), issued.thumbprint);
@@ -270,9 +270,9 @@ class StorageTest : public CertificateTest {};
 
 TEST_F(StorageTest, FindsPersonalCertificatesInTheUsersThenTheMachinesStore) {
   using namespace core::utils::crypto;
-  const auto user = ca_.Issue(ztest::Spec({{oid::kCommonName, "User"}}));
-  const auto machine = ca_.Issue(ztest::Spec({{oid::kCommonName, "Machine"}}));
-  const auto nowhere = ca_.Issue(ztest::Spec({{oid::kCommonName, "Nowhere"}}));
+  const auto user = ca_.Issue(ztest::Order({{oid::kCommonName, "User"}}));
+  const auto machine = ca_.Issue(ztest::Order({{oid::kCommonName, "Machine"}}));
+  const auto nowhere = ca_.Issue(ztest::Order({{oid::kCommonName, "Nowhere"}}));
   ztest::Install(user, ztest::StoreLocation::User);
   ztest::Install(machine, ztest::StoreLocation::Machine);
   ztest::Install(nowhere, ztest::StoreLocation::User, "Root");  // not a personal store
@@ -301,8 +301,8 @@ TEST_F(StorageTest, FindsPersonalCertificatesInTheUsersThenTheMachinesStore) {
 
 TEST_F(StorageTest, OpensAllStoresAndListsThem) {
   using namespace core::utils::crypto;
-  const auto a = ca_.Issue(ztest::Spec({{oid::kCommonName, "A"}}));
-  const auto b = ca_.Issue(ztest::Spec({{oid::kCommonName, "B"}}));
+  const auto a = ca_.Issue(ztest::Order({{oid::kCommonName, "A"}}));
+  const auto b = ca_.Issue(ztest::Order({{oid::kCommonName, "B"}}));
   ztest::Install(a, ztest::StoreLocation::Machine, "CA");
   ztest::Install(b, ztest::StoreLocation::Machine, "CA", false, true);
 

@@ -39,7 +39,7 @@ class CmsTest : public ::testing::Test {
 
   ztest::IssuedCertificate Personal(const char* name, ztest::KeyKind key = ztest::KeyKind::Ec, const char* pin = "",
                                     ztest::StoreLocation location = ztest::StoreLocation::User) {
-    auto issued = ca_.Issue(ztest::Spec({{oid::kCommonName, name}}, key, pin));
+    auto issued = ca_.Issue(ztest::Order({{oid::kCommonName, name}}, key, pin));
     ztest::Install(issued, location);
     return issued;
   }
@@ -95,8 +95,8 @@ TEST_F(CmsTest, SignatureVerifiesHereAndWithOpenSsl) {
 }
 
 TEST_F(CmsTest, VerifiesEverySignerAndRejectsAMessageWithoutAny) {
-  const auto first = ca_.Issue(ztest::Spec({{oid::kCommonName, "One"}}));
-  const auto second = ca_.Issue(ztest::Spec({{oid::kCommonName, "Two"}}, ztest::KeyKind::Rsa));
+  const auto first = ca_.Issue(ztest::Order({{oid::kCommonName, "One"}}));
+  const auto second = ca_.Issue(ztest::Order({{oid::kCommonName, "Two"}}, ztest::KeyKind::Rsa));
   const std::vector<std::uint8_t> content{'p', 'a', 'y', 'l', 'o', 'a', 'd'};
   EXPECT_TRUE(VerifyDetachedSignature(AsBytes(ztest::SignedByAll(content, {&first, &second})), AsBytes(content)));
   EXPECT_FALSE(VerifyDetachedSignature(AsBytes(ztest::SignedByAll(content, {&first, &second})), AsBytes(std::string("other"))));
@@ -113,7 +113,7 @@ TEST_F(CmsTest, SigningNeedsACertificateWithAKey) {
   }
   const auto empty = std::make_shared<Certificate>(std::vector<std::byte>(3, std::byte{7}));
   EXPECT_EQ(CryptoErrorId([&] { SignDetached(empty, AsBytes(std::string("x"))); }), 108);
-  const auto issued = ca_.Issue(ztest::Spec({{oid::kCommonName, "Loose"}}));
+  const auto issued = ca_.Issue(ztest::Order({{oid::kCommonName, "Loose"}}));
   const auto loose = std::make_shared<Certificate>(AsBytes(issued.der));
   EXPECT_EQ(CryptoErrorId([&] { SignDetached(loose, AsBytes(std::string("x"))); }), 109);
   const auto locked = Personal("Locked", ztest::KeyKind::Ec, "right");
@@ -153,7 +153,7 @@ TEST_F(CmsTest, DecryptsAnEnvelopeForTwoRecipients) {
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(onlyMine, certificate); }), 112);
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(onlyMine, nullptr); }), 112);
 
-  const auto stranger = ca_.Issue(ztest::Spec({{oid::kCommonName, "Stranger"}}, ztest::KeyKind::Rsa));
+  const auto stranger = ca_.Issue(ztest::Order({{oid::kCommonName, "Stranger"}}, ztest::KeyKind::Rsa));
   const auto notForUs = AsBytes(ztest::EnvelopeFor(token, {&stranger}));
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(notForUs, certificate); }), 112);
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(AsBytes(std::string("junk")), certificate); }), 112);
@@ -163,11 +163,11 @@ TEST_F(CmsTest, RecipientsAreMatchedByIssuerAndSerialNumber) {
   // Another CA issues a certificate with the same serial number: its key is never tried.
   ztest::TestCa otherCa;
   const ztest::Der serial{0x42, 0x42};
-  auto spec = ztest::Spec({{oid::kCommonName, "Mine"}}, ztest::KeyKind::Rsa);
-  spec.serial = serial;
-  const auto mine = ca_.Issue(spec);
-  spec.subject = {{oid::kCommonName, "Twin"}};
-  const auto twin = otherCa.Issue(spec);
+  auto order = ztest::Order({{oid::kCommonName, "Mine"}}, ztest::KeyKind::Rsa);
+  order.serial = serial;
+  const auto mine = ca_.Issue(order);
+  order.subject = {{oid::kCommonName, "Twin"}};
+  const auto twin = otherCa.Issue(order);
   ztest::Install(twin, ztest::StoreLocation::User);
   const std::vector<std::uint8_t> token{1, 2, 3};
   const auto certificate = FindPersonalCertificate(twin.thumbprint);

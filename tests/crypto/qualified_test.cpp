@@ -46,10 +46,10 @@ class QualifiedTest : public ::testing::Test {
   }
   std::unique_ptr<Certificate> Make(std::vector<NameAttribute> subject, std::vector<Extension> extensions,
                                     const char* notBefore = "20230101000000Z") {
-    ztest::CertificateSpec spec = ztest::Spec(std::move(subject));
-    spec.extensions = std::move(extensions);
-    spec.notBefore = notBefore;
-    const auto issued = ca_.Issue(spec);
+    ztest::CertificateOrder order = ztest::Order(std::move(subject));
+    order.extensions = std::move(extensions);
+    order.notBefore = notBefore;
+    const auto issued = ca_.Issue(order);
     return std::make_unique<Certificate>(issued.der.data(), issued.der.size());
   }
 };

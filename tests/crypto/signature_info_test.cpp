@@ -21,7 +21,7 @@ std::vector<std::byte> AsBytes(const ztest::Der& bytes) {
 TEST(SignatureInfoTest, ReadsSignerAndSigningTime) {
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
-  const auto signer = ca.Issue(ztest::Spec({{oid::kCommonName, "Signer"}}));
+  const auto signer = ca.Issue(ztest::Order({{oid::kCommonName, "Signer"}}));
   const ztest::Der content{'d', 'o', 'c'};
 
   // OpenSSL adds a signing time of now.

@@ -320,26 +320,26 @@ TestCa::TestCa() : key_(new Key) {
 
 TestCa::~TestCa() { delete key_; }
 
-IssuedCertificate TestCa::Issue(const CertificateSpec& spec) const {
-  Pkey key = GenerateKey(spec.key);
+IssuedCertificate TestCa::Issue(const CertificateOrder& order) const {
+  Pkey key = GenerateKey(order.key);
   Cert certificate(X509_new());
   X509_set_version(certificate.get(), 2);
-  Der serial = spec.serial.value_or(Der(8));
-  if (!spec.serial) {
+  Der serial = order.serial.value_or(Der(8));
+  if (!order.serial) {
     RAND_bytes(serial.data(), static_cast<int>(serial.size()));
     serial[0] = static_cast<std::uint8_t>((serial[0] & 0x7F) | 0x01);
   }
   ASN1_STRING_set(X509_get_serialNumber(certificate.get()), serial.data(), static_cast<int>(serial.size()));
   X509_set_issuer_name(certificate.get(), X509_get_subject_name(key_->certificate.get()));
   X509_NAME* name = X509_get_subject_name(certificate.get());
-  for (const auto& attribute : spec.subject) AddAttribute(name, attribute);
-  if (ASN1_TIME_set_string_X509(X509_getm_notBefore(certificate.get()), spec.notBefore.c_str()) != 1 ||
-      ASN1_TIME_set_string_X509(X509_getm_notAfter(certificate.get()), spec.notAfter.c_str()) != 1)
+  for (const auto& attribute : order.subject) AddAttribute(name, attribute);
+  if (ASN1_TIME_set_string_X509(X509_getm_notBefore(certificate.get()), order.notBefore.c_str()) != 1 ||
+      ASN1_TIME_set_string_X509(X509_getm_notAfter(certificate.get()), order.notAfter.c_str()) != 1)
     Die("validity");
   X509_set_pubkey(certificate.get(), key.get());
-  for (const auto& extension : spec.extensions) AddExtension(certificate.get(), extension);
+  for (const auto& extension : order.extensions) AddExtension(certificate.get(), extension);
   if (X509_sign(certificate.get(), key_->key.get(), EVP_sha256()) <= 0) Die("signing a certificate");
-  return Describe(certificate.get(), key.get(), spec.pin);
+  return Describe(certificate.get(), key.get(), order.pin);
 }
 
 Extension TestCa::AuthorityKeyId(bool withIssuerSerial, bool critical) const {

@@ -52,7 +52,7 @@ struct Extension {
 
 enum class KeyKind { Ec, Rsa, Ed25519, Gost2012_256, Gost2012_512 };
 
-struct CertificateSpec {
+struct CertificateOrder {
   std::vector<NameAttribute> subject;
   KeyKind key = KeyKind::Ec;
   std::string pin;                 // empty: the key file is not encrypted
@@ -62,13 +62,13 @@ struct CertificateSpec {
   std::vector<Extension> extensions;  // in this order
 };
 
-// A spec of a subject, a key kind and a PIN, the rest as defaults.
-inline CertificateSpec Spec(std::vector<NameAttribute> subject, KeyKind key = KeyKind::Ec, std::string pin = {}) {
-  CertificateSpec spec;
-  spec.subject = std::move(subject);
-  spec.key = key;
-  spec.pin = std::move(pin);
-  return spec;
+// A order of a subject, a key kind and a PIN, the rest as defaults.
+inline CertificateOrder Order(std::vector<NameAttribute> subject, KeyKind key = KeyKind::Ec, std::string pin = {}) {
+  CertificateOrder order;
+  order.subject = std::move(subject);
+  order.key = key;
+  order.pin = std::move(pin);
+  return order;
 }
 
 struct IssuedCertificate {
@@ -109,7 +109,7 @@ class TestCa {
   TestCa& operator=(const TestCa&) = delete;
 
   const IssuedCertificate& certificate() const { return self_; }
-  IssuedCertificate Issue(const CertificateSpec& spec) const;
+  IssuedCertificate Issue(const CertificateOrder& order) const;
   // Authority key identifier of this CA: its key identifier, and when asked
   // its name and serial number too.
   Extension AuthorityKeyId(bool withIssuerSerial = true, bool critical = false) const;

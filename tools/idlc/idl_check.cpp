@@ -158,46 +158,46 @@ class Checker {
     return itf.depth;
   }
 
-  void ResolveType(TypeSpec& spec, TypeDesc& desc) {
-    if (spec.base == "SAFEARRAY") {
-      auto it = BaseTypes().find(*spec.element);
+  void ResolveType(TypeRef& typeRef, TypeDesc& desc) {
+    if (typeRef.base == "SAFEARRAY") {
+      auto it = BaseTypes().find(*typeRef.element);
       TypeDesc element;
       if (it != BaseTypes().end() && it->second.vt != kVtVoid && it->second.vt != kVtHresult) {
         element.vt = it->second.vt;
       } else {
-        throw Error(spec.where, "unsupported SAFEARRAY element type '" + *spec.element + "'");
+        throw Error(typeRef.where, "unsupported SAFEARRAY element type '" + *typeRef.element + "'");
       }
       TypeDesc array;
       array.vt = kVtSafeArray;
       array.inner.push_back(std::move(element));
-      desc = Wrap(std::move(array), spec.pointers);
-      spec.cpp = "SAFEARRAY*" + std::string(static_cast<std::size_t>(spec.pointers), '*');
+      desc = Wrap(std::move(array), typeRef.pointers);
+      typeRef.cpp = "SAFEARRAY*" + std::string(static_cast<std::size_t>(typeRef.pointers), '*');
       return;
     }
-    auto it = BaseTypes().find(spec.base);
+    auto it = BaseTypes().find(typeRef.base);
     if (it != BaseTypes().end()) {
       std::uint16_t vt = it->second.vt;
-      spec.cpp = std::string(it->second.cpp) + std::string(static_cast<std::size_t>(spec.pointers), '*');
+      typeRef.cpp = std::string(it->second.cpp) + std::string(static_cast<std::size_t>(typeRef.pointers), '*');
       if (vt == kVtDispatch || vt == kVtUnknown) {
-        if (spec.pointers < 1) throw Error(spec.where, spec.base + " is used only through a pointer");
+        if (typeRef.pointers < 1) throw Error(typeRef.where, typeRef.base + " is used only through a pointer");
         TypeDesc base;
         base.vt = vt;
-        desc = Wrap(std::move(base), spec.pointers - 1);
+        desc = Wrap(std::move(base), typeRef.pointers - 1);
         return;
       }
       TypeDesc base;
       base.vt = vt;
-      desc = Wrap(std::move(base), spec.pointers);
+      desc = Wrap(std::move(base), typeRef.pointers);
       return;
     }
-    int itf = FindInterface(spec.base);
-    if (itf < 0) throw Error(spec.where, "unknown type '" + spec.base + "'");
-    if (spec.pointers < 1) throw Error(spec.where, "interface " + spec.base + " is used only through a pointer");
+    int itf = FindInterface(typeRef.base);
+    if (itf < 0) throw Error(typeRef.where, "unknown type '" + typeRef.base + "'");
+    if (typeRef.pointers < 1) throw Error(typeRef.where, "interface " + typeRef.base + " is used only through a pointer");
     TypeDesc user;
     user.vt = kVtUserDefined;
     user.userType = typeIndexOfInterface_.at(itf);
-    desc = Wrap(std::move(user), spec.pointers);
-    spec.cpp = spec.base + std::string(static_cast<std::size_t>(spec.pointers), '*');
+    desc = Wrap(std::move(user), typeRef.pointers);
+    typeRef.cpp = typeRef.base + std::string(static_cast<std::size_t>(typeRef.pointers), '*');
   }
 
   void CheckDefault(Param& p, const Method& m) {

@@ -55,7 +55,7 @@ enum Vt : std::uint16_t {
 };
 
 // A type as written in the IDL, and what it resolves to.
-struct TypeSpec {
+struct TypeRef {
   std::string base;               // "BSTR", "long", "unsigned long", "SAFEARRAY", an interface name
   std::optional<std::string> element;  // the element type of SAFEARRAY(element)
   int pointers = 0;
@@ -76,7 +76,7 @@ using Value = std::variant<std::monostate, std::int64_t, double, std::string, bo
 
 struct Param {
   std::string name;
-  TypeSpec type;
+  TypeRef type;
   bool in = false;
   bool out = false;
   bool retval = false;
@@ -98,7 +98,7 @@ struct Method {
   std::string helpstring;
   bool hidden = false;
   bool restricted = false;
-  TypeSpec result;
+  TypeRef result;
   std::vector<Param> params;
   SourceLocation where;
 

@@ -567,8 +567,8 @@ class Parser {
     return m;
   }
 
-  TypeSpec ParseType() {
-    TypeSpec t;
+  TypeRef ParseType() {
+    TypeRef t;
     t.where = token_.where;
     if (IsIdent("const")) Advance();
     std::string first = ExpectIdent("a type");
@@ -589,7 +589,7 @@ class Parser {
     t.base = first;
     if (first == "SAFEARRAY") {
       ExpectPunct("(");
-      TypeSpec element = ParseType();
+      TypeRef element = ParseType();
       if (element.pointers != 0 && element.base != "IDispatch" && element.base != "IUnknown") {
         throw Error(element.where, "SAFEARRAY of pointers is not supported");
       }

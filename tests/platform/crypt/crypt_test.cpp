@@ -23,11 +23,11 @@ class CryptTest : public ::testing::Test {
 
   ztest::IssuedCertificate Person(const std::string& name, ztest::KeyKind key = ztest::KeyKind::Ec,
                                   const std::string& pin = {}) {
-    ztest::CertificateSpec spec;
-    spec.subject = {{ztest::oid::kCommonName, name}, {ztest::oid::kInn, "500100732259", ztest::StringType::Numeric}};
-    spec.key = key;
-    spec.pin = pin;
-    return ca_.Issue(spec);
+    ztest::CertificateOrder order;
+    order.subject = {{ztest::oid::kCommonName, name}, {ztest::oid::kInn, "500100732259", ztest::StringType::Numeric}};
+    order.key = key;
+    order.pin = pin;
+    return ca_.Issue(order);
   }
 };
 
@@ -91,10 +91,10 @@ TEST_F(CryptTest, StoresAreDirectoriesFoundWithoutRegardToCase) {
 }
 
 TEST_F(CryptTest, FindsByHashAndByIssuerAndSerial) {
-  ztest::CertificateSpec spec;
-  spec.subject = {{ztest::oid::kCommonName, "Serial"}};
-  spec.serial = Der{0x00, 0x80, 0x01};  // a leading zero keeps it positive
-  const auto certificate = ca_.Issue(spec);
+  ztest::CertificateOrder order;
+  order.subject = {{ztest::oid::kCommonName, "Serial"}};
+  order.serial = Der{0x00, 0x80, 0x01};  // a leading zero keeps it positive
+  const auto certificate = ca_.Issue(order);
   ztest::Install(Person("Other"), StoreLocation::User);
   ztest::Install(certificate, StoreLocation::User);
   Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
@@ -136,12 +136,12 @@ TEST_F(CryptTest, FindsByHashAndByIssuerAndSerial) {
 }
 
 TEST_F(CryptTest, NamesDecodeToRdnsAndText) {
-  ztest::CertificateSpec spec;
-  spec.subject = {{ztest::oid::kOrganization, "ООО Ромашка"},
+  ztest::CertificateOrder order;
+  order.subject = {{ztest::oid::kOrganization, "ООО Ромашка"},
                   {ztest::oid::kInn, "007701234567", ztest::StringType::Numeric},
                   {ztest::oid::kSurname, "Иванов", ztest::StringType::Bmp, /*sameRdn=*/true},
                   {ztest::oid::kUnstructuredName, "7701234567-770101001", ztest::StringType::Printable}};
-  const auto certificate = ca_.Issue(spec);
+  const auto certificate = ca_.Issue(order);
   PCCERT_CONTEXT context = CertCreateCertificateContext(X509_ASN_ENCODING, certificate.der.data(),
                                                         static_cast<DWORD>(certificate.der.size()));
   ASSERT_NE(context, nullptr);

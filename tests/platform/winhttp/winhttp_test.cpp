@@ -369,10 +369,10 @@ TEST(WinHttp, CertificateProblemsAreReportedUnlessIgnored) {
 // A server certificate that the CA issues for the given subject alternative
 // names. Every test CA has the same name: the key identifier tells them apart.
 TestCertificate IssuedBy(const ztest::TestCa& ca, std::initializer_list<ztest::Der> names) {
-  ztest::CertificateSpec spec = ztest::Spec({{ztest::oid::kCommonName, "zendra test server"}});
-  spec.extensions.push_back({"2.5.29.17", ztest::der::Sequence(names)});
-  spec.extensions.push_back(ca.AuthorityKeyId(false));
-  const ztest::IssuedCertificate issued = ca.Issue(spec);
+  ztest::CertificateOrder order = ztest::Order({{ztest::oid::kCommonName, "zendra test server"}});
+  order.extensions.push_back({"2.5.29.17", ztest::der::Sequence(names)});
+  order.extensions.push_back(ca.AuthorityKeyId(false));
+  const ztest::IssuedCertificate issued = ca.Issue(order);
   TestCertificate certificate;
   certificate.certificate_pem = issued.pem;
   certificate.key_pem = issued.keyPem;
