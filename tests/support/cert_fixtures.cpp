@@ -415,6 +415,45 @@ Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificat
   return CmsBytes(cms.get());
 }
 
+Der SignedWith(const Der& content, const IssuedCertificate& signer,
+               const std::vector<const IssuedCertificate*>& certificates,
+               const std::vector<RawAttribute>& unsignedAttributes) {
+  const unsigned flags = CMS_BINARY | CMS_PARTIAL | CMS_DETACHED | CMS_NOCERTS;
+  Cms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
+  Cert certificate = ReadCertificate(signer.der);
+  Pkey key = ReadKey(signer);
+  CMS_SignerInfo* info = CMS_add1_signer(cms.get(), certificate.get(), key.get(), EVP_sha256(), flags);
+  if (info == nullptr) Die("adding a signer");
+  for (const auto* extra : certificates) {
+    Cert added = ReadCertificate(extra->der);
+    if (CMS_add1_cert(cms.get(), added.get()) != 1) Die("adding a certificate");
+  }
+  for (const auto& attribute : unsignedAttributes) {
+    // A SEQUENCE-typed value is stored as its whole encoding.
+    if (CMS_unsigned_add1_attr_by_txt(info, attribute.oid.c_str(), V_ASN1_SEQUENCE, attribute.value.data(),
+                                      static_cast<int>(attribute.value.size())) != 1)
+      Die("adding an unsigned attribute");
+  }
+  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) Die("signing");
+  return CmsBytes(cms.get());
+}
+
+Der SignedContent(const Der& content, std::string_view contentType, const IssuedCertificate& signer) {
+  const unsigned flags = CMS_BINARY | CMS_PARTIAL;
+  Cert certificate = ReadCertificate(signer.der);
+  Pkey key = ReadKey(signer);
+  Cms cms(CMS_sign(certificate.get(), key.get(), nullptr, nullptr, flags));
+  if (!cms) Die("starting a signature");
+  ASN1_OBJECT* type = OBJ_txt2obj(std::string(contentType).c_str(), 1);
+  const int set = type != nullptr ? CMS_set1_eContentType(cms.get(), type) : 0;
+  ASN1_OBJECT_free(type);
+  if (set != 1) Die("setting the content type");
+  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) Die("signing");
+  return CmsBytes(cms.get());
+}
+
 Der SignedWithoutSigners(const Der&) {
   // OpenSSL will not finish a SignedData without signers: written by hand.
   using namespace der;

@@ -132,4 +132,20 @@ Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificat
 Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificate*> signers, bool detached = true);
 Der SignedWithoutSigners(const Der& content);
 
+// An unsigned attribute: its type and the DER of its one value.
+struct RawAttribute {
+  std::string oid;
+  Der value;
+};
+
+// A detached signature by one signer whose SignedData carries exactly the
+// given certificates (none: no certificates field), with these unsigned
+// attributes added to the signer.
+Der SignedWith(const Der& content, const IssuedCertificate& signer,
+               const std::vector<const IssuedCertificate*>& certificates,
+               const std::vector<RawAttribute>& unsignedAttributes);
+// A SignedData ContentInfo encapsulating the content as the given content
+// type (a time-stamp token when the type is id-ct-TSTInfo).
+Der SignedContent(const Der& content, std::string_view contentType, const IssuedCertificate& signer);
+
 }  // namespace ztest
