@@ -1,8 +1,8 @@
 // The component's exports: the only visible symbols of AddInZendraAPI.so.
-// Their bodies are the add-in frame's (addin/).
+// Their bodies are the module's and the native object's (module/, native/).
 
-#include "addin/module/module.h"
-#include "addin/native/napi.h"
+#include "component/module/module.h"
+#include "component/native/napi.h"
 
 #define ZENDRA_EXPORT extern "C" __attribute__((visibility("default")))
 

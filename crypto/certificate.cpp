@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "addin/errors/errors.h"
 #include "crypto/bytes_to_hex.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
 #include "foundation/core/utils/string/split.h"
+#include "foundation/errors/errors.h"
 
 namespace core::utils::crypto {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
+#include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/hex.h"
 #include "platform/win_error.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "addin/errors/errors.h"
 #include "crypto/bytes_to_hex.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
+#include "foundation/errors/errors.h"
 #include "platform/win_error.h"
 
 namespace core::utils::crypto {

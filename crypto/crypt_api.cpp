@@ -1,7 +1,7 @@
 #include "crypto/crypt_api.h"
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
+#include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
 
 namespace core::utils::crypto {

@@ -1,7 +1,7 @@
 #include "crypto/hash.h"
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/win32_exception.h"
+#include "foundation/errors/errors.h"
 #include "platform/win_error.h"
 
 namespace core::utils::crypto {

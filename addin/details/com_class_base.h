@@ -28,7 +28,7 @@
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/errors/error_handler.h"
 #include "addin/details/own_object.h"
-#include "addin/errors/errors.h"
+#include "foundation/errors/errors.h"
 #include "platform/atl/atlcom.h"
 
 template <class IX>

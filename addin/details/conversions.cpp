@@ -7,11 +7,11 @@
 #include <string>
 
 #include "addin/details/host_level.h"
-#include "addin/errors/errors.h"
 #include "core/domain/document/document_id.h"
 #include "core/domain/id/zendra_id.h"
 #include "foundation/core/utils/datetime.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/zn1cutils/bstr.h"
 #include "foundation/zn1cutils/encoding.h"

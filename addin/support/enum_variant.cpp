@@ -4,8 +4,8 @@
 
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/errors/error_handler.h"
-#include "addin/errors/errors.h"
 #include "addin/support/value_collection.h"
+#include "foundation/errors/errors.h"
 
 ATL::CComPtr<IEnumVARIANT> CEnumVariant::Create(IValueCollection* collection) {
   ATL::CComObject<CEnumVariant>* object = nullptr;

@@ -1,8 +1,8 @@
 #include "core/domain/id/zendra_id.h"
 
-#include "addin/errors/errors.h"
 #include "core/domain/id/fnv1a.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
 
 namespace core::zendra::id {
 

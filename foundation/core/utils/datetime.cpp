@@ -4,9 +4,8 @@
 #include <climits>
 #include <mutex>
 
-#include "addin/errors/errors.h"
-#include "crypto/asn1/value.h"
 #include "foundation/core/utils/exception/win32_exception.h"
+#include "foundation/errors/errors.h"
 #include "platform/oleauto.h"
 
 namespace core::utils {
@@ -117,15 +116,6 @@ double ToComDate(const SYSTEMTIME& time) {
 }
 
 DateTime::DateTime(int kind) : value(kDefaultValue), kind(kind) {}
-
-DateTime::DateTime(const asn1::Time& time, int kind) : DateTime(kind) {
-  value.wYear = time.year;
-  value.wMonth = time.month;
-  value.wDay = time.day;
-  value.wHour = time.hour;
-  value.wMinute = time.minute;
-  value.wSecond = time.second;
-}
 
 DateTime::DateTime(const FILETIME& time, int kind) : value(FromFileTime(time)), kind(kind) {}
 

@@ -33,7 +33,8 @@ class DateTime {
   static constexpr int kLocal = 2;
 
   explicit DateTime(int kind = kUnspecified);
-  // The calendar fields of an ASN.1 time as they are; milliseconds 0.
+  // The calendar fields of an ASN.1 time as they are; milliseconds 0. Defined
+  // with the ASN.1 code (crypto/asn1), which builds on this library.
   DateTime(const asn1::Time& time, int kind);
   DateTime(const FILETIME& time, int kind);
   DateTime(const SYSTEMTIME& time, int kind);

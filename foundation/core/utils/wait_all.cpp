@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
 
 namespace core::utils {

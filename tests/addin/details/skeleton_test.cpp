@@ -5,7 +5,7 @@
 
 #include "addin/details/com_class_base.h"
 #include "addin/details/conversions.h"
-#include "addin/errors/errors.h"
+#include "foundation/errors/errors.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/details/skeleton_test.h"
 

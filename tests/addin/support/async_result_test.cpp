@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "addin/details/host_level.h"
-#include "addin/errors/errors.h"
 #include "addin/support/async_result.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
 

@@ -25,3 +25,20 @@ TEST(Asn1TimeToDateTime, TakesTheCalendarFieldsAsTheyAre) {
     // Nothing decoded: year 0, an empty date.
     EXPECT_TRUE(core::utils::DateTime(asn1::Time(), core::utils::DateTime::kUtc).IsEmpty());
 }
+
+TEST(Asn1TimeToDateTime, IgnoresTheFractionAndValidatesNoField) {
+    asn1::Time time;
+    time.year = 2024;
+    time.month = 3;
+    time.day = 5;
+    time.hour = 14;
+    time.minute = 7;
+    time.second = 9;
+    time.fraction = 123;
+    time.fraction_digits = 3;
+    const core::utils::DateTime date(time, core::utils::DateTime::kUtc);
+    EXPECT_EQ(date.ToDateTimeString(), "05.03.2024 14:07:09");
+    EXPECT_EQ(date.value.wMilliseconds, 0);
+    time.month = 13;
+    EXPECT_EQ(core::utils::DateTime(time, 0).value.wMonth, 13);
+}

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "crypto/asn1/value.h"
 #include "foundation/core/utils/datetime.h"
 #include "foundation/core/utils/exception/win32_exception.h"
 
@@ -87,24 +86,6 @@ TEST(DateTime, ConvertsBetweenTicksFileTimeSystemTimeComDateAndText) {
     EXPECT_EQ(from_text.ToString(), row.date_text);
     EXPECT_EQ(from_text.ToDateTimeString().substr(11), "00:00:00");
   }
-}
-
-TEST(DateTime, TakesTheFieldsOfAnAsn1Time) {
-  asn1::Time time;
-  time.year = 2024;
-  time.month = 3;
-  time.day = 5;
-  time.hour = 14;
-  time.minute = 7;
-  time.second = 9;
-  time.fraction = 123;
-  time.fraction_digits = 3;
-  const DateTime date(time, DateTime::kUtc);
-  EXPECT_EQ(Fields(date.value), Fields(Time(2024, 3, 5, 14, 7, 9, 0, 1)));
-  EXPECT_EQ(date.kind, DateTime::kUtc);
-  // No field is validated.
-  time.month = 13;
-  EXPECT_EQ(DateTime(time, 0).value.wMonth, 13);
 }
 
 TEST(DateTime, EmptyValuesHaveFixedForms) {

@@ -3,11 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/core/utils/exception/win32_exception.h"
+#include "foundation/errors/errors.h"
 #include "platform/win_error.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "addin/errors/errors.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
+#include "foundation/errors/errors.h"
 
 namespace {
 

@@ -1,0 +1,223 @@
+#include "component/module/resources.h"
+
+#include <string_view>
+#include <vector>
+
+#include "addin/typelib/addin_zendra_api.h"
+#include "component/module/guids.h"
+#include "platform/resources.h"
+
+namespace addin::resources {
+namespace {
+
+// --- Registry scripts ---
+
+// clang-format off
+
+constexpr char kAppIdScriptText[] =
+    "HKCR\r\n"
+    "{\r\n"
+    "}\r\n";
+
+#define ZENDRA_CLASS_SCRIPT(P, C)                                     \
+  "HKCR\r\n"                                                          \
+  "{\r\n"                                                             \
+  "\t" P ".1 = s '" P " Class'\r\n"                                   \
+  "\t{\r\n"                                                           \
+  "\t\tCLSID = s '{" C "}'\r\n"                                       \
+  "\t}\r\n"                                                           \
+  "\t" P " = s '" P " Class'\r\n"                                     \
+  "\t{\r\n"                                                           \
+  "\t\tCurVer = s '" P ".1'\r\n"                                      \
+  "\t}\r\n"                                                           \
+  "\tNoRemove CLSID\r\n"                                              \
+  "\t{\r\n"                                                           \
+  "\t\tForceRemove {" C "} = s '" P " Class'\r\n"                     \
+  "\t\t{\r\n"                                                         \
+  "\t\t\tProgID = s '" P ".1'\r\n"                                    \
+  "\t\t\tVersionIndependentProgID = s '" P "'\r\n"                    \
+  "\t\t\tForceRemove Programmable\r\n"                                \
+  "\t\t\tInprocServer32 = s '%MODULE%'\r\n"                           \
+  "\t\t\t{\r\n"                                                       \
+  "\t\t\t\tval ThreadingModel = s 'Both'\r\n"                         \
+  "\t\t\t}\r\n"                                                       \
+  "\t\t\tTypeLib = s '{" ZENDRA_LIBID_TEXT "}'\r\n"                   \
+  "\t\t\tVersion = s '1.0'\r\n"                                       \
+  "\t\t}\r\n"                                                         \
+  "\t}\r\n"                                                           \
+  "}\r\n"
+
+constexpr char kAddInScriptText[] = ZENDRA_CLASS_SCRIPT("AddIn.ZendraInvoiceAPI", ZENDRA_CLSID_ADDIN_TEXT);
+constexpr char kRootObjectScriptText[] = ZENDRA_CLASS_SCRIPT("Zendra.Api.InvoiceApi", ZENDRA_CLSID_ROOT_TEXT);
+constexpr char kReflectorScriptText[] = ZENDRA_CLASS_SCRIPT("AddIn.Zendra.Reflector", ZENDRA_CLSID_REFLECTOR_TEXT);
+constexpr char kDebugToolCreatorScriptText[] =
+    ZENDRA_CLASS_SCRIPT("AddIn.Zendra.DebugToolCreator", ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT);
+
+#undef ZENDRA_CLASS_SCRIPT
+
+// --- Manifests ---
+
+#define ZENDRA_COM_CLASS(P, D, C)                                                                      \
+  "    <comClass progid=\"" P "\" description=\"" D "\" clsid=\"{" C "}\" tlbid=\"{" ZENDRA_LIBID_TEXT \
+  "}\" threadingModel=\"Both\"/>\r\n"
+
+// The component's own assembly. Its file is the shared library, named as it
+// is on this system.
+constexpr char kAssemblyManifestText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+    "  <assemblyIdentity type=\"win32\" name=\"AddInZendraAPI\" version=\"1.0.0.0\"/>\r\n"
+    "  <file name=\"AddInZendraAPI.so\">\r\n"
+    ZENDRA_COM_CLASS("Zendra.Api.InvoiceApi", "AddIn Zendra Api RootObject", ZENDRA_CLSID_ROOT_TEXT)
+    ZENDRA_COM_CLASS("AddIn.Zendra.Reflector", "AddIn Zendra Reflector", ZENDRA_CLSID_REFLECTOR_TEXT)
+    ZENDRA_COM_CLASS("AddIn.Zendra.DebugToolCreator", "AddIn Zendra DebugToolCreator",
+                     ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT)
+    "    <typelib tlbid=\"{" ZENDRA_LIBID_TEXT "}\" version=\"1.0\" helpdir=\"\"/>\r\n"
+    "  </file>\r\n"
+    "</assembly>\r\n";
+
+#undef ZENDRA_COM_CLASS
+// clang-format on
+
+constexpr char kActivationManifestText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+    "  <dependency>\r\n"
+    "    <dependentAssembly>\r\n"
+    "      <assemblyIdentity type=\"win32\" name=\"AddInZendraAPI\" version=\"1.0.0.0\"/>\r\n"
+    "    </dependentAssembly>\r\n"
+    "  </dependency>\r\n"
+    "</assembly>\r\n";
+
+// --- String table ---
+
+// Strings live in blocks of 16, block n holding the ids 16(n-1) to 16n-1,
+// each a length and its UTF-16 units: id 100 is the fifth of block 7 (the
+// literal's own terminating NUL is the last unit).
+constexpr char16_t kStringBlock7[] =
+    u"\0\0\0\0"
+    u"\x10"
+    u"ZendraInvoiceApi"
+    u"\0\0\0\0\0\0\0\0\0\0";
+static_assert(sizeof(kStringBlock7) == (16 + 16) * sizeof(char16_t));
+
+// --- Version information ---
+
+constexpr WORD kVersion[4] = {5, 52, 4, 991};
+
+// Writes the tree of a version resource: each node its length, its value's
+// length, its type (1 text, 0 binary), its key with NUL, padding to 32 bits,
+// its value, padding, and its children.
+class VersionWriter {
+ public:
+  std::vector<BYTE> bytes;
+
+  std::size_t Begin(std::u16string_view key, WORD value_length, WORD type) {
+    Align();
+    const std::size_t start = bytes.size();
+    Word(0);
+    Word(value_length);
+    Word(type);
+    Text(key);
+    Align();
+    return start;
+  }
+  void End(std::size_t start) {
+    const auto length = static_cast<WORD>(bytes.size() - start);
+    bytes[start] = static_cast<BYTE>(length & 0xFF);
+    bytes[start + 1] = static_cast<BYTE>(length >> 8);
+  }
+  void Word(WORD value) {
+    bytes.push_back(static_cast<BYTE>(value & 0xFF));
+    bytes.push_back(static_cast<BYTE>(value >> 8));
+  }
+  void Dword(DWORD value) {
+    Word(static_cast<WORD>(value & 0xFFFF));
+    Word(static_cast<WORD>(value >> 16));
+  }
+  void Text(std::u16string_view text) {
+    for (char16_t c : text) Word(c);
+    Word(0);
+  }
+  void Align() {
+    while (bytes.size() % 4 != 0) bytes.push_back(0);
+  }
+  void String(std::u16string_view key, std::u16string_view value) {
+    const std::size_t start = Begin(key, static_cast<WORD>(value.size() + 1), 1);
+    Text(value);
+    End(start);
+  }
+};
+
+std::vector<BYTE> VersionInformation() {
+  VersionWriter out;
+  const DWORD ms = (DWORD{kVersion[0]} << 16) | kVersion[1];
+  const DWORD ls = (DWORD{kVersion[2]} << 16) | kVersion[3];
+  const std::size_t root = out.Begin(u"VS_VERSION_INFO", 52, 0);
+  out.Dword(0xFEEF04BD);  // signature
+  out.Dword(0x00010000);  // structure version
+  out.Dword(ms);          // file version
+  out.Dword(ls);
+  out.Dword(ms);  // product version
+  out.Dword(ls);
+  out.Dword(0x3F);     // flags mask
+  out.Dword(0);        // flags
+  out.Dword(0x40004);  // VOS_NT_WINDOWS32
+  out.Dword(2);        // VFT_DLL
+  out.Dword(0);        // subtype
+  out.Dword(0);        // date
+  out.Dword(0);
+  const std::size_t strings = out.Begin(u"StringFileInfo", 0, 1);
+  const std::size_t table = out.Begin(u"041904b0", 0, 1);  // Russian, UTF-16
+  out.String(u"FileDescription", u"Внешняя компонента для 1С");
+  out.String(u"FileVersion", u"5.52.4.991");
+  out.String(u"ProductVersion", u"5.52.4.991");
+  out.End(table);
+  out.End(strings);
+  const std::size_t vars = out.Begin(u"VarFileInfo", 0, 1);
+  const std::size_t translation = out.Begin(u"Translation", 4, 0);
+  out.Word(0x0419);
+  out.Word(0x04B0);
+  out.End(translation);
+  out.End(vars);
+  out.End(root);
+  return out.bytes;
+}
+
+template <std::size_t N>
+constexpr DWORD TextSize(const char (&)[N]) {
+  return N - 1;
+}
+
+const std::vector<ZPLATFORM_RESOURCE>& Table() {
+  static const std::vector<BYTE> version = VersionInformation();
+  static const std::vector<ZPLATFORM_RESOURCE> table{
+      {kTypeLibType, MAKEINTRESOURCEW(kTypeLibrary), AddInZendraAPILib_TypeLibData,
+       static_cast<DWORD>(AddInZendraAPILib_TypeLibSize)},
+      {RT_MANIFEST, MAKEINTRESOURCEW(kAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
+      {RT_MANIFEST, MAKEINTRESOURCEW(kActivationManifest), kActivationManifestText, TextSize(kActivationManifestText)},
+      {kRegistryType, MAKEINTRESOURCEW(kAppIdScript), kAppIdScriptText, TextSize(kAppIdScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kAddInScript), kAddInScriptText, TextSize(kAddInScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kRootObjectScript), kRootObjectScriptText, TextSize(kRootObjectScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kReflectorScript), kReflectorScriptText, TextSize(kReflectorScriptText)},
+      {kRegistryType, MAKEINTRESOURCEW(kDebugToolCreatorScript), kDebugToolCreatorScriptText,
+       TextSize(kDebugToolCreatorScriptText)},
+      {RT_STRING, MAKEINTRESOURCEW(kNameString / 16 + 1), kStringBlock7, sizeof(kStringBlock7)},
+      {RT_VERSION, MAKEINTRESOURCEW(1), version.data(), static_cast<DWORD>(version.size())},
+  };
+  return table;
+}
+
+// Any object of this module tells the platform which module is meant.
+const char module_marker = 0;
+
+}  // namespace
+
+void RegisterResources() {
+  const auto& table = Table();
+  ZPlatformRegisterResources(&module_marker, table.data(), table.size());
+}
+
+void UnregisterResources() { ZPlatformUnregisterResources(&module_marker); }
+
+}  // namespace addin::resources
