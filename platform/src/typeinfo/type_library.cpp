@@ -1,5 +1,6 @@
 #include "type_library.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -259,14 +260,34 @@ STDMETHODIMP_(void) TypeView::ReleaseTypeAttr(TYPEATTR*) {}
 STDMETHODIMP_(void) TypeView::ReleaseFuncDesc(FUNCDESC*) {}
 STDMETHODIMP_(void) TypeView::ReleaseVarDesc(VARDESC*) {}
 
-const Function* TypeView::Find(MEMBERID memid, WORD flags, bool* memidKnown) const {
-  *memidKnown = false;
-  for (const Function* f : funcs_) {
-    if (f->iface.memid != memid) continue;
-    *memidKnown = true;
-    if (f->iface.invkind & flags) return f;
+void TypeView::IndexFunctions() {
+  std::vector<std::pair<MEMBERID, UINT>> byMemid;
+  byMemid.reserve(funcs_.size());
+  for (UINT k = 0; k < funcs_.size(); ++k) {
+    byName_.emplace(funcs_[k]->folded, k);
+    byMemid.emplace_back(funcs_[k]->iface.memid, k);
   }
-  return nullptr;
+  if (byMemid.empty()) return;
+  std::sort(byMemid.begin(), byMemid.end());
+  // At most half full, so that a probe ends soon at a free entry.
+  UINT bits = 2;
+  while ((std::size_t{1} << bits) < 2 * byMemid.size()) ++bits;
+  memidShift_ = 32 - bits;
+  memidMask_ = (UINT{1} << bits) - 1;
+  memidTable_.assign(std::size_t{1} << bits, MemidEntry{});
+  for (std::size_t i = 0; i < byMemid.size(); ++i) {
+    const auto [memid, k] = byMemid[i];
+    memidFunctions_.emplace_back(static_cast<WORD>(funcs_[k]->iface.invkind), funcs_[k]);
+    if (i > 0 && byMemid[i - 1].first == memid) continue;
+    UINT h = MemidHash(memid);
+    while (memidTable_[h].count != 0) h = (h + 1) & memidMask_;
+    MemidEntry& e = memidTable_[h];
+    e.memid = memid;
+    e.first = static_cast<UINT>(i);
+    std::size_t end = i;
+    while (end < byMemid.size() && byMemid[end].first == memid) ++end;
+    e.count = static_cast<UINT>(end - i);
+  }
 }
 
 // ---- TypeLibrary ----
@@ -450,7 +471,7 @@ HRESULT TypeLibrary::Build(const RawLibrary& raw) {
     itf->attr_.cbSizeVft =
         static_cast<WORD>((SlotsBefore(raw, t.base) + static_cast<std::int32_t>(t.funcs.size())) * sizeof(void*));
     itf->attr_.cFuncs = static_cast<WORD>(itf->funcs_.size());
-    for (UINT k = 0; k < itf->funcs_.size(); ++k) itf->byName_.emplace(itf->funcs_[k]->folded, k);
+    itf->IndexFunctions();
 
     if (t.kind != fmt::kDualInterface) {
       views_[2 * i] = std::move(itf);
@@ -479,7 +500,7 @@ HRESULT TypeLibrary::Build(const RawLibrary& raw) {
     }
     if (disp->funcs_.size() > 0xFFFF) return TYPE_E_INVDATAREAD;
     disp->attr_.cFuncs = static_cast<WORD>(disp->funcs_.size());
-    for (UINT k = 0; k < disp->funcs_.size(); ++k) disp->byName_.emplace(disp->funcs_[k]->folded, k);
+    disp->IndexFunctions();
     views_[2 * i] = std::move(disp);
     views_[2 * i + 1] = std::move(itf);
   }

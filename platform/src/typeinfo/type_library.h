@@ -12,6 +12,7 @@
 // as the library does (ReleaseTypeAttr and ReleaseFuncDesc have nothing to free).
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,8 +25,14 @@
 namespace zplatform::typeinfo {
 
 class TypeLibrary;
+struct CallPlan;
 
 struct Function {
+  Function() = default;
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
+  ~Function();
+
   FUNCDESC iface{};  // the vtable form
   FUNCDESC disp{};   // the dispatch form
   std::vector<ELEMDESC> params;  // every parameter; the dispatch form uses all but the [retval]
@@ -36,6 +43,9 @@ struct Function {
   std::u16string folded;
   std::vector<std::u16string> foldedParams;
   bool hasRetval = false;
+  // What Invoke works out once for the function (invoke.cpp); null until its
+  // first call, then immutable.
+  mutable std::atomic<const CallPlan*> plan{nullptr};
 };
 
 // Letter case folded for the comparisons of names, which ignore it.
@@ -77,11 +87,27 @@ class TypeView final : public ITypeInfo {
   const std::u16string& name() const { return name_; }
   const std::vector<const Function*>& functions() const { return funcs_; }
   bool dispatchable() const { return dispatchable_; }
-  // The function of a member id and an invocation kind, or null.
-  const Function* Find(MEMBERID memid, WORD flags, bool* memidKnown) const;
+  // The first function of a member id whose invocation kind is one of
+  // `flags`, in the view's order, or null. Inline: Invoke's first step.
+  const Function* Find(MEMBERID memid, WORD flags) const {
+    if (memidTable_.empty()) return nullptr;
+    for (UINT h = MemidHash(memid);; h = (h + 1) & memidMask_) {
+      const MemidEntry& e = memidTable_[h];
+      if (e.count == 0) return nullptr;
+      if (e.memid != memid) continue;
+      for (UINT k = e.first; k < e.first + e.count; ++k) {
+        if (memidFunctions_[k].first & flags) return memidFunctions_[k].second;
+      }
+      return nullptr;
+    }
+  }
 
  private:
   friend class TypeLibrary;
+  // Fills the name and member-id indexes from funcs_.
+  void IndexFunctions();
+  // Fibonacci hashing: the top bits of the id times 2^32 / phi.
+  UINT MemidHash(MEMBERID memid) const { return (static_cast<std::uint32_t>(memid) * 0x9E3779B9u) >> memidShift_; }
 
   TypeLibrary* lib_ = nullptr;
   UINT index_ = 0;
@@ -96,6 +122,18 @@ class TypeView final : public ITypeInfo {
   bool dispatchForm_ = false;
   bool dispatchable_ = false;
   std::unordered_map<std::u16string, UINT> byName_;  // folded name -> first function
+  // The functions by member id, for Invoke: each id's functions in the view's
+  // order with their invocation kinds, found through an open-addressed table
+  // of the ids (a power of two long; `count` 0 marks a free entry).
+  struct MemidEntry {
+    MEMBERID memid = 0;
+    UINT first = 0;
+    UINT count = 0;
+  };
+  std::vector<std::pair<WORD, const Function*>> memidFunctions_;
+  std::vector<MemidEntry> memidTable_;
+  UINT memidMask_ = 0;
+  UINT memidShift_ = 32;
 };
 
 class TypeLibrary final : public ITypeLib {

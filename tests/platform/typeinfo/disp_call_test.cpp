@@ -80,6 +80,59 @@ TEST(DispCallFunc, PlainFunctionWithArgumentsBeyondTheRegisters) {
   EXPECT_DOUBLE_EQ(result.dblVal, Many(a, b, c, d, e, f, g, h, 1, 2, 3, 4, 5, 6, o, p));
 }
 
+// Six integer and eight floating-point arguments fill the registers of the
+// calling convention exactly; one more integer goes on the stack. Small
+// integers arrive with their signs, whichever way the call is made.
+std::int64_t Interleaved(std::int8_t a, double b, std::int16_t c, float d, std::uint8_t e, double f, std::int32_t g,
+                         double h, const char* i, double j, double k, double l, std::int64_t m, float n) {
+  return a * 1000000 + static_cast<std::int64_t>(b + d + f + h + j + k + l + n) * 1000 + c * 100 + e + g * 10 +
+         (i[0] == 'z' ? 7 : 0) + m * 100000000;
+}
+std::int64_t SevenIntegers(std::int8_t a, std::int16_t b, std::int32_t c, std::int64_t d, std::uint16_t e,
+                           std::int32_t f, std::int8_t g) {
+  return a + b * 10 + c * 100 + d * 1000 + e * 10000 + f * 100000 + g * 1000000;
+}
+
+TEST(DispCallFunc, ArgumentsFillingTheRegistersAndOnePast) {
+  std::int8_t a = -1;
+  double b = 0.5, f = 1.5, h = 2.0, j = 3.0, k = 4.0, l = 5.0;
+  std::int16_t c = -2;
+  float d = 0.25f, n = 0.75f;
+  std::uint8_t e = 250;
+  std::int32_t g = -3;
+  const char* i = "z";
+  std::int64_t m = -4;
+  VARIANT args[14] = {Arg(VT_I1, &a, 1), Arg(VT_R8, &b, 8), Arg(VT_I2, &c, 2), Arg(VT_R4, &d, 4),
+                      Arg(VT_UI1, &e, 1), Arg(VT_R8, &f, 8), Arg(VT_I4, &g, 4), Arg(VT_R8, &h, 8),
+                      Arg(VT_LPSTR, &i, sizeof i), Arg(VT_R8, &j, 8), Arg(VT_R8, &k, 8), Arg(VT_R8, &l, 8),
+                      Arg(VT_I8, &m, 8), Arg(VT_R4, &n, 4)};
+  VARTYPE types[14];
+  VARIANTARG* pointers[14];
+  for (int x = 0; x < 14; ++x) {
+    types[x] = args[x].vt;
+    pointers[x] = &args[x];
+  }
+  VARIANT r;
+  ASSERT_EQ(
+      DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&Interleaved), CC_STDCALL, VT_I8, 14, types, pointers, &r),
+      S_OK);
+  EXPECT_EQ(r.llVal, Interleaved(a, b, c, d, e, f, g, h, i, j, k, l, m, n));
+
+  std::int64_t big = 5;
+  std::uint16_t u = 65535;
+  std::int8_t last = -6;
+  VARIANT ints[7] = {Arg(VT_I1, &a, 1), Arg(VT_I2, &c, 2),  Arg(VT_I4, &g, 4),   Arg(VT_I8, &big, 8),
+                     Arg(VT_UI2, &u, 2), Arg(VT_I4, &g, 4), Arg(VT_I1, &last, 1)};
+  for (int x = 0; x < 7; ++x) {
+    types[x] = ints[x].vt;
+    pointers[x] = &ints[x];
+  }
+  ASSERT_EQ(
+      DispCallFunc(nullptr, reinterpret_cast<ULONG_PTR>(&SevenIntegers), CC_STDCALL, VT_I8, 7, types, pointers, &r),
+      S_OK);
+  EXPECT_EQ(r.llVal, SevenIntegers(a, c, g, big, u, g, last));
+}
+
 TEST(DispCallFunc, ResultsOfEveryClass) {
   float x = 5.0f;
   std::int16_t s = 300;

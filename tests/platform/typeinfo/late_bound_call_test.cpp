@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/late_bound_host.h"
@@ -418,6 +419,40 @@ TEST_F(LateBoundCall, NamesAndIds) {
   DISPID id = 0;
   EXPECT_EQ(object_.IdOf(u"NoSuchMember", &id), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(id, DISPID_UNKNOWN);
+}
+
+// What Invoke works out about a member on its first call is shared by every
+// later call: threads that make the first calls at once must all get through,
+// each with its own arguments, whichever of them publishes it.
+TEST_F(LateBoundCall, FirstCallsFromManyThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  std::vector<std::vector<CallResult>> results(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      LateBoundObject object(object_.get());
+      ++ready;
+      while (ready.load() < kThreads) std::this_thread::yield();
+      results[t].push_back(object.Call(u"TakeLong", {Short(static_cast<SHORT>(-t))}));
+      results[t].push_back(object.Call(u"Describe", {t, Arg::Named(u"c", u"x")}));
+      results[t].push_back(object.Call(u"TakeFloat", {Real(t + 0.5)}));
+      results[t].push_back(object.Call(u"Mixed", {1.0, Single(1), t, 1.0, Hyper(1), u"1", Short(1), 1.0, Single(1),
+                                                  1.0, u"a", 1.0, 1.0, 1.0, 1}));
+      results[t].push_back(object.Call(u"Explicit"));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(results[t].size(), 5u);
+    for (const CallResult& r : results[t]) EXPECT_TRUE(r.ok()) << r;
+    EXPECT_EQ(results[t][0].Long(), -t);
+    EXPECT_EQ(results[t][1].Text(), u"a=" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u" b=7 c=x d=missing");
+    EXPECT_TRUE(SameValue(results[t][2].value, Single(static_cast<float>(t + 0.5))));
+    EXPECT_DOUBLE_EQ(results[t][3].Double(), 14.0 + t);
+    EXPECT_EQ(results[t][4].Long(), 42);
+  }
 }
 
 TEST(LateBoundHost, CreatesByProgIdThroughTheClassObject) {
