@@ -15,6 +15,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/liberror/exception.h"
 #include "foundation/zn1cutils/subview.h"
+#include "support/utf_reference.h"
 
 namespace {
 
@@ -42,6 +43,35 @@ TEST(Conversions, TextBothWays) {
   Bstr cp1251(ToBstr("\xEF\xF0\xE8", 3, "CP1251"));
   EXPECT_EQ(Text(cp1251.b), u"при");
   EXPECT_ANY_THROW(ToBstr("\xFF", "UTF-8"));
+}
+
+// Text crosses the boundary as iconv converts it: the same characters, or the
+// same exception for ill-formed input; a VARIANT result ends at the first NUL.
+TEST(Conversions, TextAsIconv) {
+  for (const std::string& input : ztest::Utf8Inputs()) {
+    const ztest::Converted expected = ztest::IconvFromUtf8(input);
+    EXPECT_EQ(ztest::Capture([&] {
+                Bstr text(ToBstr(input, "UTF-8"));
+                return Text(text.b);
+              }),
+              expected)
+        << ztest::Hex(input);
+    ztest::Converted untilNul = expected;
+    untilNul.bytes = ztest::BytesOf(std::u16string(reinterpret_cast<const char16_t*>(expected.bytes.data()),
+                                                   expected.bytes.size() / 2)
+                                        .c_str());
+    EXPECT_EQ(ztest::Capture([&] {
+                ATL::CComVariant value = ToVariant(input);
+                return Text(value.bstrVal);
+              }),
+              untilNul)
+        << ztest::Hex(input);
+  }
+  for (const std::u16string& input : ztest::Utf16Inputs()) {
+    Bstr text(SysAllocStringLen(input.data(), static_cast<UINT>(input.size())));
+    EXPECT_EQ(ztest::Capture([&] { return FromBstr(text.b); }), ztest::IconvFromUtf16(input))
+        << ztest::Hex(ztest::BytesOf(input));
+  }
 }
 
 TEST(Conversions, Identifiers) {
