@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -10,13 +11,33 @@
 #include "core/domain/document/document_id.h"
 #include "core/domain/id/zendra_id.h"
 #include "foundation/core/utils/datetime.h"
+#include "foundation/babel/unicode.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/zn1cutils/bstr.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "platform/unicode.h"
 
 namespace {
+
+namespace unicode = zplatform::unicode;
+
+// A new BSTR of UTF-8 text, converted straight into it: the results and
+// errors of the iconv conversion, without a UTF-16 copy in between. Null
+// when the allocation fails.
+BSTR Utf8ToBstr(const char* data, std::size_t size) {
+  const std::size_t units = unicode::Utf16Count(data, size);
+  if (units > std::numeric_limits<UINT>::max()) return nullptr;
+  BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+  if (text == nullptr) return nullptr;
+  const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, text, unicode::IllFormed::Reject);
+  if (outcome.status != unicode::Status::Ok) {
+    SysFreeString(text);
+    babel::throw_conversion_error(outcome.status);
+  }
+  return text;
+}
 
 [[noreturn]] void ThrowWrongType(std::u16string details) {
   throw core::utils::exception::Exception(addin::errors::E_WRONG_VARIANT_TYPE, std::move(details));
@@ -27,6 +48,7 @@ namespace {
 std::string FromBstr(BSTR text) { return zn1cutils::bstr_to_utf8(text); }
 
 BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
+  if (babel::names_utf8(encoding)) return Utf8ToBstr(data, size);
   std::u16string wide = zn1cutils::convert_to_wstring(size, data, encoding, "UTF-16LE");
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
@@ -125,21 +147,14 @@ double StringToDouble(const std::string& text) {
 }
 
 ATL::CComVariant ToVariant(const char* data, std::size_t size) {
-  std::u16string wide = zn1cutils::convert_to_wstring(size, data, "UTF-8", "UTF-16LE");
-  BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  // The text ends at its first NUL, but all of it must convert, as before.
+  const auto* nul = size == 0 ? nullptr : static_cast<const char*>(std::memchr(data, '\0', size));
+  if (nul != nullptr) babel::utf8_to_utf16le(data, size);
+  BSTR text = Utf8ToBstr(data, nul != nullptr ? static_cast<std::size_t>(nul - data) : size);
+  if (text == nullptr) ATL::AtlThrow(E_OUTOFMEMORY);
   ATL::CComVariant result;
-  if (text == nullptr) {
-    result.vt = VT_ERROR;
-    result.scode = E_OUTOFMEMORY;
-    ATL::AtlThrow(E_OUTOFMEMORY);
-  }
-  try {
-    result = static_cast<LPCOLESTR>(text);  // as a NUL-terminated string
-  } catch (...) {
-    SysFreeString(text);
-    throw;
-  }
-  SysFreeString(text);
+  result.vt = VT_BSTR;
+  result.bstrVal = text;
   return result;
 }
 

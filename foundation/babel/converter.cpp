@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/babel/babel_exception.h"
 #include "foundation/babel/iconv_names.h"
@@ -97,6 +98,25 @@ std::size_t Converter::convert(std::size_t input_size, const void* input, std::s
     ThrowConversionError(errno);
   }
   return output_size - out_left;
+}
+
+Converter& thread_converter(std::string_view source, std::string_view target) {
+  struct Entry {
+    std::string source;
+    std::string target;
+    Converter converter;
+  };
+  // A program uses a handful of pairs; the bound only keeps a caller that
+  // names many from holding descriptors without end.
+  constexpr std::size_t kMaxEntries = 16;
+  thread_local std::vector<Entry> cache;
+  for (Entry& entry : cache) {
+    if (entry.source == source && entry.target == target) return entry.converter;
+  }
+  Converter opened(source, target);
+  if (cache.size() == kMaxEntries) cache.erase(cache.begin());
+  cache.push_back(Entry{std::string(source), std::string(target), std::move(opened)});
+  return cache.back().converter;
 }
 
 }  // namespace babel

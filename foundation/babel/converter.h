@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace babel {
@@ -32,5 +33,13 @@ class Converter {
  private:
   void* descriptor_;  // iconv_t, or nullptr when moved from
 };
+
+// The calling thread's converter for the pair of names as given, opened on
+// first use and kept for the thread's life: an iconv descriptor must not be
+// shared between threads, and opening one costs more than most conversions.
+// Each pass of a Converter starts from the initial state, so reuse is safe.
+// The reference holds until the thread's next call; an opening failure
+// raises as the constructor does and leaves nothing behind.
+Converter& thread_converter(std::string_view source, std::string_view target);
 
 }  // namespace babel

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "foundation/babel/converter.h"
+#include "foundation/babel/unicode.h"
 #include "foundation/zn1cutils/case_table.h"
 
 namespace zn1cutils {
@@ -13,7 +14,7 @@ namespace {
 template <class String>
 String Convert(std::size_t size, const void* data, std::string_view source, std::string_view target) {
   if (size == 0) return {};
-  babel::Converter converter(source, target);
+  babel::Converter& converter = babel::thread_converter(source, target);
   const std::size_t measured = converter.output_size(size, data);
   String result(measured / sizeof(typename String::value_type), typename String::value_type());
   if (measured != 0) {
@@ -40,13 +41,9 @@ std::string MapCase(const char* data, std::size_t size) {
 
 }  // namespace
 
-std::u16string utf8_to_utf16(const char* data, std::size_t size) {
-  return Convert<std::u16string>(size, data, "UTF-8", "UTF-16LE");
-}
+std::u16string utf8_to_utf16(const char* data, std::size_t size) { return babel::utf8_to_utf16le(data, size); }
 
-std::string utf16_to_utf8(const char16_t* data, std::size_t count) {
-  return Convert<std::string>(count * sizeof(char16_t), data, "UTF-16LE", "UTF-8");
-}
+std::string utf16_to_utf8(const char16_t* data, std::size_t count) { return babel::utf16le_to_utf8(data, count); }
 
 std::string convert_to_string(std::size_t size, const void* data, std::string_view source, std::string_view target) {
   return Convert<std::string>(size, data, source, target);
@@ -58,6 +55,9 @@ std::string to_utf8(const void* data, std::size_t size, std::string_view source)
 
 std::u16string convert_to_wstring(std::size_t size, const void* data, std::string_view source,
                                   std::string_view target) {
+  if (babel::names_utf8(source) && babel::names_utf16le(target)) {
+    return babel::utf8_to_utf16le(static_cast<const char*>(data), size);
+  }
   return Convert<std::u16string>(size, data, source, target);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // Conversions between UTF-8, UTF-16 (little-endian units, no byte-order mark)
-// and named encodings, and letter case of UTF-8 text. Each call measures its
-// output, allocates it once and converts; an empty input gives an empty result
-// without opening a converter. Errors: babel::BabelException (2 invalid input,
-// 3 input cut inside a sequence, 5/1000 unknown encoding), and
-// std::runtime_error "insufficient buffer" when the output outgrows its measure.
+// and named encodings, and letter case of UTF-8 text. UTF-8 <-> UTF-16 goes
+// through the direct converter (babel/unicode.h); other encodings through the
+// thread's iconv converter for the pair, measuring the output, allocating it
+// once and converting. An empty input gives an empty result without opening a
+// converter. Errors: babel::BabelException (2 invalid input, 3 input cut inside
+// a sequence, 5/1000 unknown encoding), and std::runtime_error "insufficient
+// buffer" when the output outgrows its measure.
 
 #include <cstddef>
 #include <string>

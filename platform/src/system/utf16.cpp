@@ -1,87 +1,29 @@
 #include "utf16.h"
 
+#include "platform/unicode.h"
+
 namespace zplatform {
 
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
-
 void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
-  }
+  char16_t units[2];
+  out.append(units, unicode::details::PutUtf16(units, c));
 }
 
 std::optional<std::string> ToUtf8(std::u16string_view text, IllFormed illFormed) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      if (illFormed == IllFormed::Reject) return std::nullopt;
-      c = kReplacement;
-    }
-    AppendUtf8(out, c);
-  }
+  const unicode::IllFormed mode =
+      illFormed == IllFormed::Reject ? unicode::IllFormed::Reject : unicode::IllFormed::Replace;
+  // A replaced surrogate takes three bytes, a counted one two.
+  std::string out(mode == unicode::IllFormed::Reject ? unicode::Utf8Count(text.data(), text.size()) : 3 * text.size(),
+                  '\0');
+  const unicode::Outcome outcome = unicode::Utf16ToUtf8(text.data(), text.size(), out.data(), mode);
+  if (outcome.status != unicode::Status::Ok) return std::nullopt;
+  out.resize(outcome.written);
   return out;
 }
 
 std::u16string ToUtf16(std::string_view text) {
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80           ? 1
-                               : (lead >> 5) == 0x6  ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0) {
-      AppendUtf16(out, kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    std::size_t taken = 1;
-    while (taken < length && i + taken < text.size() &&
-           (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
-      ++taken;
-    }
-    // Truncated and overlong forms, surrogates and values past U+10FFFF are ill-formed.
-    const bool valid = taken == length && c >= kMinimum[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    AppendUtf16(out, valid ? c : kReplacement);
-    i += taken;
-  }
+  std::u16string out(text.size(), u'\0');
+  out.resize(unicode::Utf8ToUtf16(text.data(), text.size(), out.data(), unicode::IllFormed::Replace).written);
   return out;
 }
 

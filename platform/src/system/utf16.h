@@ -1,7 +1,8 @@
 #pragma once
 
 // Conversions between the platform's UTF-16 text and the UTF-8 of Linux
-// (environment, file names, HTTP texts). Nothing throws but std::bad_alloc.
+// (environment, file names, HTTP texts), over the converter of
+// platform/unicode.h. Nothing throws but std::bad_alloc.
 
 #include <optional>
 #include <string>
