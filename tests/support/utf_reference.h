@@ -117,6 +117,12 @@ inline std::vector<std::string> Utf8Inputs() {
   inputs.push_back(ascii + "\xFF" + ascii);
   inputs.push_back(ascii + "\xF0\x9F\x98\x80" + cyrillic);
   inputs.push_back(ascii + "Ж" + ascii + "\xF0\x9F\x98");
+  // The boundaries of each length at every alignment of the word-wide steps.
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    std::string mixed(offset, 'x');
+    for (int k = 0; k < 3; ++k) mixed += "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80 ЖЖЖЖ aaaa Ёё";
+    inputs.push_back(mixed);
+  }
 
   const char* const tails[] = {"", "\x80", "\xBF", "\x80\x80", "\x9F\xBF", "\xA0\x80", "\x8F\xBF\xBF",
                                "\x90\x80\x80", "\xBF\xBF\xBF", "A", "\x80" "A"};
@@ -156,6 +162,11 @@ inline std::vector<std::u16string> Utf16Inputs() {
   inputs.push_back(cyrillic + u"\xD800"s);
   inputs.push_back(cyrillic + u"\xD800"s + cyrillic);
   inputs.push_back(ascii + u"\U0001F600" + cyrillic);
+  for (std::size_t offset = 0; offset < 4; ++offset) {
+    std::u16string mixed(offset, u'x');
+    for (int k = 0; k < 3; ++k) mixed += u"\u007F\u0080\u07FF\u0800\uFFFF\U00010000 ЖЖЖЖ aaaa Ёё";
+    inputs.push_back(mixed);
+  }
 
   const char16_t units[] = {0x41, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
   for (char16_t a : units) {

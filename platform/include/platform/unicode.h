@@ -19,11 +19,19 @@
 //            surrogate not followed by a low one).
 // Nothing is stripped or added: a byte-order mark is an ordinary character.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zplatform::unicode {
+
+// Units are read and words stored in the machine's byte order: UTF-16LE.
+static_assert(std::endian::native == std::endian::little);
 
 enum class IllFormed { Replace, Reject };
 
@@ -82,6 +90,50 @@ inline char16_t* PutUtf16(char16_t* out, char32_t c) noexcept {
   return out;
 }
 
+// Byte offsets of four one- or two-byte characters, by the mask of the
+// two-byte ones, and the bytes they take.
+struct ShortUnitOffsets {
+  std::uint8_t at[4];
+  std::uint8_t total;
+};
+
+constexpr auto kShortUnitOffsets = [] {
+  struct Table {
+    ShortUnitOffsets of[16];
+  } table{};
+  for (unsigned mask = 0; mask < 16; ++mask) {
+    unsigned offset = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      table.of[mask].at[k] = static_cast<std::uint8_t>(offset);
+      offset += 1 + ((mask >> k) & 1);
+    }
+    table.of[mask].total = static_cast<std::uint8_t>(offset);
+  }
+  return table;
+}();
+
+// Writes the UTF-8 of four units below U+0800, held in the lanes of `w`, and
+// returns its length. Each lane stores two bytes, so a one-byte character
+// leaves a spare byte after it, which the next lane overwrites; the caller
+// has room for one byte past the last.
+inline std::size_t EncodeShortUnits(std::uint64_t w, char* out) noexcept {
+  constexpr std::uint64_t kLane = 0x0001000100010001ull;
+  // Two-byte form of each lane: lead in the low byte, continuation above.
+  const std::uint64_t pairs = ((w >> 6) & (0x1F * kLane)) | (0xC0 * kLane) | (((w & (0x3F * kLane)) | (0x80 * kLane)) << 8);
+  // 1 in each lane at or above U+0080 (bits 7-10 not all clear).
+  const std::uint64_t two = ((((w >> 7) & (0xF * kLane)) + 0xF * kLane) >> 4) & kLane;
+  const std::uint64_t mask = two * 0xFFFF;
+  const std::uint64_t lanes = (pairs & mask) | (w & ~mask);
+  // The lanes' flags gathered into bits 48-51.
+  const unsigned index = static_cast<unsigned>((two * ((1ull << 48) | (1ull << 33) | (1ull << 18) | (1ull << 3))) >> 48) & 0xF;
+  const ShortUnitOffsets& offsets = kShortUnitOffsets.of[index];
+  for (int k = 0; k < 4; ++k) {
+    const auto lane = static_cast<std::uint16_t>(lanes >> (16 * k));
+    std::memcpy(out + offsets.at[k], &lane, sizeof lane);
+  }
+  return offsets.total;
+}
+
 }  // namespace details
 
 // The UTF-16 units that well-formed UTF-8 gives. A Reject conversion never
@@ -89,6 +141,22 @@ inline char16_t* PutUtf16(char16_t* out, char32_t c) noexcept {
 inline std::size_t Utf16Count(const char* in, std::size_t size) noexcept {
   // One unit per byte that is not a continuation byte, one more per four-byte lead.
   std::size_t continuations = 0, fourByteLeads = 0, i = 0;
+#if defined(__SSE2__)
+  // Per-byte counters, summed before any of them can pass 255.
+  while (i + 16 <= size) {
+    __m128i conts = _mm_setzero_si128(), leads = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      conts = _mm_sub_epi8(conts, _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                                 _mm_set1_epi8(static_cast<char>(0x80))));
+      leads = _mm_sub_epi8(leads, _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_sad_epu8(conts, zero), l = _mm_sad_epu8(leads, zero);
+    continuations += static_cast<std::size_t>(_mm_cvtsi128_si32(c) + _mm_cvtsi128_si32(_mm_srli_si128(c, 8)));
+    fourByteLeads += static_cast<std::size_t>(_mm_cvtsi128_si32(l) + _mm_cvtsi128_si32(_mm_srli_si128(l, 8)));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     const std::uint64_t w = details::Load8(in + i);
     if ((w & details::kHighBits) == 0) continue;
@@ -106,11 +174,32 @@ inline std::size_t Utf16Count(const char* in, std::size_t size) noexcept {
 // The UTF-8 bytes that well-formed UTF-16 gives. A Reject conversion never
 // writes more; a Replace conversion may write up to 3 * count.
 inline std::size_t Utf8Count(const char16_t* in, std::size_t count) noexcept {
-  std::size_t bytes = count;
-  for (std::size_t i = 0; i < count; ++i) {
+  // Three bytes per unit, one less below U+0800 and for a surrogate (a pair
+  // gives four), one less again below U+0080.
+  std::size_t bytes = 3 * count, i = 0;
+#if defined(__SSE2__)
+  // Per-lane deductions of at most 2 a round, summed long before they overflow.
+  while (i + 8 <= count) {
+    __m128i less = _mm_setzero_si128();
+    for (int round = 0; round < 8192 && i + 8 <= count; ++round, i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i top5 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+      const __m128i below800 = _mm_cmpeq_epi16(top5, _mm_setzero_si128());
+      const __m128i surrogate = _mm_cmpeq_epi16(top5, _mm_set1_epi16(static_cast<short>(0xD800)));
+      const __m128i below80 =
+          _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+      less = _mm_add_epi16(less, _mm_add_epi16(_mm_add_epi16(below800, surrogate), below80));
+    }
+    // The lanes hold negative deductions; widen them pairwise and add up.
+    const __m128i sums = _mm_madd_epi16(less, _mm_set1_epi16(1));
+    alignas(16) std::int32_t parts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(parts), sums);
+    bytes -= static_cast<std::size_t>(-(static_cast<std::int64_t>(parts[0]) + parts[1] + parts[2] + parts[3]));
+  }
+#endif
+  for (; i < count; ++i) {
     const char16_t u = in[i];
-    // A surrogate counts two, so that a pair counts the four bytes it gives.
-    bytes += (u >= 0x80) + (u >= 0x800 && (u < 0xD800 || u > 0xDFFF));
+    bytes -= (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) + (u < 0x80);
   }
   return bytes;
 }
@@ -121,16 +210,31 @@ inline Outcome Utf8ToUtf16(const char* in, std::size_t size, char16_t* out, IllF
   static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
   char16_t* const start = out;
   std::size_t i = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in);
   while (i < size) {
-    // Runs of ASCII, eight bytes at a time.
-    while (i + 8 <= size) {
+    // Eight bytes at a time while a byte follows them: a block of ASCII is
+    // copied; any other is taken character by character, without a branch
+    // between one- and two-byte characters, until one needs the general path.
+    if (i + 8 < size) {
       const std::uint64_t w = details::Load8(in + i);
-      if ((w & details::kHighBits) != 0) break;
-      for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>((w >> (8 * k)) & 0x7F);
-      out += 8;
-      i += 8;
+      if ((w & details::kHighBits) == 0) {
+        for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>((w >> (8 * k)) & 0x7F);
+        out += 8;
+        i += 8;
+        continue;
+      }
+      const std::size_t blockEnd = i + 8;
+      while (i < blockEnd) {
+        const unsigned b0 = bytes[i], b1 = bytes[i + 1];
+        const unsigned two = b0 >> 7;
+        const unsigned wellFormed = static_cast<unsigned>(b0 < 0x80) |
+                                    (static_cast<unsigned>(b0 - 0xC2u < 0x1Eu) & static_cast<unsigned>((b1 & 0xC0u) == 0x80u));
+        if (wellFormed == 0) break;
+        *out++ = static_cast<char16_t>(two != 0 ? ((b0 & 0x1F) << 6) | (b1 & 0x3F) : b0);
+        i += 1 + two;
+      }
+      if (i >= blockEnd) continue;
     }
-    if (i >= size) break;
     const auto lead = static_cast<unsigned char>(in[i]);
     if (lead < 0x80) {
       *out++ = lead;
@@ -182,16 +286,26 @@ inline Outcome Utf16ToUtf8(const char16_t* in, std::size_t count, char* out, Ill
   char* const start = out;
   std::size_t i = 0;
   while (i < count) {
-    // Runs of ASCII, four units at a time.
-    while (i + 4 <= count) {
+    // Four units at a time while a unit follows them (so that the last
+    // one-byte character of a block may write a spare byte): a block of ASCII
+    // is copied; a block of one- and two-byte characters is encoded lane by
+    // lane in one word and each lane stored at its offset, without a branch
+    // per character; any other block leaves one unit to the general path.
+    if (i + 4 < count) {
       std::uint64_t w;
       std::memcpy(&w, in + i, sizeof w);
-      if ((w & 0xFF80FF80FF80FF80ull) != 0) break;
-      for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(w >> (16 * k));
-      out += 4;
-      i += 4;
+      if ((w & 0xFF80FF80FF80FF80ull) == 0) {
+        for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(w >> (16 * k));
+        out += 4;
+        i += 4;
+        continue;
+      }
+      if ((w & 0xF800F800F800F800ull) == 0) {
+        out += details::EncodeShortUnits(w, out);
+        i += 4;
+        continue;
+      }
     }
-    if (i >= count) break;
     char32_t c = in[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);
