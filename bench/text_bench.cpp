@@ -1,6 +1,6 @@
-// UTF-8 to UTF-16 and back on 1 MiB of mixed Cyrillic text: our two-pass
-// conversions (measure, allocate once, convert) against one plain iconv pass
-// into a buffer sized for the worst case.
+// UTF-8 to UTF-16 and back on 1 MiB of mixed Cyrillic text: our conversions
+// (the direct converter: count, allocate the result once, convert) against
+// one plain iconv pass each way into a buffer sized for the worst case.
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
