@@ -121,6 +121,10 @@ std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
       }
     }
   }
+  // No recipient to try a key for (the message lists key-transport recipients
+  // only), so no call failed: the code is the one the one-call decryption
+  // gives when it finds no certificate and key.
+  if (count == 0) throw CryptoException(addin::errors::E_CRYPTO_DECRYPT, static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT));
   throw CryptoException(addin::errors::E_CRYPTO_DECRYPT);
 }
 

@@ -10,6 +10,7 @@
 #include "crypto/certificate_storage.h"
 #include "crypto/cms.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
+#include "platform/win_error.h"
 #include "support/cert_fixtures.h"
 #include "support/platform_home.h"
 
@@ -94,6 +95,49 @@ TEST_F(CmsTest, SignatureVerifiesHereAndWithOpenSsl) {
   EXPECT_EQ(printed.substr(printed.find_first_not_of(" \n", attributes + 12), 8), "<ABSENT>");
 }
 
+// Empty content is content like any other: it signs, and it verifies here
+// and with the openssl command line.
+TEST_F(CmsTest, EmptyContentSignsAndVerifies) {
+  const auto issued = Personal("Empty");
+  const auto certificate = FindPersonalCertificate(issued.thumbprint);
+  const auto signature = SignDetached(certificate, {});
+  EXPECT_TRUE(VerifyDetachedSignature(signature, {}));
+  EXPECT_FALSE(VerifyDetachedSignature(signature, AsBytes(std::string("x"))));
+
+  WriteFile("signature.der", signature);
+  WriteFile("empty.bin", {});
+  std::ofstream(home_.path() / "ca.pem") << ca_.certificate().pem;
+  const std::string dir = home_.path().string();
+  const std::string verify = "openssl cms -verify -binary -inform DER -in " + dir + "/signature.der -content " + dir +
+                             "/empty.bin -CAfile " + dir + "/ca.pem -purpose any -out /dev/null 2>/dev/null";
+  EXPECT_EQ(std::system(verify.c_str()), 0);
+}
+
+// A signature that carries its content is still checked against the data
+// the caller gives, never against what it carries.
+TEST_F(CmsTest, AttachedContentNeverStandsInForTheCallersData) {
+  const auto signer = ca_.Issue(ztest::Order({{oid::kCommonName, "Attached"}}));
+  const std::vector<std::uint8_t> other{'o', 't', 'h', 'e', 'r'};
+  const std::vector<std::uint8_t> nothing;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> signedContent;
+    bool detached;
+    std::vector<std::uint8_t> checked;
+    bool verifies;
+  } cases[] = {
+      {"attached other bytes against empty data", other, false, nothing, false},
+      {"attached other bytes against those bytes", other, false, other, true},
+      {"attached empty content against other bytes", nothing, false, other, false},
+      {"attached empty content against empty data", nothing, false, nothing, true},
+      {"detached empty content against empty data", nothing, true, nothing, true},
+  };
+  for (const auto& c : cases) {
+    const auto signature = AsBytes(ztest::SignedByAll(c.signedContent, {&signer}, c.detached));
+    EXPECT_EQ(VerifyDetachedSignature(signature, AsBytes(c.checked)), c.verifies) << c.what;
+  }
+}
+
 TEST_F(CmsTest, VerifiesEverySignerAndRejectsAMessageWithoutAny) {
   const auto first = ca_.Issue(ztest::Order({{oid::kCommonName, "One"}}));
   const auto second = ca_.Issue(ztest::Order({{oid::kCommonName, "Two"}}, ztest::KeyKind::Rsa));
@@ -157,6 +201,24 @@ TEST_F(CmsTest, DecryptsAnEnvelopeForTwoRecipients) {
   const auto notForUs = AsBytes(ztest::EnvelopeFor(token, {&stranger}));
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(notForUs, certificate); }), 112);
   EXPECT_EQ(CryptoErrorId([&] { DecryptEnveloped(AsBytes(std::string("junk")), certificate); }), 112);
+}
+
+// An envelope whose only recipient agrees a key (ECDH) offers no recipient
+// to try a key for: the failure still carries a code that says why.
+TEST_F(CmsTest, KeyAgreementOnlyEnvelopeFailsWithACode) {
+  const auto mine = Personal("Agreeing", ztest::KeyKind::Ec);
+  const auto envelope = AsBytes(ztest::EnvelopeFor({'k', 'e', 'y'}, {&mine}));
+  const auto certificate = FindPersonalCertificate(mine.thumbprint);
+  for (const auto& given : {certificate, std::shared_ptr<Certificate>()}) {
+    SetLastError(0);
+    try {
+      DecryptEnveloped(envelope, given);
+      ADD_FAILURE() << "decrypted";
+    } catch (const core::utils::exception::CryptoException& e) {
+      EXPECT_EQ(e.GetId(), 112);
+      EXPECT_EQ(e.code, static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT)) << (given ? "with" : "without") << " a certificate";
+    }
+  }
 }
 
 TEST_F(CmsTest, RecipientsAreMatchedByIssuerAndSerialNumber) {

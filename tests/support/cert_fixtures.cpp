@@ -380,6 +380,12 @@ void Install(const IssuedCertificate& certificate, StoreLocation location, std::
 
 namespace {
 
+// OpenSSL refuses the null buffer of empty content.
+Bio ContentBio(const Der& content) {
+  static const std::uint8_t kNothing = 0;
+  return Bio(BIO_new_mem_buf(content.empty() ? &kNothing : content.data(), static_cast<int>(content.size())));
+}
+
 Der CmsBytes(CMS_ContentInfo* cms) {
   unsigned char* encoded = nullptr;
   const int size = i2d_CMS_ContentInfo(cms, &encoded);
@@ -394,7 +400,7 @@ Der CmsBytes(CMS_ContentInfo* cms) {
 Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificate*> recipients) {
   STACK_OF(X509)* list = sk_X509_new_null();
   for (const auto* recipient : recipients) sk_X509_push(list, ReadCertificate(recipient->der).release());
-  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  Bio data = ContentBio(content);
   Cms cms(CMS_encrypt(list, data.get(), EVP_aes_256_cbc(), CMS_BINARY));
   sk_X509_pop_free(list, X509_free);
   if (!cms) Die("making an envelope");
@@ -410,7 +416,7 @@ Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificat
     if (CMS_add1_signer(cms.get(), certificate.get(), key.get(), EVP_sha256(), CMS_BINARY) == nullptr)
       Die("adding a signer");
   }
-  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  Bio data = ContentBio(content);
   if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) Die("signing");
   return CmsBytes(cms.get());
 }
@@ -434,7 +440,7 @@ Der SignedWith(const Der& content, const IssuedCertificate& signer,
                                       static_cast<int>(attribute.value.size())) != 1)
       Die("adding an unsigned attribute");
   }
-  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  Bio data = ContentBio(content);
   if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) Die("signing");
   return CmsBytes(cms.get());
 }
@@ -449,7 +455,7 @@ Der SignedContent(const Der& content, std::string_view contentType, const Issued
   const int set = type != nullptr ? CMS_set1_eContentType(cms.get(), type) : 0;
   ASN1_OBJECT_free(type);
   if (set != 1) Die("setting the content type");
-  Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  Bio data = ContentBio(content);
   if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) Die("signing");
   return CmsBytes(cms.get());
 }

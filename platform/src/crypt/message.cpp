@@ -36,6 +36,13 @@ const EVP_MD* SigningDigest(std::string_view oid) {
   return digest;
 }
 
+// A read-only memory BIO over the data. OpenSSL refuses a null buffer, which
+// is what an empty vector holds, so empty data reads from a static byte.
+OsslPtr<BIO> ReadOnlyBio(const Bytes& data) {
+  static const BYTE kNothing = 0;
+  return OsslPtr<BIO>(BIO_new_mem_buf(data.empty() ? &kNothing : data.data(), static_cast<int>(data.size())));
+}
+
 BOOL WriteCms(CMS_ContentInfo* cms, BYTE* out, DWORD* outSize) {
   unsigned char* der = nullptr;
   const int size = i2d_CMS_ContentInfo(cms, &der);
@@ -187,8 +194,8 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptSignMessage(PCRYPT_SIGN_MESSAG
       return Fail(E_INVALIDARG);
     }
   }
-  OsslPtr<BIO> content(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
-  if (CMS_final(cms.get(), content.get(), nullptr, flags) != 1) {
+  OsslPtr<BIO> content = ReadOnlyBio(data);
+  if (!content || CMS_final(cms.get(), content.get(), nullptr, flags) != 1) {
     ERR_clear_error();
     return Fail(NTE_BAD_SIGNATURE);
   }
@@ -241,13 +248,19 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptVerifyDetachedMessageSignature
     return Fail(NTE_BAD_SIGNATURE);
   }
   const Bytes data = Concatenate(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned);
-  BIO* content = BIO_new_mem_buf(data.data(), static_cast<int>(data.size()));
-  OsslPtr<BIO> chain(CMS_dataInit(cms.get(), content));
+  // The digest is always taken over the caller's data: without a BIO of its
+  // own, OpenSSL would digest the content that an attached signature carries.
+  OsslPtr<BIO> content = ReadOnlyBio(data);
+  if (!content) {
+    ERR_clear_error();
+    return Fail(E_OUTOFMEMORY);
+  }
+  OsslPtr<BIO> chain(CMS_dataInit(cms.get(), content.get()));
   if (!chain) {
-    BIO_free(content);
     ERR_clear_error();
     return Fail(CRYPT_E_MSG_ERROR);
   }
+  content.release();  // the chain owns it now
   char buffer[4096];
   while (BIO_read(chain.get(), buffer, sizeof(buffer)) > 0) {
   }

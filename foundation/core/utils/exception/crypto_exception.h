@@ -11,6 +11,8 @@ namespace core::utils::exception {
 class CryptoException : public Win32Exception {
  public:
   explicit CryptoException(const Error& error) : Win32Exception(error) {}
+  // For a failure that no failing call explains.
+  CryptoException(const Error& error, DWORD code) : Win32Exception(error, code) {}
 
   // "##302[Ошибка CryptoPro]Не найден сертификат" for a certificate that was
   // not found, else "##300[Ошибка CryptoPro]" and the full message.
