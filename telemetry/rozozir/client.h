@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "telemetry/rozozir/event.h"
 
@@ -29,8 +31,9 @@ class Sink {
 };
 
 // The metrics client: routes each pushed event to its topic's chain. Chains
-// are attached before the client is published; push and flush then run on
-// any thread. An event for a topic without a chain is dropped.
+// are usually attached before the client is published, but attach_sink, push
+// and flush may all run on any thread at once. An event for a topic without a
+// chain is dropped; a chain is never removed while the client lives.
 class Client {
  public:
   explicit Client(std::string sourceId);
@@ -42,7 +45,10 @@ class Client {
   void flush();
 
  private:
+  Sink* find(const Topic& topic) const;
+
   std::string sourceId_;
+  mutable std::shared_mutex mutex_;  // guards the map, not the chains
   std::map<Topic, std::unique_ptr<Sink>> sinks_;
 };
 

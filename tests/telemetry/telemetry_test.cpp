@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,46 @@ TEST(Telemetry, ClientRoutesByTopicUnderItsSource) {
   client.push({"1C_ZendraCom", ""}, rozozir::Event("E", "F", "", ""));               // invalid: dropped
   client.flush();
   EXPECT_EQ(log, (std::vector<std::string>{"send A.B", "flush"}));
+}
+
+// Counts what reaches it from any thread.
+class CountingSink final : public rozozir::Sink {
+ public:
+  explicit CountingSink(std::atomic<int>* count) : count_(count) {}
+  void send(std::vector<rozozir::Event> events) override { *count_ += static_cast<int>(events.size()); }
+  void send(rozozir::Event) override { ++*count_; }
+  void flush() override {}
+
+ private:
+  std::atomic<int>* count_;
+};
+
+TEST(Telemetry, ChainsAttachWhileOtherThreadsPushAndFlush) {
+  constexpr int kTopics = 64;
+  rozozir::Client client("1C_ZendraCom");
+  std::vector<std::atomic<int>> counts(kTopics);
+  std::atomic<bool> attaching{true};
+  std::vector<std::thread> pushers;
+  for (int t = 0; t < 4; ++t)
+    pushers.emplace_back([&, t] {
+      for (int i = t; attaching; ++i) {
+        client.push({"", "topic" + std::to_string(i % kTopics)}, rozozir::Event("A", "B", "", ""));
+        if (i % 16 == 0) client.flush();
+      }
+    });
+  for (int i = 0; i < kTopics; ++i) {
+    const rozozir::Topic topic{"1C_ZendraCom", "topic" + std::to_string(i)};
+    EXPECT_TRUE(client.attach_sink(topic, std::make_unique<CountingSink>(&counts[i])));
+    EXPECT_FALSE(client.attach_sink(topic, std::make_unique<CountingSink>(&counts[i])));
+  }
+  attaching = false;
+  for (auto& pusher : pushers) pusher.join();
+
+  // Every chain is in place and reached once the attaching is over.
+  std::vector<int> before(kTopics);
+  for (int i = 0; i < kTopics; ++i) before[i] = counts[i];
+  for (int i = 0; i < kTopics; ++i) client.push({"", "topic" + std::to_string(i)}, rozozir::Event("A", "B", "", ""));
+  for (int i = 0; i < kTopics; ++i) EXPECT_EQ(counts[i], before[i] + 1) << i;
 }
 
 TEST(Telemetry, OneClientForTheProcess) {
