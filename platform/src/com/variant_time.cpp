@@ -170,8 +170,8 @@ HRESULT ParseDate(std::u16string_view text, DATE* out) {
   long day = 0;
   bool have_date = false;
   const std::size_t start = c.Position();
-  long a, b, y;
-  int a_digits, y_digits;
+  long a = 0, b = 0, y = 0;
+  int a_digits = 0, y_digits = 0;
   if (c.Number(4, &a, &a_digits)) {
     long year = 0, month = 0, mday = 0;
     bool ok = false;
