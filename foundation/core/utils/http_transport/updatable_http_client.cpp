@@ -20,10 +20,11 @@ std::string MakeUserAgent(std::string_view configuration) {
 
 UpdatableHttpClient::UpdatableHttpClient(std::shared_ptr<HttpSettings> settings)
     : Subscriber(std::move(settings)) {
-  // Subscribed under the client's own lock and configured after: a
-  // notification that comes meanwhile waits, then applies the newer settings.
-  std::unique_lock lock(clientLock);
+  // Subscribed first, outside the client's lock (a notification holds the
+  // publisher's lock and then takes the client's), and configured after: a
+  // notification that comes in between configures from the same settings.
   Subscribe();
+  std::unique_lock lock(clientLock);
   Configure(static_cast<const HttpSettings&>(*publisher));
 }
 
