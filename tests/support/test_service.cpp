@@ -1,23 +1,31 @@
 #include "support/test_service.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
-#include <httplib.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -50,6 +58,12 @@ Reply Reply::Dropped() {
   return reply;
 }
 
+Reply Reply::DroppedOnArrival() {
+  Reply reply;
+  reply.framing = Framing::DropOnArrival;
+  return reply;
+}
+
 Reply Reply::RawBytes(std::string bytes) {
   Reply reply;
   reply.body = std::move(bytes);
@@ -63,6 +77,10 @@ static bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+static bool HasHeader(const HeaderPairs& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); });
+}
+
 std::optional<std::string> Received::Header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (SameName(n, name)) return v;
@@ -72,6 +90,55 @@ std::optional<std::string> Received::Header(std::string_view name) const {
 std::size_t Received::HeaderCount(std::string_view name) const {
   return static_cast<std::size_t>(
       std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); }));
+}
+
+// ---- gates and routes ----------------------------------------------------------------------------
+
+struct Gate::State {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+};
+
+Gate::Gate() : state_(std::make_shared<State>()) {}
+
+void Gate::Open() const {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->open = true;
+  }
+  state_->opened.notify_all();
+}
+
+bool Gate::is_open() const {
+  std::lock_guard guard(state_->lock);
+  return state_->open;
+}
+
+struct Route::State {
+  std::mutex lock;  // one call at a time, and none during Sync
+  std::vector<Reply> replies;  // a scripted route
+  Handler handler;             // a handled route
+  std::size_t calls = 0;
+
+  bool scripted() const { return !replies.empty(); }
+  bool answers() const { return scripted() || handler != nullptr; }
+  Reply Call(const Received& request) {
+    std::lock_guard guard(lock);
+    ++calls;
+    if (scripted()) return replies[std::min(calls, replies.size()) - 1];
+    return handler(request, calls);
+  }
+};
+
+std::size_t Route::calls() const {
+  std::lock_guard guard(state_->lock);
+  return state_->calls;
+}
+
+void Route::Sync(const std::function<void()>& work) const {
+  std::lock_guard guard(state_->lock);
+  work();
 }
 
 // ---- certificates ------------------------------------------------------------------------------
@@ -139,207 +206,491 @@ TestCertificate TestCertificate::Make(const Options& options) {
 
 // ---- the server ----------------------------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
 struct TestService::State {
-  std::unique_ptr<httplib::Server> server;
-  std::thread thread;
+  int listener = -1;
+  int wake[2] = {-1, -1};  // a byte here stops the acceptor
   int port = 0;
-  bool tls = false;
+  SSL_CTX* tls = nullptr;
+  std::thread acceptor;
 
   mutable std::mutex lock;
-  mutable std::condition_variable arrived;
+  mutable std::condition_variable changed;  // a request arrived, or the service stops
+  bool stopping = false;
+  std::atomic<bool> stopped{false};  // `stopping`, for waits under a gate's lock
   std::vector<Received> received;
-  std::map<std::string, std::pair<std::vector<Reply>, std::size_t>> scripts;  // "METHOD path" -> replies, next
+  std::map<std::string, std::shared_ptr<Route::State>> routes;  // "METHOD path"
   std::function<Reply(const Received&)> fallback;
+  std::set<int> sockets;                               // open connections
+  std::multiset<std::shared_ptr<Gate::State>> held;    // gates that replies wait on
+  std::list<std::thread> workers;                      // one per connection
+  std::vector<std::thread::id> finished;               // workers that can be joined
 
-  Reply Next(const Received& request) {
-    const std::string path = request.target.substr(0, request.target.find('?'));
-    std::function<Reply(const Received&)> handler;
+  ~State() {
+    if (tls != nullptr) SSL_CTX_free(tls);
+    for (int fd : {listener, wake[0], wake[1]})
+      if (fd >= 0) ::close(fd);
+  }
+
+  void Record(const Received& request) {
     {
       std::lock_guard guard(lock);
-      auto it = scripts.find(request.method + " " + path);
-      if (it != scripts.end() && !it->second.first.empty()) {
-        auto& [replies, next] = it->second;
-        const Reply reply = replies[std::min(next, replies.size() - 1)];
-        ++next;
-        return reply;
-      }
-      handler = fallback;
+      received.push_back(request);
     }
-    if (handler) return handler(request);
-    return Reply::With(404, "no script for " + request.method + " " + path);
+    changed.notify_all();
+  }
+
+  std::shared_ptr<Route::State> FindRoute(const Received& request) const {
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    std::lock_guard guard(lock);
+    auto it = routes.find(request.method + " " + path);
+    return it != routes.end() && it->second->answers() ? it->second : nullptr;
+  }
+
+  // Both waits return false when the service stops first.
+  bool SleepUntil(Clock::time_point deadline) {
+    std::unique_lock guard(lock);
+    return !changed.wait_until(guard, deadline, [&] { return stopping; });
+  }
+
+  bool WaitFor(const std::shared_ptr<Gate::State>& gate) {
+    {
+      std::lock_guard guard(lock);
+      if (stopping) return false;
+      held.insert(gate);
+    }
+    {
+      std::unique_lock guard(gate->lock);
+      gate->opened.wait(guard, [&] { return gate->open || stopped.load(); });
+    }
+    std::lock_guard guard(lock);
+    held.erase(held.find(gate));
+    return !stopping;
+  }
+
+  void Stop() {
+    std::vector<std::shared_ptr<Gate::State>> gates;
+    {
+      std::lock_guard guard(lock);
+      stopping = true;
+      stopped = true;
+      for (int fd : sockets) ::shutdown(fd, SHUT_RDWR);
+      gates.assign(held.begin(), held.end());
+    }
+    changed.notify_all();
+    for (const auto& gate : gates) {
+      std::lock_guard guard(gate->lock);  // a waiter between its test and its sleep is not missed
+      gate->opened.notify_all();
+    }
+    const char byte = 0;
+    if (::write(wake[1], &byte, 1) < 0) {
+      // the acceptor polls the pipe; a full pipe means it is already woken
+    }
+    if (acceptor.joinable()) acceptor.join();
+    for (auto& worker : workers) worker.join();
+    workers.clear();
   }
 };
 
 namespace {
 
-// The accepted socket of one request, found by its two ports: the server
-// library does not hand it out, and a drop or a raw reply needs it.
-int FindSocket(int local_port, int remote_port) {
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  int found = -1;
-  while (dirent* entry = readdir(dir)) {
-    const int fd = std::atoi(entry->d_name);
-    if (fd <= 2) continue;
-    sockaddr_storage local{}, peer{};
-    socklen_t local_size = sizeof(local), peer_size = sizeof(peer);
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 || local.ss_family != AF_INET) continue;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) continue;
-    if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) == local_port &&
-        ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port) == remote_port) {
-      found = fd;
-      break;
+// One accepted connection, plain or TLS, with a read buffer.
+class Connection {
+ public:
+  Connection(int fd, SSL_CTX* tls) : fd_(fd) {
+    if (tls != nullptr) {
+      ssl_ = SSL_new(tls);
+      if (ssl_ != nullptr) SSL_set_fd(ssl_, fd);
     }
   }
-  closedir(dir);
-  return found;
+  ~Connection() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+    ERR_clear_error();
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool Handshake() {
+    if (ssl_ == nullptr) return true;
+    return SSL_accept(ssl_) == 1;
+  }
+
+  // The header block, up to and including its empty line.
+  bool ReadHead(std::string& head) {
+    for (;;) {
+      std::size_t end = buffer_.find("\r\n\r\n", at_);
+      std::size_t size = 4;
+      if (end == std::string::npos) {
+        end = buffer_.find("\n\n", at_);
+        size = 2;
+      }
+      if (end != std::string::npos) {
+        head = buffer_.substr(at_, end + size - at_);
+        at_ = end + size;
+        return true;
+      }
+      if (buffer_.size() - at_ > (1u << 20) || !Fill()) return false;
+    }
+  }
+
+  bool ReadLine(std::string& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', at_);
+      if (end != std::string::npos) {
+        line = buffer_.substr(at_, end - at_);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at_ = end + 1;
+        return true;
+      }
+      if (buffer_.size() - at_ > (1u << 16) || !Fill()) return false;
+    }
+  }
+
+  bool ReadExact(std::size_t size, std::string& out) {
+    while (buffer_.size() - at_ < size)
+      if (!Fill()) return false;
+    out.append(buffer_, at_, size);
+    at_ += size;
+    return true;
+  }
+
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ssl_ != nullptr ? SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30)))
+                                        : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  // Ends a close-delimited body the way TLS clients expect it to end.
+  void CloseNotify() {
+    if (ssl_ != nullptr) SSL_shutdown(ssl_);
+  }
+
+ private:
+  bool Fill() {
+    if (at_ > 0 && at_ == buffer_.size()) {
+      buffer_.clear();
+      at_ = 0;
+    }
+    char chunk[64 * 1024];
+    const ssize_t n = ssl_ != nullptr ? SSL_read(ssl_, chunk, sizeof(chunk)) : ::recv(fd_, chunk, sizeof(chunk), 0);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int fd_;
+  SSL* ssl_ = nullptr;
+  std::string buffer_;
+  std::size_t at_ = 0;
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
 }
 
-std::string ContentType(const Reply& reply) {
-  for (const auto& [name, value] : reply.headers)
-    if (SameName(name, "Content-Type")) return value;
-  return "text/plain";
+bool Contains(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
+    if (SameName(text.substr(i, word.size()), word)) return true;
+  return false;
 }
 
-void Serve(TestService::State& state, const httplib::Request& request, httplib::Response& response) {
-  Received received;
-  received.method = request.method;
-  received.target = request.target;
-  received.version = request.version;
-  for (const auto& [name, value] : request.headers) {
-    // The server library adds these two of its own.
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-    received.headers.emplace_back(name, value);
+bool ParseHead(const std::string& head, Received& request) {
+  std::size_t start = 0;
+  bool first = true;
+  while (start < head.size()) {
+    std::size_t end = head.find('\n', start);
+    if (end == std::string::npos) end = head.size();
+    const std::string_view line = Trim(std::string_view(head).substr(start, end - start));
+    const bool folded = start < head.size() && (head[start] == ' ' || head[start] == '\t');
+    start = end + 1;
+    if (first) {
+      const std::size_t a = line.find(' ');
+      const std::size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+      if (b == std::string_view::npos) return false;
+      request.method = std::string(line.substr(0, a));
+      request.target = std::string(line.substr(a + 1, b - a - 1));
+      request.version = std::string(line.substr(b + 1));
+      first = false;
+    } else if (line.empty()) {
+      continue;
+    } else if (folded && !request.headers.empty()) {
+      request.headers.back().second += " " + std::string(line);
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1))));
+    }
   }
-  received.body = request.body;
-  {
-    std::lock_guard guard(state.lock);
-    state.received.push_back(received);
+  return !first;
+}
+
+bool ReadBody(Connection& connection, Received& request) {
+  const auto encoding = request.Header("Transfer-Encoding");
+  if (encoding && Contains(*encoding, "chunked")) {
+    for (;;) {
+      std::string line;
+      if (!connection.ReadLine(line)) return false;
+      char* end = nullptr;
+      const unsigned long long size = std::strtoull(line.c_str(), &end, 16);
+      if (end == line.c_str()) return false;
+      if (size == 0) {
+        do {
+          if (!connection.ReadLine(line)) return false;
+        } while (!line.empty());  // trailers
+        return true;
+      }
+      if (!connection.ReadExact(static_cast<std::size_t>(size), request.body) || !connection.ReadLine(line) ||
+          !line.empty())
+        return false;
+    }
   }
-  state.arrived.notify_all();
+  if (const auto length = request.Header("Content-Length"))
+    return connection.ReadExact(static_cast<std::size_t>(std::strtoull(length->c_str(), nullptr, 10)), request.body);
+  return true;
+}
 
-  const Reply reply = state.Next(received);
-  if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
+const char* Reason(int status) {
+  static const std::map<int, const char*> reasons = {
+      {100, "Continue"},          {200, "OK"},
+      {201, "Created"},           {202, "Accepted"},
+      {204, "No Content"},        {206, "Partial Content"},
+      {301, "Moved Permanently"}, {302, "Found"},
+      {303, "See Other"},         {304, "Not Modified"},
+      {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+      {400, "Bad Request"},       {401, "Unauthorized"},
+      {403, "Forbidden"},         {404, "Not Found"},
+      {405, "Method Not Allowed"}, {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},   {409, "Conflict"},
+      {410, "Gone"},              {413, "Payload Too Large"},
+      {415, "Unsupported Media Type"}, {422, "Unprocessable Entity"},
+      {429, "Too Many Requests"}, {500, "Internal Server Error"},
+      {501, "Not Implemented"},   {502, "Bad Gateway"},
+      {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+  };
+  const auto it = reasons.find(status);
+  return it != reasons.end() ? it->second : "Unknown";
+}
 
+std::string ChunkEncode(const std::string& body, std::size_t chunk_size) {
+  const std::size_t size = chunk_size == 0 ? std::max<std::size_t>(body.size(), 1) : chunk_size;
+  std::string out;
+  char line[32];
+  for (std::size_t at = 0; at < body.size(); at += size) {
+    const std::size_t n = std::min(size, body.size() - at);
+    std::snprintf(line, sizeof(line), "%zx\r\n", n);
+    out += line;
+    out.append(body, at, n);
+    out += "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
+// Writes what follows the header block as the reply paces and cuts it.
+bool WritePaced(TestService::State& state, Connection& connection, std::string_view bytes, const Reply& reply) {
+  if (reply.cut_after) bytes = bytes.substr(0, std::min(*reply.cut_after, bytes.size()));
+  if (reply.piece_size == 0) return connection.Write(bytes);
+  for (std::size_t at = 0; at < bytes.size(); at += reply.piece_size) {
+    if (reply.piece_interval.count() > 0 && !state.SleepUntil(Clock::now() + reply.piece_interval)) return false;
+    if (!connection.Write(bytes.substr(at, reply.piece_size))) return false;
+  }
+  return true;
+}
+
+// Sends the reply; false when the connection is to close.
+bool Answer(TestService::State& state, Connection& connection, const Received& request, const Reply& reply) {
+  if (reply.delay.count() > 0 && !state.SleepUntil(Clock::now() + reply.delay)) return false;
+  if (reply.gate && !state.WaitFor(reply.gate->state())) return false;
   switch (reply.framing) {
     case Reply::Framing::Drop:
-    case Reply::Framing::Raw: {
-      const int fd = FindSocket(request.local_port, request.remote_port);
-      if (fd >= 0) {
-        if (reply.framing == Reply::Framing::Raw && !state.tls) {
-          std::size_t sent = 0;
-          while (sent < reply.body.size()) {
-            const ssize_t n = ::send(fd, reply.body.data() + sent, reply.body.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-          }
-        }
-        ::shutdown(fd, SHUT_RDWR);
-      }
-      response.status = 500;  // never reaches the client
-      return;
-    }
+    case Reply::Framing::DropOnArrival:
+      return false;
+    case Reply::Framing::Raw:
+      WritePaced(state, connection, reply.body, reply);
+      return false;
     default:
       break;
   }
 
-  response.status = reply.status;
-  for (const auto& [name, value] : reply.headers) {
-    if (SameName(name, "Content-Type")) continue;
-    response.headers.emplace(name, value);
-  }
-  const std::string type = ContentType(reply);
-  auto body = std::make_shared<std::string>(reply.body);
+  const bool bodiless = reply.status < 200 || reply.status == 204 || reply.status == 304;
+  const bool close = reply.framing == Reply::Framing::Close || reply.cut_after.has_value() ||
+                     request.version != "HTTP/1.1" || Contains(request.Header("Connection").value_or(""), "close");
+  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+  for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+  if (!reply.body.empty() && !HasHeader(reply.headers, "Content-Type")) head += "Content-Type: text/plain\r\n";
+  std::string payload;
   switch (reply.framing) {
     case Reply::Framing::Length:
-      if (!body->empty() || reply.headers.end() != std::find_if(reply.headers.begin(), reply.headers.end(),
-                                                                [](auto& h) { return SameName(h.first, "Content-Type"); }))
-        response.set_content(*body, type);
+      if (!bodiless && !HasHeader(reply.headers, "Content-Length"))
+        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+      payload = reply.body;
       break;
-    case Reply::Framing::Chunked: {
-      const std::size_t size = reply.chunk_size == 0 ? std::max<std::size_t>(body->size(), 1) : reply.chunk_size;
-      response.set_chunked_content_provider(type, [body, size](std::size_t offset, httplib::DataSink& sink) {
-        if (offset < body->size()) {
-          sink.write(body->data() + offset, std::min(size, body->size() - offset));
-        } else {
-          sink.done();
-        }
-        return true;
-      });
-      break;
-    }
-    case Reply::Framing::Close:
-      response.set_content_provider(type, [body](std::size_t offset, httplib::DataSink& sink) {
-        if (offset < body->size()) {
-          sink.write(body->data() + offset, body->size() - offset);
-        } else {
-          sink.done();
-        }
-        return true;
-      });
+    case Reply::Framing::Chunked:
+      head += "Transfer-Encoding: chunked\r\n";
+      payload = ChunkEncode(reply.body, reply.chunk_size);
       break;
     default:
+      payload = reply.body;
       break;
+  }
+  if (close) head += "Connection: close\r\n";
+  head += "\r\n";
+  if (request.method == "HEAD" || bodiless) payload.clear();
+
+  if (reply.piece_size == 0 && !reply.cut_after) {
+    if (!connection.Write(head + payload)) return false;
+  } else if (!connection.Write(head) || !WritePaced(state, connection, payload, reply)) {
+    return false;
+  }
+  if (reply.framing == Reply::Framing::Close && !reply.cut_after) connection.CloseNotify();
+  return !close;
+}
+
+// Serves one request; false when the connection is to close.
+bool ServeOne(TestService::State& state, Connection& connection) {
+  std::string head;
+  if (!connection.ReadHead(head)) return false;
+  Received request;
+  if (!ParseHead(head, request)) return false;
+
+  // A script's reply does not depend on the request, so it is chosen on
+  // arrival, where it may drop the connection before the body is read.
+  const auto route = state.FindRoute(request);
+  std::optional<Reply> reply;
+  if (route && route->scripted()) reply = route->Call(request);
+  if (reply && reply->framing == Reply::Framing::DropOnArrival) {
+    state.Record(request);
+    return false;
+  }
+  if (Contains(request.Header("Expect").value_or(""), "100-continue") &&
+      !connection.Write("HTTP/1.1 100 Continue\r\n\r\n"))
+    return false;
+  if (!ReadBody(connection, request)) return false;
+  state.Record(request);
+
+  if (!reply && route) reply = route->Call(request);
+  if (!reply) {
+    std::function<Reply(const Received&)> fallback;
+    {
+      std::lock_guard guard(state.lock);
+      fallback = state.fallback;
+    }
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    reply = fallback ? fallback(request) : Reply::With(404, "no script for " + request.method + " " + path);
+  }
+  return Answer(state, connection, request, *reply);
+}
+
+void Serve(TestService::State& state, int fd) {
+  {
+    Connection connection(fd, state.tls);
+    if (connection.Handshake())
+      while (ServeOne(state, connection)) {
+      }
+  }
+  {
+    std::lock_guard guard(state.lock);
+    state.sockets.erase(fd);  // before the number can be reused
+  }
+  ::close(fd);
+  std::lock_guard guard(state.lock);
+  state.finished.push_back(std::this_thread::get_id());
+}
+
+void Accept(TestService::State& state) {
+  for (;;) {
+    pollfd fds[2] = {{state.listener, POLLIN, 0}, {state.wake[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    const int fd = ::accept(state.listener, nullptr, nullptr);
+    if (fd < 0) continue;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));  // paced pieces go out as written
+
+    std::list<std::thread> done;
+    {
+      std::lock_guard guard(state.lock);
+      if (state.stopping) {
+        ::close(fd);
+        return;
+      }
+      for (const auto id : state.finished) {
+        auto it = std::find_if(state.workers.begin(), state.workers.end(), [&](auto& t) { return t.get_id() == id; });
+        if (it != state.workers.end()) done.splice(done.end(), state.workers, it);
+      }
+      state.finished.clear();
+      state.sockets.insert(fd);
+      state.workers.emplace_back([&state, fd] { Serve(state, fd); });
+    }
+    for (auto& worker : done) worker.join();
   }
 }
 
-void Start(TestService::State& state, std::unique_ptr<httplib::Server> server) {
+void Start(TestService::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
-  state.server = std::move(server);
-  state.server->set_keep_alive_timeout(1);
-  // Every method and every target, absolute ones (to a proxy) included; the
-  // routes run after the body has been read.
-  const auto serve = [&state](const httplib::Request& request, httplib::Response& response) {
-    Serve(state, request, response);
-  };
-  state.server->Get(".*", serve);
-  state.server->Post(".*", serve);
-  state.server->Put(".*", serve);
-  state.server->Patch(".*", serve);
-  state.server->Delete(".*", serve);
-  state.server->Options(".*", serve);
-  state.port = state.server->bind_to_any_port("127.0.0.1");
-  if (state.port <= 0) throw std::runtime_error("test service: cannot listen on 127.0.0.1");
-  state.thread = std::thread([&state] { state.server->listen_after_bind(); });
-  while (!state.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  state.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  if (state.listener < 0 || ::bind(state.listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(state.listener, SOMAXCONN) != 0 ||
+      ::getsockname(state.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      ::pipe2(state.wake, O_CLOEXEC) != 0)
+    throw std::runtime_error("test service: cannot listen on 127.0.0.1");
+  state.port = ntohs(address.sin_port);
+  state.acceptor = std::thread([&state] { Accept(state); });
 }
 
 }  // namespace
 
-TestService::TestService() : state_(std::make_shared<State>()) {
-  Start(*state_, std::make_unique<httplib::Server>());
-}
+TestService::TestService() : state_(std::make_shared<State>()) { Start(*state_); }
 
 TestService::TestService(const TestCertificate& certificate) : state_(std::make_shared<State>()) {
-  state_->tls = true;
   BioPtr cert_bio(BIO_new_mem_buf(certificate.certificate_pem.data(), static_cast<int>(certificate.certificate_pem.size())));
   BioPtr key_bio(BIO_new_mem_buf(certificate.key_pem.data(), static_cast<int>(certificate.key_pem.size())));
   CertPtr cert(PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr));
   KeyPtr key(PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr));
   Check(cert && key, "cannot read the certificate or its key");
-  auto server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
-  Check(server->is_valid(), "the TLS listener refused the certificate");
-  Start(*state_, std::move(server));
+  state_->tls = SSL_CTX_new(TLS_server_method());
+  Check(state_->tls != nullptr && SSL_CTX_use_certificate(state_->tls, cert.get()) == 1 &&
+            SSL_CTX_use_PrivateKey(state_->tls, key.get()) == 1 && SSL_CTX_check_private_key(state_->tls) == 1,
+        "the TLS listener refused the certificate");
+  Start(*state_);
 }
 
-TestService::~TestService() {
-  state_->server->stop();
-  if (state_->thread.joinable()) state_->thread.join();
-}
+TestService::~TestService() { state_->Stop(); }
 
 int TestService::port() const { return state_->port; }
 
 std::string TestService::url() const {
-  return (state_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(state_->port);
+  return (state_->tls != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(state_->port);
 }
 
-void TestService::Script(std::string method, std::string path, Reply reply) {
-  Script(std::move(method), std::move(path), std::vector<Reply>{std::move(reply)});
+Route TestService::Script(std::string method, std::string path, Reply reply) {
+  return Script(std::move(method), std::move(path), std::vector<Reply>{std::move(reply)});
 }
 
-void TestService::Script(std::string method, std::string path, std::vector<Reply> replies) {
+Route TestService::Script(std::string method, std::string path, std::vector<Reply> replies) {
+  auto route = std::make_shared<Route::State>();
+  route->replies = std::move(replies);
   std::lock_guard guard(state_->lock);
-  state_->scripts[method + " " + path] = {std::move(replies), 0};
+  state_->routes[method + " " + path] = route;
+  return Route(route);
+}
+
+Route TestService::Handle(std::string method, std::string path, Handler handler) {
+  auto route = std::make_shared<Route::State>();
+  route->handler = std::move(handler);
+  std::lock_guard guard(state_->lock);
+  state_->routes[method + " " + path] = route;
+  return Route(route);
 }
 
 void TestService::Fallback(std::function<Reply(const Received&)> handler) {
@@ -359,7 +710,7 @@ std::size_t TestService::request_count() const {
 
 bool TestService::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock guard(state_->lock);
-  return state_->arrived.wait_for(guard, timeout, [&] { return state_->received.size() >= count; });
+  return state_->changed.wait_for(guard, timeout, [&] { return state_->received.size() >= count; });
 }
 
 // ---- the proxy -----------------------------------------------------------------------------------
@@ -374,54 +725,68 @@ std::string Base64(const std::string& text) {
   return out;
 }
 
-Reply Forward(const Received& request) {
-  // Only loopback origins: "http://127.0.0.1:<port>/path?query".
+// Sends the request to its loopback origin with "Connection: close" and
+// relays whatever comes back until the origin closes.
+Reply Forward(const Received& request, const std::atomic<bool>& stopping) {
   const std::string prefix = "http://127.0.0.1:";
   if (request.target.rfind(prefix, 0) != 0) return Reply::With(502, "the test proxy only reaches 127.0.0.1");
   const std::size_t slash = request.target.find('/', prefix.size());
-  const int port = std::atoi(request.target.substr(prefix.size(), slash - prefix.size()).c_str());
-  httplib::Client client("127.0.0.1", port);
-  client.set_url_encode(false);
-  client.set_keep_alive(false);
-  httplib::Request out;
-  out.method = request.method;
-  out.path = slash == std::string::npos ? "/" : request.target.substr(slash);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(request.target.substr(prefix.size(), slash - prefix.size()).c_str())));
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Reply::With(502, "the origin did not answer");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return Reply::With(502, "the origin did not answer");
+  }
+  std::string out = request.method + " " + (slash == std::string::npos ? "/" : request.target.substr(slash)) + " HTTP/1.1\r\n";
   for (const auto& [name, value] : request.headers) {
     if (SameName(name, "Proxy-Authorization") || SameName(name, "Proxy-Connection") ||
-        SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") || SameName(name, "Connection"))
-      continue;
-    out.headers.emplace(name, value);
-  }
-  out.body = request.body;
-  if (!out.body.empty() || request.Header("Content-Length")) out.headers.emplace("Content-Length", std::to_string(out.body.size()));
-  httplib::Response in;
-  httplib::Error error = httplib::Error::Success;
-  if (!client.send(out, in, error)) return Reply::With(502, "the origin did not answer");
-  Reply reply = Reply::With(in.status, in.body);
-  for (const auto& [name, value] : in.headers) {
-    if (SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") || SameName(name, "Connection") ||
+        SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") || SameName(name, "Connection") ||
         SameName(name, "Keep-Alive"))
       continue;
-    reply.headers.emplace_back(name, value);
+    out += name + ": " + value + "\r\n";
   }
-  return reply;
+  if (!request.body.empty() || request.Header("Content-Length"))
+    out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+  out += "Connection: close\r\n\r\n" + request.body;
+  std::string in;
+  bool sent = true;
+  for (std::size_t at = 0; sent && at < out.size();) {
+    const ssize_t n = ::send(fd, out.data() + at, out.size() - at, MSG_NOSIGNAL);
+    sent = n > 0;
+    at += sent ? static_cast<std::size_t>(n) : 0;
+  }
+  while (sent && !stopping) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char chunk[16 * 1024];
+    const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+    if (n <= 0) break;
+    in.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return in.empty() ? Reply::With(502, "the origin did not answer") : Reply::RawBytes(std::move(in));
 }
 
 }  // namespace
 
-TestProxy::TestProxy(std::string user, std::string password, std::vector<std::string> challenges) {
+TestProxy::TestProxy(std::string user, std::string password, std::vector<std::string> challenges)
+    : stopping_(std::make_shared<std::atomic<bool>>(false)) {
   const std::string expected = "Basic " + Base64(user + ":" + password);
-  service_.Fallback([expected, challenges](const Received& request) {
+  service_.Fallback([expected, challenges, stopping = stopping_](const Received& request) {
     if (request.Header("Proxy-Authorization") != expected) {
       Reply reply = Reply::With(407, "proxy authentication required");
       for (const auto& challenge : challenges) reply.Header("Proxy-Authenticate", challenge);
       return reply;
     }
-    return Forward(request);
+    return Forward(request, *stopping);
   });
 }
 
-TestProxy::~TestProxy() = default;
+TestProxy::~TestProxy() { *stopping_ = true; }
 
 int TestProxy::port() const { return service_.port(); }
 

@@ -1,21 +1,28 @@
 #pragma once
 
-// The loopback test service: a real HTTP server on 127.0.0.1 with an ephemeral
-// port, scripted per test, recording every request it receives.
+// The loopback test service: a real HTTP/1.1 server on 127.0.0.1 with an
+// ephemeral port, scripted per test, recording every request it receives.
 //
 //   test_support::TestService service;
 //   service.Script("GET", "/V2/GetMyUser", test_support::Reply::With(200, "body"));
 //   ... send to service.url() + "/V2/GetMyUser" ...
 //   EXPECT_EQ(service.requests()[0].Header("User-Agent"), "...");
 //
-// Scripts are matched by method and path (the target up to "?", as sent).
-// A script with several replies gives them in order and then repeats the last.
-// Requests without a script get the fallback handler's reply, or 404.
+// Routes are matched by method and path (the target up to "?", as sent). A
+// scripted route gives its replies in order and then repeats the last; a
+// handled route asks its handler, which keeps whatever state it likes across
+// calls. Requests without a route get the fallback handler's reply, or 404.
+//
+// Every connection has a thread of its own, however many a test opens, and
+// keeps it for as many requests as the client sends on it. Delays, gates and
+// slow bodies wait on the service's condition, so the destructor ends them
+// at once: it closes every connection and releases every held reply.
 //
 // TestProxy is a forward proxy that answers 407 until the request carries the
 // expected Basic credentials, and then forwards it to the loopback origin
-// named in its absolute target.
+// named in its absolute target and relays the origin's reply byte for byte.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -30,43 +37,85 @@ namespace test_support {
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
+// Holds the replies that wait for it until the test opens it; copies share
+// one state. Once open it stays open. A service being destroyed releases its
+// held replies without sending them.
+class Gate {
+ public:
+  Gate();
+  void Open() const;
+  bool is_open() const;
+
+  struct State;
+  const std::shared_ptr<State>& state() const { return state_; }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 struct Reply {
   enum class Framing {
-    Length,   // Content-Length
-    Chunked,  // Transfer-Encoding: chunked, `chunk_size` bytes per chunk (0: one chunk)
-    Close,    // neither header: the body ends when the connection closes
-    Drop,     // the connection closes without any reply
-    Raw,      // `body` is written to the socket byte for byte, then the connection closes
+    Length,         // Content-Length
+    Chunked,        // Transfer-Encoding: chunked, `chunk_size` bytes per chunk (0: one chunk)
+    Close,          // neither header: the body ends when the connection closes
+    Drop,           // the whole request is read, then the connection closes without any reply
+    DropOnArrival,  // the connection closes once the request's header block is in, its body unread
+    Raw,            // `body` is written to the socket byte for byte, then the connection closes
   };
 
   static Reply With(int status, std::string body = {}, HeaderPairs headers = {});
   static Reply Chunked(int status, std::string body, std::size_t chunk_size = 0);
   static Reply CloseDelimited(int status, std::string body);
   static Reply Dropped();
+  // Only a scripted route can drop before the body: a handler sees the body.
+  static Reply DroppedOnArrival();
   static Reply RawBytes(std::string bytes);
 
   Reply& Header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
   }
+  // Waits this long before the reply is written.
   Reply& After(std::chrono::milliseconds wait) {
     delay = wait;
     return *this;
   }
+  // Holds the reply (after any delay) until the gate opens.
+  Reply& Until(const Gate& g) {
+    gate = g;
+    return *this;
+  }
+  // What follows the header block (the framed body, or a raw reply) goes out
+  // `bytes` at a time, each piece `every` after the one before.
+  Reply& Slowly(std::size_t bytes, std::chrono::milliseconds every) {
+    piece_size = bytes;
+    piece_interval = every;
+    return *this;
+  }
+  // The connection closes after this many bytes of what follows the header
+  // block: with Length framing, a body shorter than its Content-Length.
+  Reply& CutAfter(std::size_t bytes) {
+    cut_after = bytes;
+    return *this;
+  }
 
   int status = 200;
-  HeaderPairs headers;
+  HeaderPairs headers;  // written in this order
   std::string body;
   Framing framing = Framing::Length;
   std::size_t chunk_size = 0;
-  std::chrono::milliseconds delay{0};  // waited before the reply is written
+  std::chrono::milliseconds delay{0};
+  std::optional<Gate> gate;
+  std::size_t piece_size = 0;  // 0: all at once
+  std::chrono::milliseconds piece_interval{0};
+  std::optional<std::size_t> cut_after;
 };
 
 struct Received {
   std::string method;
   std::string target;   // the request target exactly as sent
   std::string version;  // "HTTP/1.1"
-  HeaderPairs headers;  // grouped by name, each name's values in the order received
+  HeaderPairs headers;  // in wire order, names as sent
   std::string body;     // after chunked framing is removed
 
   // The first value of a header (names compare without regard to case).
@@ -89,9 +138,29 @@ struct TestCertificate {
   std::string key_pem;
 };
 
+// Answers one route. `call` counts the route's calls from 1. The calls of one
+// handler run one at a time, and never while the route's Sync runs, so the
+// handler may keep plain state; what the reply then waits for (a delay, a
+// gate, a slow body) happens outside that lock.
+using Handler = std::function<Reply(const Received& request, std::size_t call)>;
+
+class Route {
+ public:
+  std::size_t calls() const;
+  // Runs `work` while no call of the handler runs: the test's way to read or
+  // change the state the handler keeps.
+  void Sync(const std::function<void()>& work) const;
+
+  struct State;
+  explicit Route(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 class TestService {
  public:
-  TestService();                                          // http
+  TestService();                                             // http
   explicit TestService(const TestCertificate& certificate);  // https
   ~TestService();
   TestService(const TestService&) = delete;
@@ -100,8 +169,10 @@ class TestService {
   int port() const;
   std::string url() const;  // "http://127.0.0.1:<port>" or "https://..."
 
-  void Script(std::string method, std::string path, Reply reply);
-  void Script(std::string method, std::string path, std::vector<Reply> replies);
+  // Each call replaces the route, and its count starts again.
+  Route Script(std::string method, std::string path, Reply reply);
+  Route Script(std::string method, std::string path, std::vector<Reply> replies);
+  Route Handle(std::string method, std::string path, Handler handler);
   void Fallback(std::function<Reply(const Received&)> handler);
 
   std::vector<Received> requests() const;
@@ -126,6 +197,7 @@ class TestProxy {
   std::vector<Received> requests() const;
 
  private:
+  std::shared_ptr<std::atomic<bool>> stopping_;  // ends forwarding that waits on an origin
   TestService service_;
 };
 
