@@ -131,6 +131,7 @@ struct Transfer {
     done = false;
     result = CURLE_OK;
     error = 0;
+    error_text[0] = '\0';
     started = prereq = upload = chunked = send_paused = recv_paused = false;
     upload_size = supplied = 0;
     pending = nullptr;
@@ -156,6 +157,7 @@ struct Transfer {
   bool done = false;
   CURLcode result = CURLE_OK;
   DWORD error = 0;  // our own verdict (a time-out), taking precedence over `result`
+  char error_text[CURL_ERROR_SIZE] = {};
 
   bool started = false;  // WinHttpSendRequest succeeded and the exchange is open
   bool prereq = false;   // connected, the request is going out
@@ -240,7 +242,23 @@ DWORD MapCurl(CURLcode code) {
   }
 }
 
-DWORD TransferError(const Transfer& t) { return t.error != 0 ? t.error : MapCurl(t.result); }
+// libcurl refuses a response header line longer than its header buffer
+// holds as an allocation failure, with no error text (later versions say
+// CURLE_TOO_LARGE, or name a header block too large in the error text). An
+// allocation failure while the response head comes in is taken for that
+// refusal: on this path nothing else of libcurl's fails that way in practice.
+bool HeaderOverflow(const Transfer& t) {
+  if (std::string_view(t.error_text).rfind("Too large response headers", 0) == 0) return true;
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (t.result == CURLE_TOO_LARGE) return true;
+#endif
+  return t.result == CURLE_OUT_OF_MEMORY && t.prereq && !t.headers_complete;
+}
+
+DWORD TransferError(const Transfer& t) {
+  if (t.error != 0) return t.error;
+  return HeaderOverflow(t) ? ERROR_WINHTTP_HEADER_SIZE_OVERFLOW : MapCurl(t.result);
+}
 
 long CurlScheme(DWORD scheme) {
   switch (scheme) {
@@ -444,6 +462,7 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   t.ResetState();
   CURL* e = t.easy;
   curl_easy_reset(e);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_text);
 
   const Session& session = *r.connect->session;
   curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());

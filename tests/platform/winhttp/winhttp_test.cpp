@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ TEST(WinHttp, GetSendsTheAddedHeadersAndReadsStatusHeadersAndBody) {
   TestService service;
   service.Script("GET", "/a%20b/c", Reply::With(201, "hello", {{"X-One", "1"}, {"X-Two", "two"}}));
   Exchange x(service.port(), "GET", "/a%20b/c?x=1&y=%2B");
-  ASSERT_TRUE(x.AddHeaders("Authorization: token\r\n"));
+  ASSERT_TRUE(x.AddHeaders("Authorization: token\r\nX-Zulu: z\r\nX-Alpha: a\r\n"));
   ASSERT_TRUE(x.Send());
   ASSERT_TRUE(x.Receive());
   EXPECT_EQ(x.Status(), 201u);
@@ -103,6 +105,12 @@ TEST(WinHttp, GetSendsTheAddedHeadersAndReadsStatusHeadersAndBody) {
   const auto request = service.requests()[0];
   EXPECT_EQ(request.target, "/a%20b/c?x=1&y=%2B");
   EXPECT_EQ(request.Header("Authorization"), "token");
+  const auto named = [&](std::string_view name) {
+    return std::find_if(request.headers.begin(), request.headers.end(), [&](auto& h) { return h.first == name; });
+  };
+  EXPECT_LT(named("Authorization"), named("X-Zulu"));  // in the order added
+  EXPECT_LT(named("X-Zulu"), named("X-Alpha"));
+  EXPECT_NE(named("X-Alpha"), request.headers.end());
   EXPECT_EQ(request.Header("User-Agent"), "zendra-test");
   EXPECT_EQ(request.HeaderCount("Accept"), 0u);
   EXPECT_EQ(request.HeaderCount("Content-Length"), 0u);
@@ -195,22 +203,91 @@ TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
     EXPECT_FALSE(x.Receive());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_INVALID_SERVER_RESPONSE));
   }
-  {  // the reply comes later than the receive time-out allows
-    service.Script("GET", "/slow", Reply::With(200, "late").After(std::chrono::milliseconds(1500)));
-    Exchange x(service.port(), "GET", "/slow");
-    ASSERT_TRUE(WinHttpSetTimeouts(x.request, 0, 60000, 30000, 300));
-    EXPECT_TRUE(x.Send());
+  {  // ... after the whole body went out and was read
+    const std::string body(100000, 'd');
+    service.Script("POST", "/drop", Reply::Dropped());
+    Exchange x(service.port(), "POST", "/drop");
+    ASSERT_TRUE(x.Send(static_cast<DWORD>(body.size())));
+    ASSERT_TRUE(x.Write(body));
     EXPECT_FALSE(x.Receive());
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_INVALID_SERVER_RESPONSE));
+    EXPECT_TRUE(service.requests().back().body == body);
+  }
+  {  // ... before the body is read, so the upload meets a reset connection
+    const std::string body(8 << 20, 'u');
+    service.Script("PUT", "/early", Reply::DroppedOnArrival());
+    Exchange x(service.port(), "PUT", "/early");
+    ASSERT_TRUE(x.Send(static_cast<DWORD>(body.size())));
+    EXPECT_FALSE(x.Write(body) && x.Receive());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CONNECTION_ERROR));
+    EXPECT_EQ(service.requests().back().body, "");
   }
   {  // the body breaks off before its announced length
-    service.Script("GET", "/cut", Reply::RawBytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"));
+    service.Script("GET", "/cut", Reply::With(200, "abcdefghij").CutAfter(3));
     Exchange x(service.port(), "GET", "/cut");
     ASSERT_TRUE(x.Send());
     ASSERT_TRUE(x.Receive());
     EXPECT_EQ(x.Body(), std::nullopt);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CONNECTION_ERROR));
   }
+  {  // a header line longer than the transport holds
+    service.Script("GET", "/huge", Reply::RawBytes("HTTP/1.1 200 OK\r\nX-Huge: " + std::string(300000, 'h') +
+                                                   "\r\nContent-Length: 0\r\n\r\n"));
+    Exchange x(service.port(), "GET", "/huge");
+    ASSERT_TRUE(x.Send());
+    EXPECT_FALSE(x.Receive());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_HEADER_SIZE_OVERFLOW));
+  }
+}
+
+TEST(WinHttp, ReceiveTimeOutBoundsTheSilenceBetweenBytes) {
+  const std::string body(600, 's');
+  struct Case {
+    const char* name;
+    Reply reply;
+    DWORD timeout;
+    DWORD error;  // 0: the whole body arrives
+  } cases[] = {
+      // 600 ms in all, but never 400 ms without a byte
+      {"steady", Reply::With(200, body).Slowly(100, std::chrono::milliseconds(100)), 400, 0},
+      {"stalling body", Reply::Chunked(200, body, 100).Slowly(300, std::chrono::milliseconds(800)), 300,
+       ERROR_WINHTTP_TIMEOUT},
+  };
+  TestService service;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Script("GET", "/slow", c.reply);
+    Exchange x(service.port(), "GET", "/slow");
+    ASSERT_TRUE(WinHttpSetTimeouts(x.request, 0, 60000, 30000, static_cast<int>(c.timeout)));
+    ASSERT_TRUE(x.Send());
+    ASSERT_TRUE(x.Receive());
+    const auto received = x.Body();
+    if (c.error == 0) {
+      EXPECT_EQ(received, body);
+    } else {
+      EXPECT_EQ(received, std::nullopt);
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+}
+
+TEST(WinHttp, AReplyPastTheTimeOutFailsAndTheServiceStillStopsAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TestService service;
+    service.Script("GET", "/late", Reply::With(200, "late").After(std::chrono::minutes(1)));
+    Exchange x(service.port(), "GET", "/late");
+    ASSERT_TRUE(WinHttpSetTimeouts(x.request, 0, 60000, 30000, 300));
+    EXPECT_TRUE(x.Send());
+    EXPECT_FALSE(x.Receive());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+    // A reply held by a gate nobody opens, on a connection the client keeps.
+    service.Script("GET", "/held", Reply::With(200).Until(test_support::Gate()));
+    Exchange held(service.port(), "GET", "/held");
+    ASSERT_TRUE(held.Send());
+    ASSERT_TRUE(service.WaitForRequests(2));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(WinHttp, FollowsRedirectsButAsksForTheBodyAgain) {
