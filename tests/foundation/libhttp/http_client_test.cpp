@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "foundation/iostreams/hex_transform.h"
 #include "foundation/iostreams/memory_stream.h"
@@ -14,6 +17,8 @@
 namespace libhttp {
 namespace {
 
+using test_support::Gate;
+using test_support::Received;
 using test_support::Reply;
 using test_support::TestCertificate;
 using test_support::TestProxy;
@@ -254,6 +259,73 @@ TEST(HttpClient, TransportFailuresNameTheCall) {
     EXPECT_EQ(e.code, 12152);
     EXPECT_EQ(e.context, "WinHttpReceiveResponse");
   }
+}
+
+// Sends from another thread; the result is the body, or the failure's code.
+std::string SendText(const HttpClient& client, HttpMethod method, const char* path, std::string_view body = {}) {
+  HttpRequest request(method, Uri::parse(path, false));
+  if (!body.empty()) request.content = Content(body);
+  try {
+    const HttpResponse response = Send(client, request);
+    return std::to_string(response.status) + " " + BodyText(response);
+  } catch (const liberror::SystemException& e) {
+    return "error " + std::to_string(e.code);
+  }
+}
+
+TEST(HttpClient, SixtyFourRequestsAreInFlightAtOnce) {
+  TestService service;
+  Gate gate;
+  service.Handle("GET", "/held", [gate](const Received&, std::size_t call) {
+    return Reply::With(200, std::to_string(call)).Until(gate);
+  });
+  HttpClient client;
+  client.set_base_address(service.url());
+  constexpr int kRequests = 64;
+  std::vector<std::string> answers(kRequests);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRequests; ++i)
+    threads.emplace_back([&, i] { answers[i] = SendText(client, HttpMethod::Get, "/held"); });
+  // No reply goes out before every request has arrived.
+  EXPECT_TRUE(service.WaitForRequests(kRequests));
+  gate.Open();
+  for (auto& t : threads) t.join();
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kRequests; ++i) expected.push_back("200 " + std::to_string(i));
+  std::sort(answers.begin(), answers.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(answers, expected);
+}
+
+TEST(HttpClient, AHandlerKeepsStateAcrossCallsAndHoldsAReplyUntilReleased) {
+  TestService service;
+  Gate gate;
+  std::string mode = "warming";  // the test changes it between calls, through Sync
+  const auto route = service.Handle("POST", "/state", [&](const Received& request, std::size_t call) {
+    if (call == 1) return Reply::With(503, "", {{"Retry-After", "1"}});
+    if (request.body == "c") return Reply::With(200, "held " + request.body).Until(gate);
+    return Reply::With(200, mode + " " + request.body);
+  });
+  HttpClient client;
+  client.set_base_address(service.url());
+  EXPECT_EQ(SendText(client, HttpMethod::Post, "/state", "a"), "503 ");
+  EXPECT_EQ(SendText(client, HttpMethod::Post, "/state", "b"), "200 warming b");
+  route.Sync([&] { mode = "ready"; });
+
+  std::atomic<bool> answered{false};
+  std::string held;
+  std::thread third([&] {
+    held = SendText(client, HttpMethod::Post, "/state", "c");
+    answered = true;
+  });
+  ASSERT_TRUE(service.WaitForRequests(3));
+  // A held reply holds neither the handler nor other connections.
+  EXPECT_EQ(SendText(client, HttpMethod::Post, "/state", "d"), "200 ready d");
+  EXPECT_FALSE(answered);
+  gate.Open();
+  third.join();
+  EXPECT_EQ(held, "200 held c");
+  EXPECT_EQ(route.calls(), 4u);
 }
 
 }  // namespace
