@@ -1,7 +1,7 @@
 // One GET with a 10 MiB reply from a loopback server: through libhttp's
 // HttpClient (WinHTTP layer on libcurl, body into a MemoryStream) against the
-// same request through plain libcurl into a string. The "ratio" counter of the
-// HttpClient run is its time over plain libcurl's.
+// same request through plain libcurl into a reserved buffer. The "ratio"
+// counter of the HttpClient run is its time over plain libcurl's.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/libhttp/http_client.h"
 
@@ -81,28 +83,40 @@ LoopbackServer& Server() {
 
 double plain_seconds = 0;
 
+// The fair peer: one easy handle for every iteration, the body written into
+// a buffer reserved once, so that the run measures the transfer and nothing
+// the peer could have avoided.
 void BM_PlainLibcurl(benchmark::State& state) {
   const std::string url = "http://127.0.0.1:" + std::to_string(Server().port()) + "/big";
+  struct Sink {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+  } sink;
+  sink.bytes.resize(kBodySize);
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+    auto& sink = *static_cast<Sink*>(user);
+    const std::size_t n = size * count;
+    if (n > sink.bytes.size() - sink.size) return std::size_t{0};  // more than announced: fail the transfer
+    std::memcpy(sink.bytes.data() + sink.size, data, n);
+    sink.size += n;
+    return n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    CURL* curl = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-      static_cast<std::string*>(user)->append(data, size * count);
-      return size * count;
-    });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    benchmark::DoNotOptimize(body.data());
-    if (body.size() != kBodySize) state.SkipWithError("short body");
+    sink.size = 0;
+    const CURLcode result = curl_easy_perform(curl);
+    benchmark::DoNotOptimize(sink.bytes.data());
+    if (result != CURLE_OK || sink.size != kBodySize) state.SkipWithError("short body");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  curl_easy_cleanup(curl);
   plain_seconds = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
 }
