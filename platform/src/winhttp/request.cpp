@@ -20,7 +20,10 @@
 namespace zplatform::winhttp {
 namespace {
 
-constexpr std::size_t kMaxBuffered = 1 << 20;  // response bytes held before libcurl is paused
+// Response bytes held before libcurl is paused: enough for a few of its
+// reads, small enough that this buffer and the caller's read buffer stay
+// in cache instead of growing to fresh memory for every response.
+constexpr std::size_t kMaxBuffered = 64 << 10;
 constexpr int kMaxRedirects = 10;
 
 void EnsureCurl() {
