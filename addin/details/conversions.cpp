@@ -27,6 +27,15 @@ namespace unicode = zplatform::unicode;
 // errors of the iconv conversion, without a UTF-16 copy in between. Null
 // when the allocation fails.
 BSTR Utf8ToBstr(const char* data, std::size_t size) {
+  // A short text is converted once, onto the stack, and then copied: no
+  // counting pass (a Reject conversion writes at most one unit per byte).
+  constexpr std::size_t kShort = 256;
+  if (size <= kShort) {
+    char16_t units[kShort];
+    const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, units, unicode::IllFormed::Reject);
+    if (outcome.status != unicode::Status::Ok) babel::throw_conversion_error(outcome.status);
+    return SysAllocStringLen(units, static_cast<UINT>(outcome.written));
+  }
   const std::size_t units = unicode::Utf16Count(data, size);
   if (units > std::numeric_limits<UINT>::max()) return nullptr;
   BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));

@@ -8,6 +8,7 @@ namespace {
 namespace unicode = zplatform::unicode;
 
 bool NamesOneOf(std::string_view name, std::string_view a, std::string_view b) {
+  if (name == a) return true;  // the common spelling, without folding
   name = name.substr(0, name.find('\0'));
   auto same = [name](std::string_view spelled) {
     if (name.size() != spelled.size()) return false;

@@ -129,6 +129,10 @@ inline std::vector<std::string> Utf8Inputs() {
   for (int lead = 0; lead < 256; ++lead) {
     for (const char* tail : tails) {
       for (const char* prefix : {"", "Ж"}) inputs.push_back(prefix + std::string(1, static_cast<char>(lead)) + tail);
+      // Inside sixteen-byte blocks of one- and two-byte text, at two alignments.
+      for (const char* prefix : {"ЁёЁё Ёё", "ЁёЁё Ёё."}) {
+        inputs.push_back(prefix + std::string(1, static_cast<char>(lead)) + tail + "ЖжЖжЖжЖж ЖжЖжЖжЖж");
+      }
     }
   }
   return inputs;

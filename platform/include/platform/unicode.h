@@ -134,6 +134,52 @@ inline std::size_t EncodeShortUnits(std::uint64_t w, char* out) noexcept {
   return offsets.total;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes that begin at a character and hold only one- and two-byte
+// characters: each byte's candidate unit (a lead joined with the byte after
+// it) is computed in two registers, and the candidates of the bytes that are
+// not continuations are kept in order. Reads a seventeenth byte. Returns the
+// bytes taken: 16, or 15 when the last byte is a lead; 0 when the block holds
+// anything else, which the caller then converts by the general path.
+inline std::size_t ShortBlockToUtf16(const char* in, char16_t*& out) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  const __m128i leadBytes = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                           _mm_set1_epi8(static_cast<char>(0xC0)));
+  const auto leads = static_cast<unsigned>(_mm_movemask_epi8(leadBytes));
+  const auto continuations = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+      _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+  const auto ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFFu;
+  // 0xC0 and 0xC1 begin only overlong forms.
+  const auto overlong = static_cast<unsigned>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(0x1E)), _mm_setzero_si128()))) &
+                        leads;
+  if ((ascii | leads | continuations) != 0xFFFFu || overlong != 0) return 0;
+  // A lead in the last byte is left for the next block; every other lead has
+  // its continuation right after it, and no continuation stands alone.
+  const unsigned taken = (leads & 0x8000u) != 0 ? 15 : 16;
+  if (((leads & 0x7FFFu) << 1) != continuations) return 0;
+
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F);
+  alignas(16) char16_t candidates[16];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i b = half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+    const __m128i n = half == 0 ? _mm_unpacklo_epi8(next, zero) : _mm_unpackhi_epi8(next, zero);
+    const __m128i lead = half == 0 ? _mm_unpacklo_epi8(leadBytes, leadBytes) : _mm_unpackhi_epi8(leadBytes, leadBytes);
+    const __m128i joined = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, low5), 6), _mm_and_si128(n, low6));
+    _mm_store_si128(reinterpret_cast<__m128i*>(candidates + 8 * half),
+                    _mm_or_si128(_mm_and_si128(lead, joined), _mm_andnot_si128(lead, b)));
+  }
+  char16_t* to = out;
+  for (unsigned keep = ~continuations & ((1u << taken) - 1); keep != 0; keep &= keep - 1) {
+    *to++ = candidates[std::countr_zero(keep)];
+  }
+  out = to;
+  return taken;
+}
+#endif
+
 }  // namespace details
 
 // The UTF-16 units that well-formed UTF-8 gives. A Reject conversion never
@@ -211,7 +257,19 @@ inline Outcome Utf8ToUtf16(const char* in, std::size_t size, char16_t* out, IllF
   char16_t* const start = out;
   std::size_t i = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+#if defined(__SSE2__)
+  std::size_t nextBlockTry = 0;  // after a block that did not fit, the next try waits 16 bytes
+#endif
   while (i < size) {
+#if defined(__SSE2__)
+    if (i >= nextBlockTry && i + 16 < size) {
+      if (const std::size_t taken = details::ShortBlockToUtf16(in + i, out)) {
+        i += taken;
+        continue;
+      }
+      nextBlockTry = i + 16;
+    }
+#endif
     // Eight bytes at a time while a byte follows them: a block of ASCII is
     // copied; any other is taken character by character, without a branch
     // between one- and two-byte characters, until one needs the general path.
@@ -220,6 +278,16 @@ inline Outcome Utf8ToUtf16(const char* in, std::size_t size, char16_t* out, IllF
       if ((w & details::kHighBits) == 0) {
         for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>((w >> (8 * k)) & 0x7F);
         out += 8;
+        i += 8;
+        continue;
+      }
+      // Four well-formed two-byte characters (a run of Cyrillic): each 16-bit
+      // lane holds a lead of 0xC2-0xDF below a continuation byte.
+      if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+          (((w & 0x001E001E001E001Eull) + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull) == 0x8000800080008000ull) {
+        const std::uint64_t units = ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+        std::memcpy(out, &units, sizeof units);
+        out += 4;
         i += 8;
         continue;
       }
