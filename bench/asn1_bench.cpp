@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "crypto/asn1/pkcs7/signed_data.h"
 #include "tests/crypto/asn1/openssl_fixture.h"
 
@@ -81,35 +82,15 @@ BENCHMARK(OpenSslCertificate);
 BENCHMARK(Asn1Signature);
 BENCHMARK(OpenSslSignature);
 
-// Prints as usual, then the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("certificate", "Asn1Certificate", "OpenSslCertificate");
-        ratio("three-certificate signature", "Asn1Signature", "OpenSslSignature");
-    }
-
-private:
-    void ratio(const char* what, const std::string& ours, const std::string& theirs) {
-        if (times_.count(ours) == 0 || times_.count(theirs) == 0 || times_[theirs] <= 0) return;
-        std::printf("%s: asn1 / OpenSSL = %.2f (%.0f ns vs %.0f ns)\n", what, times_[ours] / times_[theirs],
-                    times_[ours], times_[theirs]);
-    }
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     inputs();  // make the inputs before any timing
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("certificate: asn1 / OpenSSL", "Asn1Certificate", "OpenSslCertificate");
+    reporter.PrintRatio("three-certificate signature: asn1 / OpenSSL", "Asn1Signature", "OpenSslSignature");
     benchmark::Shutdown();
     return 0;
 }

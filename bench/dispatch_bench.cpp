@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/ratio_reporter.h"
 #include "bench/dispatch_bench.h"
 #include "platform/atl/atlcom.h"
 
@@ -108,32 +109,12 @@ void HashLookup(benchmark::State& state) {
 }
 BENCHMARK(HashLookup);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* label, const std::string& slow, const std::string& fast) const {
-    auto a = times_.find(slow);
-    auto b = times_.find(fast);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("%-45s %8.1fx\n", label, a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("late-bound property get / direct virtual call", "LateBoundPropertyGet", "DirectVirtualCall");
   reporter.PrintRatio("GetIDsOfNames of one name / hash lookup", "GetIDsOfNamesOfOneName", "HashLookup");

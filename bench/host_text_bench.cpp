@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/ratio_reporter.h"
 #include "platform/atl/atlcomcli.h"
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
@@ -107,26 +108,13 @@ void BM_LateBoundBoolGet(benchmark::State& state) {
 BENCHMARK(BM_LateBoundTextGet);
 BENCHMARK(BM_LateBoundBoolGet);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto text = reporter.times.find("BM_LateBoundTextGet");
-  const auto flag = reporter.times.find("BM_LateBoundBoolGet");
-  if (text != reporter.times.end() && flag != reporter.times.end() && flag->second > 0) {
-    std::printf("ratio text get / VerifySslCertificate get: %.2f\n", text->second / flag->second);
-  }
+  reporter.PrintRatio("text get / VerifySslCertificate get", "BM_LateBoundTextGet", "BM_LateBoundBoolGet");
   benchmark::Shutdown();
   return 0;
 }

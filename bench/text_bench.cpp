@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "foundation/zn1cutils/encoding.h"
 
 namespace {
@@ -60,26 +61,13 @@ void BM_PlainIconvRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_Zn1cutilsRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainIconvRoundTrip)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.times.find("BM_Zn1cutilsRoundTrip");
-  const auto peer = reporter.times.find("BM_PlainIconvRoundTrip");
-  if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0) {
-    std::printf("ratio zn1cutils / plain iconv: %.2f\n", ours->second / peer->second);
-  }
+  reporter.PrintRatio("zn1cutils / plain iconv", "BM_Zn1cutilsRoundTrip", "BM_PlainIconvRoundTrip");
   benchmark::Shutdown();
   return 0;
 }
