@@ -49,6 +49,11 @@ void UpdatableHttpClient::SetBaseUrl(std::string_view url) {
   client.set_base_address(url);
 }
 
+std::optional<libhttp::Uri> UpdatableHttpClient::GetBaseUrl() const {
+  std::shared_lock lock(clientLock);
+  return client.base();
+}
+
 void UpdatableHttpClient::AddDefaultHeader(std::string_view name, std::string_view value) {
   std::unique_lock lock(clientLock);
   client.headers().add(name, value);

@@ -8,6 +8,7 @@
 // configuration half applied. Make it with std::make_shared.
 
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class UpdatableHttpClient : public core::utils::Publisher<HttpSettings>::Subscri
 
   // Raises LibHttpException 31 for a relative address or one with a query.
   void SetBaseUrl(std::string_view url);
+  // The base URL as parsed, none before one is set.
+  std::optional<libhttp::Uri> GetBaseUrl() const;
   // A name already there (in any case) gets ", " and the value appended.
   void AddDefaultHeader(std::string_view name, std::string_view value);
   // Sets the header to its current value (or "") followed by `suffix`.
@@ -39,7 +42,7 @@ class UpdatableHttpClient : public core::utils::Publisher<HttpSettings>::Subscri
  private:
   void Configure(const HttpSettings& settings);
 
-  std::shared_mutex clientLock;
+  mutable std::shared_mutex clientLock;
   libhttp::HttpClient client;
 };
 
