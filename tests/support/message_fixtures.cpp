@@ -1,0 +1,110 @@
+#include "support/message_fixtures.h"
+
+#include <utility>
+
+namespace fixtures {
+
+namespace events = Zendra::Api::Proto::Events;
+
+std::int64_t Minute(int n) { return 638396640000000000LL + static_cast<std::int64_t>(n) * 600000000LL; }
+
+events::Entity Attachment(const std::string& id, const std::string& parentId, std::int32_t attachmentType,
+                          std::int64_t ticks) {
+  events::Entity entity;
+  entity.set_entitytype(events::Attachment);
+  entity.set_entityid(id);
+  if (!parentId.empty()) entity.set_parententityid(parentId);
+  entity.set_attachmenttype(static_cast<events::AttachmentType>(attachmentType));
+  entity.set_creationtimeticks(ticks);
+  return entity;
+}
+
+events::Entity Signature(const std::string& id, const std::string& parentId, std::int64_t ticks) {
+  events::Entity entity;
+  entity.set_entitytype(events::Signature);
+  entity.set_entityid(id);
+  entity.set_parententityid(parentId);
+  entity.set_creationtimeticks(ticks);
+  return entity;
+}
+
+MessageBuilder::MessageBuilder() : message(std::make_shared<events::Message>()) {
+  message->set_messageid(kMessageId);
+  message->set_timestampticks(Minute(0));
+  message->set_extraticks3(0);
+  message->set_fromboxid(kSenderBox);
+  message->set_extratext5("");
+  message->set_toboxid(kRecipientBox);
+  message->set_lockmode(events::None);
+  message->set_messagetype(Zendra::Api::Proto::Documents::Letter);
+}
+
+MessageBuilder& MessageBuilder::Type(std::int32_t messageType) {
+  message->set_messagetype(static_cast<Zendra::Api::Proto::Documents::MessageType>(messageType));
+  return *this;
+}
+
+MessageBuilder& MessageBuilder::Add(events::Entity entity) {
+  *message->add_entities() = std::move(entity);
+  return *this;
+}
+
+events::Entity& MessageBuilder::AddEntity(events::Entity entity) {
+  auto* added = message->add_entities();
+  *added = std::move(entity);
+  return *added;
+}
+
+std::shared_ptr<events::Message> MessageBuilder::Build() const { return std::make_shared<events::Message>(*message); }
+
+std::shared_ptr<events::Message> LetterWithTwoDocuments() {
+  MessageBuilder letter;
+  letter.AddEntity(Attachment("doc1", "", 41, Minute(1))).set_filename("a.xml");
+  letter.Add(Signature("sig1", "doc1", Minute(2)));
+  letter.AddEntity(Attachment("res", "doc1", 23, Minute(3)))
+      .mutable_resolutioninfo()
+      ->set_resolutiontype(events::Approve);
+  auto& request = letter.AddEntity(Attachment("req", "doc1", 24, Minute(4)));
+  request.mutable_resolutionrequestinfo()->set_requesttype(events::SignatureRequest);
+  request.mutable_resolutionrequestinfo()->set_author("boss");
+  letter.Add(Attachment("rej", "doc1", 28, Minute(5)));
+  letter.AddEntity(Signature("rejsig", "rej", Minute(6))).set_authoruserid("u");
+  letter.Add(Attachment("rcpt", "doc1", 27, Minute(7)));
+  letter.Add(Signature("rcptsig", "rcpt", Minute(8)));
+  letter.AddEntity(Attachment("doc2", "", 0, Minute(1))).set_filename("b.pdf");
+  auto& revocation = letter.AddEntity(Attachment("rev", "doc2", 29, Minute(9)));
+  revocation.mutable_revocationrequestinfo()->set_initiatorboxid(kSenderBox);
+  revocation.set_authoruserid("initiator");
+  letter.AddEntity(Signature("revsig", "rev", Minute(10))).set_signerboxid(kSenderBox);
+  letter.AddEntity(Signature("revsig2", "rev", Minute(11))).set_signerboxid(kRecipientBox);
+  letter.Add(Attachment("dfn", "", 6, Minute(12)));
+  return letter.Build();
+}
+
+std::shared_ptr<events::Message> LargeLetter(int count) {
+  MessageBuilder letter;
+  int n = 0;
+  auto id = [&n] { return "e" + std::to_string(n++); };
+  while (n + 10 <= count) {
+    const std::string document = id();
+    letter.AddEntity(Attachment(document, "", 41, Minute(n))).set_filename("doc.xml");
+    letter.Add(Signature(id(), document, Minute(n)));
+    letter.AddEntity(Attachment(id(), document, 23, Minute(n)))
+        .mutable_resolutioninfo()
+        ->set_resolutiontype(events::Disapprove);
+    letter.AddEntity(Attachment(id(), document, 24, Minute(n)))
+        .mutable_resolutionrequestinfo()
+        ->set_requesttype(events::ApprovementRequest);
+    letter.Add(Attachment(id(), document, 25, Minute(n)));
+    const std::string rejection = id();
+    letter.Add(Attachment(rejection, document, 28, Minute(n)));
+    letter.Add(Signature(id(), rejection, Minute(n)));
+    letter.Add(Attachment(id(), document, 75, Minute(n)));
+    const std::string attorney = id();
+    letter.Add(Attachment(attorney, document, 77, Minute(n)));
+    letter.Add(Attachment(id(), attorney, 78, Minute(n)));
+  }
+  return letter.Build();
+}
+
+}  // namespace fixtures
