@@ -13,9 +13,11 @@
 #include "core/domain/document/message/document_event.h"
 #include "core/domain/document/message/old/event_entity.h"
 #include "core/domain/document/message/resolution_request_denial_event.h"
+#include "core/domain/document/message/signature.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
 #include "core/domain/message/message_info.h"
+#include "crypto/signature_info.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "support/message_fixtures.h"
 
@@ -349,6 +351,19 @@ TEST(DocumentEvent, RelatedIdsTargetsAndOrder) {
   EXPECT_TRUE(core::zendra::document::message::EarlierEvent(unset, req));
   EXPECT_FALSE(core::zendra::document::message::EarlierEvent(unset, set));
   EXPECT_FALSE(core::zendra::document::message::EarlierEvent(req, unset));
+}
+
+TEST(Signature, CopiesTheParsedDetails) {
+  Message message(fixtures::LetterWithTwoDocuments());
+  core::utils::crypto::SignatureInfo details(nullptr);
+  details.signingTime = core::utils::DateTime(fixtures::Minute(0), core::utils::DateTime::kUtc);
+  core::zendra::document::message::Signature signature(details, message.GetTrees()[0]->FindEntity("sig1"));
+  EXPECT_EQ(signature.GetNodeType(), EntityNodeType::Unknown);
+  EXPECT_EQ(signature.GetParentEntityId(), "doc1");
+  EXPECT_EQ(signature.GetSignDate().kind, core::utils::DateTime::kLocal);
+  EXPECT_FALSE(signature.GetSignDate().IsEmpty());
+  EXPECT_TRUE(signature.GetAuthenticityDate().IsEmpty());  // no time-stamp
+  EXPECT_EQ(signature.GetCertificate(), nullptr);
 }
 
 TEST(EventEntity, ReadsIdsAndDocumentType) {

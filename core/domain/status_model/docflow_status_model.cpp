@@ -1,0 +1,27 @@
+#include "core/domain/status_model/docflow_status_model.h"
+
+#include <utility>
+
+#include "core/domain/document/document_general_status.h"
+#include "core/names/docflow_names.h"
+#include "zendra/api/proto/docflow_status_v3.pb.h"
+
+namespace core::zendra::status_model {
+
+std::unique_ptr<DocflowStatusModel> MakeDocflowStatusModel(const Zendra::Api::Proto::DocflowStatusModelV3& model) {
+  const std::int32_t severity =
+      model.has_severity() ? static_cast<std::int32_t>(EnumFromStringOrThrow<Severity>(model.severity())) : 0;
+  return std::make_unique<DocflowStatusModel>(severity, model.text());
+}
+
+std::unique_ptr<document::DocumentGeneralStatus> MakeDocflowStatus(const Zendra::Api::Proto::DocflowStatusV3& status) {
+  auto general = std::make_unique<document::DocumentGeneralStatus>(MakeDocflowStatusModel(status.primarystatus()));
+  if (status.has_secondarystatus()) general->SecondaryStatus = MakeDocflowStatusModel(status.secondarystatus());
+  if (status.has_powerofattorneystatus())
+    general->PowerOfAttorneyStatus = std::make_unique<PowerOfAttorneyStatus>(status.powerofattorneystatus());
+  if (status.has_roamingsendingstatus())
+    general->RoamingSendingStatus = std::make_unique<RoamingStatus>(status.roamingsendingstatus());
+  return general;
+}
+
+}  // namespace core::zendra::status_model
