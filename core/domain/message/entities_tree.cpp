@@ -36,6 +36,33 @@ EntityNodeType RequestNodeType(const Entity& entity, bool underRevocation, Entit
   }
 }
 
+// The entities still to visit: on the stack while there are few, so that a
+// walk of a usual tree allocates nothing.
+class PendingStack {
+ public:
+  bool Empty() const { return size == 0; }
+  void Push(const std::shared_ptr<Entity>* entity) {
+    if (size < kLocal)
+      local[size] = entity;
+    else
+      spilled.push_back(entity);
+    ++size;
+  }
+  const std::shared_ptr<Entity>* Pop() {
+    --size;
+    if (size < kLocal) return local[size];
+    const std::shared_ptr<Entity>* entity = spilled.back();
+    spilled.pop_back();
+    return entity;
+  }
+
+ private:
+  static constexpr std::size_t kLocal = 64;
+  const std::shared_ptr<Entity>* local[kLocal];
+  std::vector<const std::shared_ptr<Entity>*> spilled;
+  std::size_t size = 0;
+};
+
 std::int32_t ResolutionType(const Entity& entity) {
   const auto& proto = entity.Proto();
   return proto.has_resolutioninfo() ? proto.resolutioninfo().resolutiontype() : -1;
@@ -46,25 +73,24 @@ std::int32_t ResolutionType(const Entity& entity) {
 EntitiesTree::EntitiesTree(std::shared_ptr<MessageInfo> info, std::shared_ptr<Entity> root)
     : messageInfo(std::move(info)), root(std::move(root)) {
   Walk([](const Entity&, EntityNodeType&) { return true; },
-       [&](const std::shared_ptr<Entity>& entity, EntityNodeType) {
-         entities.insert_or_assign(std::string_view(entity->GetEntityId()), entity);
-       });
+       [&](const std::shared_ptr<Entity>& entity, EntityNodeType) { entities.Add(entity->GetEntityId(), entity); });
+  entities.Seal();
 }
 
 std::shared_ptr<Entity> EntitiesTree::FindEntity(std::string_view entityId) const {
-  auto it = entities.find(entityId);
-  return it == entities.end() ? nullptr : it->second.lock();
+  const std::weak_ptr<Entity>* entity = entities.Find(entityId);
+  return entity ? entity->lock() : nullptr;
 }
 
 template <class Accept, class Report>
 void EntitiesTree::Walk(Accept&& accept, Report&& report) const {
   if (!root) return;
-  std::vector<const std::shared_ptr<Entity>*> pending{&root};
-  while (!pending.empty()) {
-    const std::shared_ptr<Entity>& entity = *pending.back();
-    pending.pop_back();
+  PendingStack pending;
+  pending.Push(&root);
+  while (!pending.Empty()) {
+    const std::shared_ptr<Entity>& entity = *pending.Pop();
     const auto& children = entity->GetChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&*it);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.Push(&*it);
     EntityNodeType type = EntityNodeType::Unknown;
     if (accept(*entity, type)) report(entity, type);
   }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string_view>
 
 #include "core/domain/document/message/entity_node_type.h"
+#include "core/domain/message/id_index.h"
 
 namespace core::zendra::message {
 
@@ -29,7 +29,7 @@ class EntitiesTree {
   const std::shared_ptr<Entity>& GetRoot() const { return root; }
   // The entity of the tree with that id, or empty.
   std::shared_ptr<Entity> FindEntity(std::string_view entityId) const;
-  const std::map<std::string_view, std::weak_ptr<Entity>>& GetEntities() const { return entities; }
+  const IdIndex<std::weak_ptr<Entity>>& GetEntities() const { return entities; }
 
   // Every entity, as Unknown.
   void ForEachEntity(const Callback& callback) const;
@@ -52,7 +52,7 @@ class EntitiesTree {
 
   std::shared_ptr<MessageInfo> messageInfo;
   std::shared_ptr<Entity> root;
-  std::map<std::string_view, std::weak_ptr<Entity>> entities;
+  IdIndex<std::weak_ptr<Entity>> entities;
 };
 
 }  // namespace core::zendra::message

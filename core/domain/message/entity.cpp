@@ -67,19 +67,28 @@ core::utils::DateTime CreationTimeOf(const Zendra::Api::Proto::Events::Entity& p
 
 }  // namespace
 
-Entity::Entity(Zendra::Api::Proto::Events::Entity entity, std::shared_ptr<MessageInfo> info)
-    : proto(std::move(entity)),
-      messageInfo(std::move(info)),
-      documentId(messageInfo->messageId, proto.entityid()),
-      creationTime(CreationTimeOf(proto)) {
+Entity::Entity(Zendra::Api::Proto::Events::Entity&& entity, std::shared_ptr<MessageInfo> info)
+    : proto(std::move(entity)), messageInfo(std::move(info)), creationTime(CreationTimeOf(proto)) {
+  NormaliseAttachmentType();
+}
+
+Entity::Entity(const Zendra::Api::Proto::Events::Entity& entity, std::shared_ptr<MessageInfo> info)
+    : proto(entity), messageInfo(std::move(info)), creationTime(CreationTimeOf(proto)) {
+  NormaliseAttachmentType();
+}
+
+void Entity::NormaliseAttachmentType() {
   if (IsTitleType(proto.attachmenttype()))
     proto.set_attachmenttype(static_cast<Zendra::Api::Proto::Events::AttachmentType>(kTitle));
+}
+
+document::DocumentId Entity::GetDocumentId() const {
+  return document::DocumentId(messageInfo->messageId, proto.entityid());
 }
 
 Entity::Entity(const Entity& source, Zendra::Api::Proto::Events::Entity replacement)
     : proto(std::move(replacement)),
       messageInfo(source.messageInfo),
-      documentId(source.documentId),
       parent(source.parent),
       children(source.children),
       creationTime(source.creationTime) {}

@@ -23,7 +23,8 @@ struct MessageInfo;
 class Entity {
  public:
   // Main documents and buyer titles read back as attachment type 68 ("Title").
-  Entity(Zendra::Api::Proto::Events::Entity entity, std::shared_ptr<MessageInfo> info);
+  Entity(Zendra::Api::Proto::Events::Entity&& entity, std::shared_ptr<MessageInfo> info);
+  Entity(const Zendra::Api::Proto::Events::Entity& entity, std::shared_ptr<MessageInfo> info);
   // A copy of `source` over `proto` (which replaces the source's data), with
   // the source's message, parent and children; its content is its own.
   Entity(const Entity& source, Zendra::Api::Proto::Events::Entity proto);
@@ -38,13 +39,16 @@ class Entity {
   Zendra::Api::Proto::Events::Entity CopyProto() const;
   const std::shared_ptr<MessageInfo>& GetMessageInfo() const { return messageInfo; }
   const std::string& GetEntityId() const { return proto.entityid(); }
-  const document::DocumentId& GetDocumentId() const { return documentId; }
+  // {the message id, the entity id}, made on each call: entities are many and
+  // their document ids seldom asked.
+  document::DocumentId GetDocumentId() const;
   const core::utils::DateTime& GetCreationTime() const { return creationTime; }
 
   // Empty for a root, or when the parent is gone.
   std::shared_ptr<Entity> GetParent() const { return parent.lock(); }
   void SetParent(const std::shared_ptr<Entity>& entity) { parent = entity; }
   void AddChild(std::shared_ptr<Entity> child) { children.push_back(std::move(child)); }
+  void ReserveChildren(std::size_t count) { children.reserve(count); }
   const std::vector<std::shared_ptr<Entity>>& GetChildren() const { return children; }
 
   bool IsOfType(std::int32_t entityType) const;
@@ -74,9 +78,10 @@ class Entity {
   const std::string& GetAuthorUserId() const;
 
  private:
+  void NormaliseAttachmentType();
+
   Zendra::Api::Proto::Events::Entity proto;
   std::shared_ptr<MessageInfo> messageInfo;
-  document::DocumentId documentId;
   mutable std::shared_mutex contentLock;
   std::weak_ptr<Entity> parent;
   std::vector<std::shared_ptr<Entity>> children;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 #include "core/domain/message/entities_tree.h"
@@ -60,55 +59,79 @@ void Message::Build(const Entities& protos) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
-  // By id; a repeated id names the later entity.
-  std::unordered_map<std::string_view, std::size_t> byId;
+  // Every entity by id; equal ids stay in input order, so the last of a run
+  // is the later entity, which is the one a parent id names.
+  using IdEntry = std::pair<std::string_view, std::size_t>;
+  std::vector<IdEntry> byId;
   byId.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) byId.insert_or_assign(std::string_view(entities[i]->GetEntityId()), i);
+  for (std::size_t i = 0; i < count; ++i) byId.emplace_back(entities[i]->GetEntityId(), i);
+  std::stable_sort(byId.begin(), byId.end(),
+                   [](const IdEntry& a, const IdEntry& b) { return IdLess(a.first, b.first); });
 
   std::vector<std::size_t> parents(count, kNoParent);
+  std::vector<std::uint32_t> childCounts(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& parentId = entities[i]->Proto().parententityid();
     if (parentId.empty()) continue;
-    auto it = byId.find(parentId);
-    if (it == byId.end()) ThrowMissingParent();
-    parents[i] = it->second;
+    auto after = std::upper_bound(byId.begin(), byId.end(), std::string_view(parentId),
+                                  [](std::string_view id, const IdEntry& entry) { return IdLess(id, entry.first); });
+    if (after == byId.begin() || (after - 1)->first != parentId) ThrowMissingParent();
+    parents[i] = (after - 1)->second;
+    ++childCounts[parents[i]];
   }
 
   // Parent links that run in a loop are treated as a missing parent, before
   // any link is made, so that no cycle of owners is ever formed. Each entity
-  // is climbed from once: O(count).
-  enum : std::uint8_t { kUnseen, kOnPath, kRooted };
-  std::vector<std::uint8_t> state(count, kUnseen);
+  // is climbed from once: O(count). The climb also finds each entity's root.
+  constexpr std::size_t kUnseen = kNoParent - 1;
+  constexpr std::size_t kOnPath = kNoParent - 2;
+  std::vector<std::size_t> roots(count, kUnseen);
   std::vector<std::size_t> path;
   for (std::size_t start = 0; start < count; ++start) {
     std::size_t at = start;
-    while (at != kNoParent && state[at] == kUnseen) {
-      state[at] = kOnPath;
+    while (roots[at] == kUnseen) {
+      roots[at] = kOnPath;
       path.push_back(at);
+      if (parents[at] == kNoParent) break;
       at = parents[at];
     }
-    if (at != kNoParent && state[at] == kOnPath) ThrowMissingParent();
-    for (std::size_t visited : path) state[visited] = kRooted;
+    if (roots[at] == kOnPath && parents[at] != kNoParent) ThrowMissingParent();
+    const std::size_t root = roots[at] == kOnPath ? at : roots[at];
+    for (std::size_t visited : path) roots[visited] = root;
     path.clear();
   }
 
+  for (std::size_t i = 0; i < count; ++i) entities[i]->ReserveChildren(childCounts[i]);
   for (std::size_t i : order) {
     if (parents[i] == kNoParent) continue;
     const std::shared_ptr<Entity>& parent = entities[parents[i]];
     parent->AddChild(entities[i]);
     entities[i]->SetParent(parent);
   }
+
+  std::vector<std::uint32_t> treeOfRoot(count, 0);
   for (std::size_t i : order) {
     if (parents[i] != kNoParent) continue;
-    auto tree = std::make_shared<EntitiesTree>(messageInfo, entities[i]);
-    for (const auto& [id, entity] : tree->GetEntities()) treesByEntity.insert_or_assign(id, tree);
-    trees.push_back(std::move(tree));
+    treeOfRoot[i] = static_cast<std::uint32_t>(trees.size());
+    trees.push_back(std::make_shared<EntitiesTree>(messageInfo, entities[i]));
   }
+
+  // An id held by several trees names the later tree.
+  std::vector<std::pair<std::string_view, std::uint32_t>> treeIndex;
+  treeIndex.reserve(byId.size());
+  for (const auto& [id, entity] : byId) {
+    const std::uint32_t tree = treeOfRoot[roots[entity]];
+    if (!treeIndex.empty() && treeIndex.back().first == id)
+      treeIndex.back().second = std::max(treeIndex.back().second, tree);
+    else
+      treeIndex.emplace_back(id, tree);
+  }
+  treesByEntity.AssignSorted(std::move(treeIndex));
 }
 
 std::shared_ptr<EntitiesTree> Message::FindTree(std::string_view entityId) const {
-  auto it = treesByEntity.find(entityId);
-  return it == treesByEntity.end() ? nullptr : it->second.lock();
+  const std::uint32_t* index = treesByEntity.Find(entityId);
+  return index ? trees[*index] : nullptr;
 }
 
 }  // namespace core::zendra::message

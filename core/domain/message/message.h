@@ -1,9 +1,11 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "core/domain/message/id_index.h"
 
 namespace Zendra::Api::Proto::Events {
 class Message;
@@ -47,7 +49,8 @@ class Message {
 
   std::shared_ptr<MessageInfo> messageInfo;
   std::vector<std::shared_ptr<EntitiesTree>> trees;
-  std::map<std::string_view, std::weak_ptr<EntitiesTree>> treesByEntity;
+  // Entity id to the index of the tree that holds it.
+  IdIndex<std::uint32_t> treesByEntity;
 };
 
 }  // namespace core::zendra::message

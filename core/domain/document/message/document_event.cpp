@@ -23,7 +23,7 @@ DocumentEvent::DocumentEvent(const std::shared_ptr<zendra::message::Entity>& ent
   if (auto parent = this->entity->GetParent()) parentEntityId = parent->GetEntityId();
 }
 
-const DocumentId& DocumentEvent::GetEntityId() const { return entity->GetDocumentId(); }
+DocumentId DocumentEvent::GetEntityId() const { return entity->GetDocumentId(); }
 
 const std::string& DocumentEvent::GetAuthorUserId() const { return entity->GetAuthorUserId(); }
 

@@ -24,7 +24,7 @@ class DocumentEvent {
   DocumentEvent(const std::shared_ptr<zendra::message::Entity>& entity, EntityNodeType nodeType);
   virtual ~DocumentEvent() = default;
 
-  const DocumentId& GetEntityId() const;
+  DocumentId GetEntityId() const;
   EntityNodeType GetNodeType() const { return nodeType; }
   const std::shared_ptr<zendra::message::Entity>& GetEntity() const { return entity; }
   // The id of the entity's parent, "" for none; the host's related entity id.
