@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/content/custom_data.h"
+#include "core/domain/certificate/verification_result.h"
 #include "core/domain/document/document_general_status.h"
 #include "core/domain/document/metadata/receipt_metadata.h"
 #include "core/domain/document/resolution_status.h"
@@ -16,6 +17,7 @@
 #include "core/domain/status_model/power_of_attorney_status.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "support/message_fixtures.h"
+#include "zendra/api/proto/certificates/certificates.pb.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 
@@ -330,7 +332,7 @@ TEST(ResolutionStatus, FromADocflow) {
   };
   const Case cases[] = {{2, "r", 1, "approver"}, {3, "r", 2, "approver"}, {4, "q", 3, "asker"},   {5, "q", 4, "asker"},
                         {6, "q", 4, "asker"},    {7, "d", 5, "denier"},   {10, "d", 5, "denier"}, {8, "d", 0, "denier"},
-                        {11, "q", 6, "asker"},   {1, "q", 0, ""},        {2, "q", 1, ""}};
+                        {11, "q", 6, "asker"},   {1, "q", 0, ""},         {2, "q", 1, ""}};
   for (const Case& c : cases) {
     SET_ENUM(*docflow.mutable_resolution(), resolutionstatus, c.status);
     docflow.mutable_resolution()->set_lastresolutionentityid(c.entity);
@@ -355,6 +357,20 @@ TEST(ExternalStatus, FromOuterDocflowEntitiesTakesTheLatest) {
   EXPECT_EQ(status->GetOuterDocflowName(), "id");
   EXPECT_EQ(status->GetOuterDocflowFriendlyName(), "System");
   EXPECT_EQ(core::zendra::status_model::MakeExternalStatus(proto::Docflow::OuterDocflowEntities())->GetName(), "");
+}
+
+TEST(VerificationResult, ReadsTheServicesVerdict) {
+  proto::Certificates::CertificateVerificationResponse response;
+  response.set_extraflag1(true);
+  core::zendra::certificate::VerificationResult untimed(response);
+  EXPECT_TRUE(untimed.IsValid());
+  EXPECT_TRUE(untimed.GetVerificationTime().IsEmpty());
+  response.mutable_verificationtimestamp()->set_ticks(fixtures::Minute(0));
+  SET_ENUM(response, extrakind3, 1);
+  core::zendra::certificate::VerificationResult timed(response);
+  EXPECT_EQ(timed.GetVerificationTime().ToString(), "01.01.2024");
+  EXPECT_EQ(timed.GetVerificationTime().kind, core::utils::DateTime::kUtc);
+  EXPECT_EQ(timed.GetStatusCode(), 1);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST(ZendraId, EmptyIdentifier) {
 TEST(ZendraId, RejectsTextsThatAreNotGuids) {
   const char* inputs[] = {
       "0a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5",          // 31 digits
-      "0a1b2c3d--4e5f-6a7b-8c9d-0e1f2a3b4c5d",     // doubled dash
-      "0a1b-2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d",     // dash inside a group
-      "id=0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d",   // reading starts at the "d"
+      "0a1b2c3d--4e5f-6a7b-8c9d-0e1f2a3b4c5d",    // doubled dash
+      "0a1b-2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d",    // dash inside a group
+      "id=0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d",  // reading starts at the "d"
       "xyz",
   };
   for (const char* input : inputs) {
@@ -58,7 +58,8 @@ TEST(ZendraId, RejectsTextsThatAreNotGuids) {
     } catch (const core::utils::exception::Exception& e) {
       EXPECT_EQ(e.GetId(), 664) << input;
       EXPECT_STREQ(e.what(), "E_INVALID_GUID");
-      EXPECT_EQ(e.Message(), u"Строка не является GUID'ом\n" + std::u16string(input, input + std::char_traits<char>::length(input)));
+      EXPECT_EQ(e.Message(),
+                u"Строка не является GUID'ом\n" + std::u16string(input, input + std::char_traits<char>::length(input)));
     }
   }
 }

@@ -12,6 +12,7 @@
 
 #include "core/domain/document/message/document_event.h"
 #include "core/domain/document/message/old/event_entity.h"
+#include "core/domain/document/message/old/event_message.h"
 #include "core/domain/document/message/resolution_request_denial_event.h"
 #include "core/domain/document/message/signature.h"
 #include "core/domain/message/entities_tree.h"
@@ -376,6 +377,26 @@ TEST(EventEntity, ReadsIdsAndDocumentType) {
   EXPECT_EQ(read.GetEntityId(), "e");
   EXPECT_EQ(read.GetParentEntityId(), "p");
   EXPECT_EQ(read.GetDocumentType(), 41);
+}
+
+TEST(EventMessage, FindEntityClimbsToTheTopLevelEntity) {
+  using core::zendra::document::message::old::EventMessage;
+  EventMessage message(*fixtures::LetterWithTwoDocuments());
+  EXPECT_EQ(message.GetEntities().size(), 13u);  // nothing is dropped here
+  EXPECT_EQ(message.GetFromBoxId().Text(), fixtures::kSenderBox);
+  EXPECT_EQ(message.FindEntity("rejsig")->GetEntityId(), "doc1");
+  EXPECT_EQ(message.FindEntity("doc2")->GetEntityId(), "doc2");
+  EXPECT_EQ(message.FindEntity("nothing"), nullptr);
+
+  fixtures::MessageBuilder broken;
+  broken.Add(Attachment("dangling", "gone", 27, Minute(1)))
+      .Add(Attachment("a", "b", 0, Minute(1)))
+      .Add(Attachment("b", "a", 0, Minute(1)))
+      .Add(Attachment("self", "self", 0, Minute(1)));
+  EventMessage looping(*broken.Build());
+  EXPECT_EQ(looping.FindEntity("dangling"), nullptr);
+  EXPECT_EQ(looping.FindEntity("a"), nullptr);
+  EXPECT_EQ(looping.FindEntity("self"), nullptr);
 }
 
 }  // namespace
