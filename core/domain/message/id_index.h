@@ -10,17 +10,20 @@
 
 namespace core::zendra::message {
 
-// Byte order of ids, deciding most pairs by their first eight bytes read as
-// one number, so that sorting many ids seldom calls memcmp.
+// The first eight bytes of an id as one number (zeros past its end), which
+// orders ids as their bytes do wherever two prefixes differ.
+inline std::uint64_t IdPrefix(std::string_view id) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, id.data(), id.size() < 8 ? id.size() : 8);
+  std::uint64_t value = 0;
+  for (unsigned char byte : bytes) value = (value << 8) | byte;
+  return value;
+}
+
+// Byte order of ids, deciding most pairs by their prefixes, so that sorting
+// many ids seldom calls memcmp.
 inline bool IdLess(std::string_view a, std::string_view b) {
-  auto prefix = [](std::string_view id) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, id.data(), id.size() < 8 ? id.size() : 8);
-    std::uint64_t value = 0;
-    for (unsigned char byte : bytes) value = (value << 8) | byte;
-    return value;
-  };
-  const std::uint64_t pa = prefix(a), pb = prefix(b);
+  const std::uint64_t pa = IdPrefix(a), pb = IdPrefix(b);
   if (pa != pb) return pa < pb;
   return a < b;
 }

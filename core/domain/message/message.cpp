@@ -43,14 +43,32 @@ Message::Message(const std::shared_ptr<box::Box>& box,
 
 template <class Entities>
 void Message::Build(const Entities& protos) {
+  // What the linking reads of each entity is gathered while the entity is
+  // made, so that sorting and lookups run over compact arrays.
+  struct IdEntry {
+    std::uint64_t prefix;
+    std::string_view id;
+    std::size_t index;
+  };
+  const auto idLess = [](const IdEntry& a, const IdEntry& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+  };
   std::vector<std::shared_ptr<Entity>> entities;
   std::vector<std::int64_t> keys;
+  std::vector<IdEntry> byId;
+  std::vector<IdEntry> parentIds;
   entities.reserve(protos.size());
   keys.reserve(protos.size());
+  byId.reserve(protos.size());
   for (const auto& proto : protos) {
     if (proto.entitytype() == kAttachment && proto.attachmenttype() == kDeliveryFailureNotification) continue;
+    const std::size_t index = entities.size();
     keys.push_back(CreationKey(proto));
     entities.push_back(std::make_shared<Entity>(proto, messageInfo));
+    const Entity& entity = *entities.back();
+    byId.push_back({IdPrefix(entity.GetEntityId()), entity.GetEntityId(), index});
+    const std::string& parentId = entity.Proto().parententityid();
+    if (!parentId.empty()) parentIds.push_back({IdPrefix(parentId), parentId, index});
   }
   const std::size_t count = entities.size();
 
@@ -61,23 +79,15 @@ void Message::Build(const Entities& protos) {
 
   // Every entity by id; equal ids stay in input order, so the last of a run
   // is the later entity, which is the one a parent id names.
-  using IdEntry = std::pair<std::string_view, std::size_t>;
-  std::vector<IdEntry> byId;
-  byId.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) byId.emplace_back(entities[i]->GetEntityId(), i);
-  std::stable_sort(byId.begin(), byId.end(),
-                   [](const IdEntry& a, const IdEntry& b) { return IdLess(a.first, b.first); });
+  std::stable_sort(byId.begin(), byId.end(), idLess);
 
   std::vector<std::size_t> parents(count, kNoParent);
   std::vector<std::uint32_t> childCounts(count, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string& parentId = entities[i]->Proto().parententityid();
-    if (parentId.empty()) continue;
-    auto after = std::upper_bound(byId.begin(), byId.end(), std::string_view(parentId),
-                                  [](std::string_view id, const IdEntry& entry) { return IdLess(id, entry.first); });
-    if (after == byId.begin() || (after - 1)->first != parentId) ThrowMissingParent();
-    parents[i] = (after - 1)->second;
-    ++childCounts[parents[i]];
+  for (const IdEntry& parentId : parentIds) {
+    auto after = std::upper_bound(byId.begin(), byId.end(), parentId, idLess);
+    if (after == byId.begin() || (after - 1)->id != parentId.id) ThrowMissingParent();
+    parents[parentId.index] = (after - 1)->index;
+    ++childCounts[(after - 1)->index];
   }
 
   // Parent links that run in a loop are treated as a missing parent, before
@@ -119,12 +129,12 @@ void Message::Build(const Entities& protos) {
   // An id held by several trees names the later tree.
   std::vector<std::pair<std::string_view, std::uint32_t>> treeIndex;
   treeIndex.reserve(byId.size());
-  for (const auto& [id, entity] : byId) {
-    const std::uint32_t tree = treeOfRoot[roots[entity]];
-    if (!treeIndex.empty() && treeIndex.back().first == id)
+  for (const IdEntry& entry : byId) {
+    const std::uint32_t tree = treeOfRoot[roots[entry.index]];
+    if (!treeIndex.empty() && treeIndex.back().first == entry.id)
       treeIndex.back().second = std::max(treeIndex.back().second, tree);
     else
-      treeIndex.emplace_back(id, tree);
+      treeIndex.emplace_back(entry.id, tree);
   }
   treesByEntity.AssignSorted(std::move(treeIndex));
 }
