@@ -69,17 +69,21 @@ core::utils::DateTime CreationTimeOf(const Zendra::Api::Proto::Events::Entity& p
 
 Entity::Entity(Zendra::Api::Proto::Events::Entity&& entity, std::shared_ptr<MessageInfo> info)
     : proto(std::move(entity)), messageInfo(std::move(info)), creationTime(CreationTimeOf(proto)) {
-  NormaliseAttachmentType();
+  Prepare();
 }
 
 Entity::Entity(const Zendra::Api::Proto::Events::Entity& entity, std::shared_ptr<MessageInfo> info)
     : proto(entity), messageInfo(std::move(info)), creationTime(CreationTimeOf(proto)) {
-  NormaliseAttachmentType();
+  Prepare();
 }
 
-void Entity::NormaliseAttachmentType() {
+void Entity::Prepare() {
   if (IsTitleType(proto.attachmenttype()))
     proto.set_attachmenttype(static_cast<Zendra::Api::Proto::Events::AttachmentType>(kTitle));
+  // The content field exists from the start, so that storing content later
+  // changes only the content message and never the presence bits that
+  // readers of the other fields read without the lock.
+  proto.mutable_content();
 }
 
 document::DocumentId Entity::GetDocumentId() const {
@@ -169,12 +173,15 @@ void Entity::SetContent(const std::byte* data, std::size_t size) {
     if (held.size() == size && (size == 0 || std::memcmp(held.data(), data, size) == 0)) return;
     throw std::logic_error("entity content is already set");
   }
-  auto* content = proto.mutable_content();
+  auto* content = proto.mutable_content();  // present since construction
   content->set_data(reinterpret_cast<const char*>(data), size);
   content->set_size(static_cast<std::int32_t>(size));
 }
 
 const std::string& Entity::GetAuthorUserId() const {
+  if (authorUserIdReady.load(std::memory_order_acquire)) return *authorUserIdCache;
+  // Computed once, under the entity's lock, so that threads may ask at once.
+  std::unique_lock lock(contentLock);
   if (authorUserIdCache) return *authorUserIdCache;
   std::string author;
   if (proto.has_authoruserid()) {
@@ -194,6 +201,7 @@ const std::string& Entity::GetAuthorUserId() const {
     }
   }
   authorUserIdCache = std::move(author);
+  authorUserIdReady.store(true, std::memory_order_release);
   return *authorUserIdCache;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,20 +74,22 @@ class Entity {
   // with other bytes raises std::logic_error, since views of it may be held.
   void SetContent(const std::byte* data, std::size_t size);
 
-  // Computed on the first call; call it before the entity is shared between
-  // threads, or from the thread that owns it.
+  // Computed on the first call, which may come from any thread. A revocation
+  // request whose initiator box id is not a GUID raises E_INVALID_GUID.
   const std::string& GetAuthorUserId() const;
 
  private:
-  void NormaliseAttachmentType();
+  void Prepare();
 
   Zendra::Api::Proto::Events::Entity proto;
   std::shared_ptr<MessageInfo> messageInfo;
+  // Guards the content field, and the author cache while it is computed.
   mutable std::shared_mutex contentLock;
   std::weak_ptr<Entity> parent;
   std::vector<std::shared_ptr<Entity>> children;
   core::utils::DateTime creationTime;
   mutable std::optional<std::string> authorUserIdCache;
+  mutable std::atomic<bool> authorUserIdReady{false};
 };
 
 }  // namespace core::zendra::message

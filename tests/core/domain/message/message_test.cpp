@@ -308,6 +308,14 @@ TEST(Entity, ContentIsReadWhileAnotherThreadStoresIt) {
   EXPECT_THROW(entity->SetContent(reinterpret_cast<const std::byte*>(other.data()), other.size()), std::logic_error);
 }
 
+TEST(Entity, AuthorIsComputedOnceWhenThreadsAskAtOnce) {
+  Message message(fixtures::LetterWithTwoDocuments());
+  const std::shared_ptr<Entity> rejection = message.GetTrees()[0]->FindEntity("rej");
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back([&] { EXPECT_EQ(rejection->GetAuthorUserId(), "u"); });
+  for (auto& reader : readers) reader.join();
+}
+
 TEST(DocumentEvent, EmptyEntityIsRefused) {
   try {
     DocumentEvent event(nullptr, EntityNodeType::Unknown);
