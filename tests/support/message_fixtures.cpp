@@ -81,30 +81,4 @@ std::shared_ptr<events::Message> LetterWithTwoDocuments() {
   return letter.Build();
 }
 
-std::shared_ptr<events::Message> LargeLetter(int count) {
-  MessageBuilder letter;
-  int n = 0;
-  auto id = [&n] { return "e" + std::to_string(n++); };
-  while (n + 10 <= count) {
-    const std::string document = id();
-    letter.AddEntity(Attachment(document, "", 41, Minute(n))).set_filename("doc.xml");
-    letter.Add(Signature(id(), document, Minute(n)));
-    letter.AddEntity(Attachment(id(), document, 23, Minute(n)))
-        .mutable_resolutioninfo()
-        ->set_resolutiontype(events::Disapprove);
-    letter.AddEntity(Attachment(id(), document, 24, Minute(n)))
-        .mutable_resolutionrequestinfo()
-        ->set_requesttype(events::ApprovementRequest);
-    letter.Add(Attachment(id(), document, 25, Minute(n)));
-    const std::string rejection = id();
-    letter.Add(Attachment(rejection, document, 28, Minute(n)));
-    letter.Add(Signature(id(), rejection, Minute(n)));
-    letter.Add(Attachment(id(), document, 75, Minute(n)));
-    const std::string attorney = id();
-    letter.Add(Attachment(attorney, document, 77, Minute(n)));
-    letter.Add(Attachment(id(), attorney, 78, Minute(n)));
-  }
-  return letter.Build();
-}
-
 }  // namespace fixtures

@@ -45,8 +45,4 @@ class MessageBuilder {
 //   dfn (delivery failure notification 6), dropped
 std::shared_ptr<Zendra::Api::Proto::Events::Message> LetterWithTwoDocuments();
 
-// A letter of `count` entities: `count / 10` documents, each with children
-// of every kind the walks classify; for benchmarks.
-std::shared_ptr<Zendra::Api::Proto::Events::Message> LargeLetter(int count);
-
 }  // namespace fixtures
