@@ -41,10 +41,15 @@ DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organi
 
   for (const auto& message : organization.departments()) {
     auto department = std::make_shared<Department>(message);
-    // The key views the stored department's id, so a replacement replaces
-    // the key as well.
-    map.erase(department->id);
-    map.emplace(department->id, std::move(department));
+    auto [it, inserted] = map.try_emplace(department->id, department);
+    if (!inserted) {
+      // The key views the stored department's id, so a replacement replaces
+      // the key as well.
+      auto node = map.extract(it);
+      node.key() = department->id;
+      node.mapped() = std::move(department);
+      map.insert(std::move(node));
+    }
   }
 
   const std::shared_ptr<Department>& top = map.at(kHeadDepartmentId);
