@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,6 +43,8 @@ std::int64_t Units(std::chrono::system_clock::time_point point) {
 }
 
 TEST(PowerOfAttorney, BuildsTheModelFromTheMessage) {
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
   pb::PowerOfAttorney message = Message("N-1");
   message.set_system("system");
   message.set_idfile("file");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 #include <vector>
 
@@ -121,6 +124,9 @@ TEST(EmployeePermissions, AccessLevelInAndOutOfRange) {
 }
 
 TEST(EmployeeV2, FromEmployeeRecord) {
+  // The creation time is UTC whatever the process's time zone.
+  ::setenv("TZ", "Asia/Vladivostok", 1);
+  ::tzset();
   auto box = BoxWithDepartments();
   Zendra::Api::Proto::Employees::Employee message;
   message.mutable_user()->set_id("u1");
