@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/domain/id/zendra_id.h"
+#include "core/domain/message/event_types.h"
 #include "core/domain/message/message_info.h"
 
 namespace core::zendra::message {
@@ -15,45 +16,6 @@ namespace {
 constexpr std::int32_t kAttachment = 1;
 constexpr std::int32_t kSignature = 2;
 constexpr std::int32_t kTitle = 68;
-
-// Main documents and the buyer titles: every lookup sees them as a title.
-bool IsTitleType(std::int32_t type) {
-  switch (type) {
-    case 0:
-    case 1:
-    case 7:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 18:
-    case 19:
-    case 20:
-    case 26:
-    case 30:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 40:
-    case 41:
-    case 45:
-    case 49:
-    case 50:
-    case 10:
-    case 21:
-    case 22:
-    case 42:
-    case 51:
-    case 68:
-      return true;
-    default:
-      return false;
-  }
-}
 
 const std::shared_ptr<Entity>& NoEntity() {
   static const std::shared_ptr<Entity> empty;
@@ -78,7 +40,7 @@ Entity::Entity(const Zendra::Api::Proto::Events::Entity& entity, std::shared_ptr
 }
 
 void Entity::Prepare() {
-  if (IsTitleType(proto.attachmenttype()))
+  if (IsMainDocumentType(proto.attachmenttype()) || IsRecipientTitleType(proto.attachmenttype()))
     proto.set_attachmenttype(static_cast<Zendra::Api::Proto::Events::AttachmentType>(kTitle));
   // The content field exists from the start, so that storing content later
   // changes only the content message and never the presence bits that

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -10,13 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/domain/box/box.h"
 #include "core/domain/document/message/document_event.h"
+#include "core/domain/document/message/old/box_event_record.h"
 #include "core/domain/document/message/old/event_entity.h"
 #include "core/domain/document/message/old/event_message.h"
 #include "core/domain/document/message/resolution_request_denial_event.h"
 #include "core/domain/document/message/signature.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
+#include "core/domain/message/event_types.h"
 #include "core/domain/message/message_info.h"
 #include "crypto/signature_info.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -405,6 +410,69 @@ TEST(EventMessage, FindEntityClimbsToTheTopLevelEntity) {
   EXPECT_EQ(looping.FindEntity("dangling"), nullptr);
   EXPECT_EQ(looping.FindEntity("a"), nullptr);
   EXPECT_EQ(looping.FindEntity("self"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventType, AttachmentTypesName) {
+  using core::zendra::message::GetEventType;
+  using core::zendra::message::IsMainDocumentType;
+  using core::zendra::message::IsRecipientTitleType;
+  const struct {
+    int type;
+    const char* event;
+    bool main;
+    bool recipientTitle;
+  } rows[] = {
+      {0, "New", true, false},           {41, "New", true, false},
+      {68, "New", true, true},           {42, "Accept", false, true},
+      {10, "Accept", false, true},       {6, "Reject", false, false},
+      {69, "Reject", false, false},      {2, "Confirmation", false, false},
+      {27, "Confirmation", false, false}, {4, "CorrectionRequest", false, false},
+      {23, "Resolution", false, false},  {24, "ResolutionRequest", false, false},
+      {5, "MetaModify", false, false},   {67, "MetaModify", false, false},
+      {71, "UnsupportedEventType", false, false}, {-1, "UnsupportedEventType", false, false},
+      {1000, "UnsupportedEventType", false, false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(GetEventType(row.type), row.event) << row.type;
+    EXPECT_EQ(IsMainDocumentType(row.type), row.main) << row.type;
+    EXPECT_EQ(IsRecipientTitleType(row.type), row.recipientTitle) << row.type;
+  }
+}
+
+TEST(BoxEventRecord, DirectionCounteragentAndNamesFromTheCurrentBox) {
+  using core::zendra::document::message::old::BoxEventRecord;
+  using core::zendra::document::message::old::EventMessage;
+  ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
+  EventMessage message(*fixtures::LetterWithTwoDocuments());
+  const core::utils::DateTime noon(std::string("2024-03-01"), core::utils::DateTime::kUtc);
+  auto sender = core::zendra::box::MakePlaceholderBox(core::zendra::id::BoxId(std::string_view(fixtures::kSenderBox)));
+  auto recipient =
+      core::zendra::box::MakePlaceholderBox(core::zendra::id::BoxId(std::string_view(fixtures::kRecipientBox)));
+
+  BoxEventRecord sent(*sender, "doc1", "ev1", "sig1", noon, 41, 42, message, "", "extra");
+  EXPECT_EQ(sent.GetDocumentId(), core::zendra::document::DocumentId(message.GetMessageId(), "doc1"));
+  EXPECT_EQ(sent.GetEventId(), "ev1");
+  EXPECT_EQ(sent.GetEntityId(), "sig1");
+  EXPECT_EQ(sent.GetEventType(), "Accept");
+  EXPECT_EQ(sent.GetDirection(), "Outbound");
+  EXPECT_EQ(sent.GetCounteragentBoxId().Text(), fixtures::kRecipientBox);
+  EXPECT_EQ(sent.GetExtraText(), "extra");
+  EXPECT_EQ(sent.GetDocumentTypeName(), "UniversalTransferDocument");
+  EXPECT_EQ(sent.GetTimestamp().value.wHour, 9);
+  EXPECT_EQ(sent.GetTimestamp().kind, core::utils::DateTime::kLocal);
+
+  BoxEventRecord received(*recipient, "doc1", "ev2", "doc1", noon, 123456, 71, message, "", "");
+  EXPECT_EQ(received.GetDirection(), "Inbound");
+  EXPECT_EQ(received.GetCounteragentBoxId().Text(), fixtures::kSenderBox);
+  EXPECT_EQ(received.GetEventType(), "UnsupportedEventType");
+  EXPECT_EQ(received.GetDocumentTypeName(), "");
+  EXPECT_EQ(received.GetSignatureEntityId(), "");
+  received.SetSignatureEntityId("sig2");
+  EXPECT_EQ(received.GetSignatureEntityId(), "sig2");
 }
 
 }  // namespace
