@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/domain/box/department.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -67,26 +68,13 @@ void BM_ParseOrganization(benchmark::State& state) {
 BENCHMARK(BM_BuildDepartmentTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOrganization)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.times.find("BM_BuildDepartmentTree");
-  const auto peer = reporter.times.find("BM_ParseOrganization");
-  if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0) {
-    std::printf("ratio BuildDepartmentTree / ParseOrganization: %.2f\n", ours->second / peer->second);
-  }
+  reporter.PrintRatio("BuildDepartmentTree / ParseOrganization", "BM_BuildDepartmentTree", "BM_ParseOrganization");
   benchmark::Shutdown();
   return 0;
 }

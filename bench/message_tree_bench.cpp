@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
 #include "core/domain/message/message.h"
@@ -117,30 +118,14 @@ void TreeAndWalks(benchmark::State& state) {
 BENCHMARK(ParseFromString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TreeAndWalks)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (times.count("TreeAndWalks") && times.count("ParseFromString") && times["ParseFromString"] > 0)
-      std::printf("trees and six walks / ParseFromString = %.2f (%.0f us vs %.0f us)\n",
-                  times["TreeAndWalks"] / times["ParseFromString"], times["TreeAndWalks"], times["ParseFromString"]);
-  }
-
- private:
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Bytes();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("trees and six walks / ParseFromString", "TreeAndWalks", "ParseFromString");
   benchmark::Shutdown();
   return 0;
 }
