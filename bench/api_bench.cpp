@@ -5,19 +5,14 @@
 // for the body, then DocumentList::ParseFromArray. The "ratio" counter of the
 // API run is its time over the peer's, both timed in the same iterations.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "bench/loopback_server.h"
 #include "core/api/api.h"
 #include "core/api/get_documents_filter.h"
 #include "core/api/reply.h"
@@ -76,67 +71,19 @@ std::string DocumentListBody() {
   return list.SerializeAsString();
 }
 
-// Answers every connection with the one reply and closes it, so that both
-// sides pay for a connection per call.
-class LoopbackServer {
- public:
-  LoopbackServer() : body_(DocumentListBody()) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 16);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackServer() {
-    stop_ = true;
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-  std::size_t body_size() const { return body_.size(); }
+std::size_t BodySize() {
+  static const std::size_t size = DocumentListBody().size();
+  return size;
+}
 
- private:
-  void Serve() {
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " +
-                              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-    while (!stop_) {
-      const int client = accept(listener_, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      for (std::size_t sent = 0; sent < reply.size();) {
-        const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      close(client);
-    }
-  }
-
-  std::string body_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-LoopbackServer& Server() {
-  static LoopbackServer server;
+bench::LoopbackServer& Server() {
+  static bench::LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " +
+                                      std::to_string(BodySize()) + "\r\nConnection: close\r\n\r\n" +
+                                      DocumentListBody());
   return server;
 }
 
-std::string BaseUrl() { return "http://127.0.0.1:" + std::to_string(Server().port()); }
+std::string BaseUrl() { return Server().url(); }
 
 constexpr char kAuthorization[] = "ZendraAuth znauth_api_client_id=bench-client,znauth_token=bench-token";
 
@@ -171,7 +118,7 @@ class PlainLibcurl {
   // The documents parsed, 0 on failure.
   int Get() {
     std::string body;
-    body.reserve(Server().body_size());
+    body.reserve(BodySize());
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
     if (curl_easy_perform(curl_) != CURLE_OK) return 0;
     DocumentList list;

@@ -4,79 +4,22 @@
 // counter of the HttpClient run is its time over plain libcurl's, both timed
 // in the same iterations.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 
+#include "bench/loopback_server.h"
 #include "foundation/libhttp/http_client.h"
 
 namespace {
 
 constexpr std::size_t kBodySize = 10 << 20;
 
-// Answers every connection with one 10 MiB reply and closes it.
-class LoopbackServer {
- public:
-  LoopbackServer() : body_(kBodySize, 'z') {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 16);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackServer() {
-    stop_ = true;
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  void Serve() {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodySize) + "\r\nConnection: close\r\n\r\n";
-    while (!stop_) {
-      const int client = accept(listener_, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      send(client, head.data(), head.size(), MSG_NOSIGNAL);
-      for (std::size_t sent = 0; sent < body_.size();) {
-        const ssize_t n = send(client, body_.data() + sent, body_.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      close(client);
-    }
-  }
-
-  std::string body_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-LoopbackServer& Server() {
-  static LoopbackServer server;
+bench::LoopbackServer& Server() {
+  static bench::LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodySize) +
+                                      "\r\nConnection: close\r\n\r\n" + std::string(kBodySize, 'z'));
   return server;
 }
 
@@ -87,7 +30,7 @@ LoopbackServer& Server() {
 // its bodies pays.
 class PlainLibcurl {
  public:
-  PlainLibcurl() : url_("http://127.0.0.1:" + std::to_string(Server().port()) + "/big"), curl_(curl_easy_init()) {
+  PlainLibcurl() : url_(Server().url() + "/big"), curl_(curl_easy_init()) {
     curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(curl_, CURLOPT_PROXY, "");
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
@@ -130,7 +73,7 @@ void BM_PlainLibcurl(benchmark::State& state) {
 // same load of a shared machine.
 void BM_HttpClient(benchmark::State& state) {
   libhttp::HttpClient client;
-  client.set_base_address("http://127.0.0.1:" + std::to_string(Server().port()));
+  client.set_base_address(Server().url());
   PlainLibcurl peer;
   double seconds = 0, plain_seconds = 0;
   for (auto _ : state) {
