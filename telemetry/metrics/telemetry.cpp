@@ -6,11 +6,12 @@ namespace core::metrics {
 
 namespace {
 constexpr char kSourceId[] = "1C_ZendraCom";
+constexpr char kAppVersion[] = "5.52.4.991";
 }
 
 rozozir::Client& GetRozozirClient() {
   static rozozir::Client* const client = [] {
-    auto* made = new rozozir::Client(kSourceId);
+    auto* made = new rozozir::Client(libsystem::Version::parse(kAppVersion), {}, kSourceId);
     // Keeps the component loaded for as long as the client may run its code.
     (void)zn1cutils::current_module();
     return made;

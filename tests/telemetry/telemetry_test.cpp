@@ -43,7 +43,7 @@ TEST(Telemetry, ErrorEventCarriesTheMessage) {
 
 TEST(Telemetry, ClientRoutesByTopicUnderItsSource) {
   std::vector<std::string> log;
-  rozozir::Client client("1C_ZendraCom");
+  rozozir::Client client(libsystem::Version{}, {}, "1C_ZendraCom");
   EXPECT_TRUE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
   EXPECT_FALSE(client.attach_sink({"1C_ZendraCom", "ZN_Logs"}, std::make_unique<RecordingSink>(&log)));
 
@@ -68,7 +68,7 @@ class CountingSink final : public rozozir::Sink {
 
 TEST(Telemetry, ChainsAttachWhileOtherThreadsPushAndFlush) {
   constexpr int kTopics = 64;
-  rozozir::Client client("1C_ZendraCom");
+  rozozir::Client client(libsystem::Version{}, {}, "1C_ZendraCom");
   std::vector<std::atomic<int>> counts(kTopics);
   std::atomic<bool> attaching{true};
   std::vector<std::thread> pushers;

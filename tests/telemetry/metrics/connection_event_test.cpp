@@ -55,7 +55,7 @@ TEST(ConnectionEvent, CarriesTheClientIdAndTraceButNoSecret) {
   const auto second = root.AuthenticateByLogin("user", "password-1");
 
   std::vector<rozozir::Event> recorded;
-  rozozir::Client client("1C_ZendraCom");
+  rozozir::Client client(libsystem::Version{}, {}, "1C_ZendraCom");
   client.attach_sink(core::metrics::MakeTopic("ZN_Statistics"), std::make_unique<RecordingSink>(&recorded));
   for (const auto& connection : {first, second}) {
     const core::metrics::ConnectionEvent event("ZendraAPI", "CreateConnectionByLogin", connection->GetInfo(), "AddIn");
