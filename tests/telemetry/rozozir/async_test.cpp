@@ -1,0 +1,126 @@
+// The queue in front of every chain: bounded, in order, one worker, flushes
+// that wait for what was queued before them.
+
+#include "telemetry/rozozir/sinks/async.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "fixtures.h"
+#include "support/jump_clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rozozir::Event;
+using rozozir::sinks::Async;
+using rozozir_test::EventRecorder;
+using rozozir_test::Filled;
+
+// A chain whose end holds the worker inside its first send until released.
+struct HeldChain {
+  std::shared_ptr<EventRecorder::Record> record = std::make_shared<EventRecorder::Record>();
+  std::promise<void> release;
+  std::promise<void> entered;
+  std::unique_ptr<Async> sink;
+
+  HeldChain() {
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    std::shared_future<void> released = release.get_future().share();
+    record->on_send = [this, held, released] {
+      if (held->exchange(false)) {
+        entered.set_value();
+        released.wait();
+      }
+    };
+    sink = std::make_unique<Async>(1000, std::make_unique<EventRecorder>(record));
+    std::future<void> in = entered.get_future();
+    sink->send(Filled("Held", "0"));
+    in.wait();  // the worker is inside the chain
+  }
+  std::vector<std::string> Actions() {
+    std::lock_guard lock(record->mutex);
+    std::vector<std::string> actions;
+    for (const auto& event : record->events) actions.push_back(event.action);
+    return actions;
+  }
+};
+
+TEST(Async, TheThousandAndFirstWaitingEventIsDroppedAndAFlushWaitsForTheRest) {
+  HeldChain chain;
+  for (int i = 1; i <= 1001; ++i) chain.sink->send(Filled("E", std::to_string(i)));
+  auto flushed = std::async(std::launch::async, [&] { chain.sink->flush(); });
+  EXPECT_EQ(flushed.wait_for(50ms), std::future_status::timeout);
+  chain.release.set_value();
+  flushed.get();
+  const auto actions = chain.Actions();
+  ASSERT_EQ(actions.size(), 1001u);  // the held one and the thousand queued behind it
+  EXPECT_EQ(actions.back(), "1000");
+  EXPECT_EQ(chain.record->flushes, 1);
+}
+
+// Each flusher waits for what was queued before its own call, and flushes
+// that find one waiting in the queue join it instead of piling up.
+TEST(Async, FlushersShareTheWaitingFlush) {
+  HeldChain chain;
+  test_support::JumpClock clock;
+  chain.sink->send(Filled("E", "1"));
+  const auto first = chain.sink->start_flush();
+  chain.sink->send(Filled("E", "2"));
+  for (int i = 0; i < 100; ++i) {
+    const auto start = clock.now();
+    EXPECT_FALSE(chain.sink->start_flush()->wait_until(clock, start + 1s));
+    EXPECT_EQ(clock.now(), start + 1s);  // waited until its deadline, and no longer
+  }
+  auto second = std::async(std::launch::async, [&] { chain.sink->flush(); });
+  EXPECT_EQ(second.wait_for(20ms), std::future_status::timeout);
+  chain.release.set_value();
+  first->wait();
+  second.get();
+  // The one waiting flush moved behind "2", so both flushers saw it handed on.
+  EXPECT_EQ(chain.Actions(), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(chain.record->flushes, 1);
+}
+
+TEST(Async, EventsOfManyThreadsKeepTheirOrder) {
+  auto record = std::make_shared<EventRecorder::Record>();
+  Async sink(1000, std::make_unique<EventRecorder>(record));
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        sink.send(Filled(std::to_string(t), std::to_string(i)));
+        if (i % 50 == 0) std::this_thread::yield();
+      }
+    });
+  for (auto& sender : senders) sender.join();
+  sink.flush();
+  std::vector<int> next(4, 0);
+  std::size_t total = 0;
+  for (const auto& event : record->events) {
+    const int t = std::stoi(event.category);
+    EXPECT_EQ(std::stoi(event.action), next[t]) << "thread " << t;
+    next[t] = std::stoi(event.action) + 1;
+    ++total;
+  }
+  EXPECT_EQ(total, 800u);
+}
+
+TEST(Async, DestroyingARunningSinkHandsOnWhatIsQueued) {
+  HeldChain chain;
+  chain.sink->send(Filled("E", "1"));
+  chain.sink->send(Filled("E", "2"));
+  const auto flushed = chain.sink->start_flush();
+  auto destroyed = std::async(std::launch::async, [&] { chain.sink.reset(); });
+  EXPECT_EQ(destroyed.wait_for(20ms), std::future_status::timeout);
+  chain.release.set_value();
+  destroyed.get();
+  EXPECT_TRUE(flushed->finished());
+  EXPECT_EQ(chain.Actions(), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_TRUE(chain.record->destroyed);
+}
+
+}  // namespace
