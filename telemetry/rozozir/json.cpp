@@ -1,5 +1,6 @@
 #include "telemetry/rozozir/json.h"
 
+#include <charconv>
 #include <locale>
 #include <regex>
 
@@ -62,12 +63,38 @@ std::uint32_t Fnv1a(std::string_view text) {
   return hash;
 }
 
+// The compact dump of a JSON value; booleans and integers, the values events
+// carry most, are written without the serializer.
+std::string_view JsonText(const nlohmann::json& value, std::string& scratch) {
+  char digits[24];
+  switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
+    case nlohmann::json::value_t::number_unsigned: {
+      const auto end = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr;
+      return scratch.assign(digits, end);
+    }
+    case nlohmann::json::value_t::number_integer: {
+      const auto end = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr;
+      return scratch.assign(digits, end);
+    }
+    default:
+      return scratch = dump(value);
+  }
+}
+
 }  // namespace
 
 std::string version_to_string(const libsystem::Version& version, bool withRevision) {
-  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                     std::to_string(version.build);
-  if (withRevision) text += "+" + std::to_string(version.revision);
+  std::string text = std::to_string(version.major);
+  text += '.';
+  text += std::to_string(version.minor);
+  text += '.';
+  text += std::to_string(version.build);
+  if (withRevision) {
+    text += '+';
+    text += std::to_string(version.revision);
+  }
   return text;
 }
 
@@ -107,6 +134,7 @@ nlohmann::json to_json(const Event& event) {
 
 std::uint32_t event_hash(const Event& event) {
   std::uint32_t hash = 5381;
+  std::string scratch;
   const auto add = [&hash](std::string_view text) { hash = hash * 33 + Fnv1a(text); };
   add(event.action);
   add(event.category);
@@ -122,7 +150,7 @@ std::uint32_t event_hash(const Event& event) {
         add(std::get<1>(variable.value).to_string(false));
         break;
       default:
-        add(dump(std::get<2>(variable.value)));
+        add(JsonText(std::get<2>(variable.value), scratch));
         break;
     }
   }

@@ -152,6 +152,22 @@ TEST(UniqueEventStorage, RepeatsAreCountedOnTheFirstEvent) {
   EXPECT_EQ(storage.record->lists, (std::vector<std::size_t>{3, 0}));
 }
 
+// A JSON value enters the hash as its compact text, so it hashes like a text
+// variable holding that text.
+TEST(UniqueEventStorage, JsonValuesHashAsTheirText) {
+  const std::pair<nlohmann::json, const char*> cases[] = {
+      {true, "true"},     {false, "false"},        {42u, "42"}, {-7, "-7"}, {nullptr, "null"},
+      {"a\"b", "\"a\\\"b\""}, {{{"k", 1}}, "{\"k\":1}"},
+  };
+  for (const auto& [value, text] : cases) {
+    Event as_json = Filled();
+    as_json.variables.emplace_back("V", value);
+    Event as_text = Filled();
+    as_text.variables.emplace_back("V", std::string(text));
+    EXPECT_EQ(rozozir::event_hash(as_json), rozozir::event_hash(as_text)) << text;
+  }
+}
+
 TEST(UniqueEventStorage, TheThousandthDistinctEventSendsAll) {
   Storage storage;
   const auto numbered = [](int i) {
