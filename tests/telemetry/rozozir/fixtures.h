@@ -5,6 +5,8 @@
 // client fills them.
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
