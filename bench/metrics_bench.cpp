@@ -5,10 +5,8 @@
 // same collector. Each iteration times both, so the ratio compares runs made
 // under the same load of a shared machine.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "telemetry/rozozir/client.h"
@@ -39,15 +38,7 @@ constexpr std::size_t kBatchBytes = 524288;
 class Collector {
  public:
   Collector() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 64);
+    listener_ = bench::ListenOnLoopback(64, port_);
     std::thread([this] {
       for (;;) {
         const int client = accept(listener_, nullptr, nullptr);
