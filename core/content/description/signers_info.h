@@ -13,7 +13,7 @@ namespace Zendra::Api::Proto::Documents::Types {
 class SignerInfoV2;
 }
 
-namespace core::zendra::content {
+namespace core::zendra::content::representation::xsd {
 class XmlRepresentation;
 }
 
@@ -57,7 +57,7 @@ class SignersInfo {
   std::vector<std::byte> signersXsd;
   // Filled by the XSD representation code (HasSignersRepresentation,
   // SetSignersRepresentation, CloneSignersRepresentation come with it).
-  std::shared_ptr<content::XmlRepresentation> signersRepresentation;
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> signersRepresentation;
 };
 
 }  // namespace core::zendra::document::description

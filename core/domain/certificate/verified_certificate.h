@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 #include "core/domain/certificate/verification_result.h"
 #include "foundation/core/utils/datetime.h"
@@ -18,15 +17,9 @@ namespace core::zendra::certificate {
 class VerifiedCertificate {
  public:
   VerifiedCertificate(std::shared_ptr<core::utils::crypto::Certificate> certificate, bool resultFlag,
-                      core::utils::DateTime verificationDate, std::int32_t resultCode)
-      : Certificate(std::move(certificate)),
-        ResultFlag(resultFlag),
-        VerificationDate(verificationDate),
-        ResultCode(resultCode) {}
+                      core::utils::DateTime verificationDate, std::int32_t resultCode);
   // The verdict as read from the service's reply.
-  VerifiedCertificate(std::shared_ptr<core::utils::crypto::Certificate> certificate, const VerificationResult& result)
-      : VerifiedCertificate(std::move(certificate), result.IsValid(), result.GetVerificationTime(),
-                            result.GetStatusCode()) {}
+  VerifiedCertificate(std::shared_ptr<core::utils::crypto::Certificate> certificate, const VerificationResult& result);
 
   const std::shared_ptr<core::utils::crypto::Certificate>& GetCertificate() const { return Certificate; }
   bool GetResultFlag() const { return ResultFlag; }
