@@ -6,6 +6,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace core::zendra::api {
 
@@ -77,6 +78,15 @@ std::shared_ptr<box::OperatorEdo> ApiCache::GetRoamingOperator(const std::string
   operators.Replace(MakeOperatorCache(
       ParseReply<Zendra::Api::Proto::RoamingOperatorList>(api->GetRoamingOperators(myBox->GetBoxId()))));
   return utils::cache::FindPtr(operators, key);
+}
+
+std::shared_ptr<document::WorkflowSettings> ApiCache::GetWorkflowsSettings(int workflowId) {
+  auto& settings = ProcessWorkflowSettings();
+  if (auto found = utils::cache::FindPtr(settings, workflowId)) return found;
+  const auto& myBox = RequireBox();
+  settings.Replace(MakeWorkflowSettingsCache(
+      ParseReply<Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList>(api->GetWorkflowsSettings(myBox->GetBoxId()))));
+  return utils::cache::FindPtr(settings, workflowId);
 }
 
 }  // namespace core::zendra::api

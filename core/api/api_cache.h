@@ -33,6 +33,9 @@ class ApiCache {
   // The operator under the first three characters of the participant id;
   // empty for a shorter id, or when the service does not list it.
   std::shared_ptr<box::OperatorEdo> GetRoamingOperator(const std::string& participantId);
+  // The settings of a workflow; empty when the service lists none for it.
+  // A miss fetches the box's whole list and replaces the cache with it.
+  std::shared_ptr<document::WorkflowSettings> GetWorkflowsSettings(int workflowId);
 
  private:
   const std::shared_ptr<box::Box>& RequireBox() const;

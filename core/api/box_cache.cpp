@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/domain/document/workflow_settings.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -51,6 +52,15 @@ OperatorCache MakeOperatorCache(const Zendra::Api::Proto::RoamingOperatorList& l
   for (const auto& entry : list.roamingoperators()) {
     auto edo = std::make_shared<box::OperatorEdo>(entry);
     cache.GetOrAdd(edo->GetId(), edo);
+  }
+  return cache;
+}
+
+WorkflowSettingsCache MakeWorkflowSettingsCache(const Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList& list) {
+  WorkflowSettingsCache cache;
+  for (const auto& entry : list.workflowsettings()) {
+    auto settings = std::make_shared<document::WorkflowSettings>(entry);
+    cache.GetOrAdd(settings->GetWorkflowId(), settings);
   }
   return cache;
 }

@@ -22,6 +22,10 @@ namespace Zendra::Api::Proto {
 class RoamingOperatorList;
 }
 
+namespace Zendra::Api::Proto::Workflows {
+class DocumentWorkflowSettingsList;
+}
+
 namespace core::zendra::document {
 class WorkflowSettings;
 }
@@ -70,6 +74,10 @@ SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentFuture>& ProcessPowe
 // The operators of the list in list order, keyed by their ids; of two with
 // one id the first stays.
 OperatorCache MakeOperatorCache(const Zendra::Api::Proto::RoamingOperatorList& list);
+
+// The settings of the list in list order, keyed by their workflow ids; of
+// two with one id the first stays.
+WorkflowSettingsCache MakeWorkflowSettingsCache(const Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList& list);
 
 // Stores the power of attorney under its own id; returns the stored one.
 PowerOfAttorneyPtr GetOrAdd(SharedCache<power_of_attorney::POAId, PowerOfAttorneyPtr>& cache,

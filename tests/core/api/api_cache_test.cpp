@@ -11,11 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "core/domain/document/workflow_settings.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/errors/errors.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace {
 
@@ -199,6 +201,49 @@ TEST_F(ApiCacheTest, TwoConcurrentMissesBothAskAndBothGetTheFirstStoredBox) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(2u, Sent("/GetBox?boxId="));
   EXPECT_EQ(a, ProcessBoxCache().FindByOrgId(OrgId(std::string_view(kOrg))));
+}
+
+}  // namespace
+
+namespace {
+
+std::string WorkflowList(std::initializer_list<std::pair<int, int>> workflows) {
+  Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList list;
+  for (const auto& [id, participants] : workflows) {
+    auto* entry = list.add_workflowsettings();
+    entry->set_workflowid(id);
+    for (int i = 0; i < participants; ++i) entry->add_participants();
+  }
+  return list.SerializeAsString();
+}
+
+TEST_F(ApiCacheTest, WorkflowSettingsComeFromTheListOfTheContextBox) {
+  service.Script("GET", "/GetWorkflowsSettings", Reply::With(200, WorkflowList({{3, 2}, {3, 0}, {5, 1}})));
+  auto myBox = core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kBox)));
+  ApiCache session(api, nullptr);
+  ApiCache boxCache(api, myBox);
+
+  try {
+    session.GetWorkflowsSettings(3);
+    FAIL() << "no exception";
+  } catch (const core::utils::exception::Exception& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("E_EMPTY_MY_BOX")) << e.what();
+  }
+  EXPECT_EQ(0u, service.request_count());
+
+  auto three = boxCache.GetWorkflowsSettings(3);
+  ASSERT_NE(nullptr, three);
+  EXPECT_EQ(3, three->GetWorkflowId());
+  EXPECT_EQ(2u, three->GetParticipants().size());  // of two with one id the first stays
+  EXPECT_EQ(1u, Sent(std::string("/GetWorkflowsSettings?boxId=") + kBox));
+  // Cached: the session's cache answers without a box.
+  EXPECT_EQ(three, session.GetWorkflowsSettings(3));
+  EXPECT_EQ(1u, session.GetWorkflowsSettings(5)->GetParticipants().size());
+
+  // A workflow the list lacks is not remembered as missing.
+  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(9));
+  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(9));
+  EXPECT_EQ(3u, Sent("/GetWorkflowsSettings"));
 }
 
 }  // namespace
