@@ -18,26 +18,15 @@
 #include "core/domain/box/box.h"
 #include "support/test_service.h"
 #include "telemetry/metrics/telemetry.h"
+#include "tests/telemetry/metrics/recording_sink.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/organizations/organizations.pb.h"
 
 namespace {
 
+using metrics_test::RecordingSink;
 using test_support::Reply;
 using test_support::TestService;
-
-class RecordingSink final : public rozozir::Sink {
- public:
-  explicit RecordingSink(std::vector<rozozir::Event>* events) : events_(events) {}
-  void send(std::vector<rozozir::Event> events) override {
-    for (auto& event : events) send(std::move(event));
-  }
-  void send(rozozir::Event event) override { events_->push_back(std::move(event)); }
-  void flush() override {}
-
- private:
-  std::vector<rozozir::Event>* events_;
-};
 
 // The shape of the box context's record: the connection's record and its box.
 struct BoxInfo : core::zendra::api::info::AuthorizedContextInfo {

@@ -15,24 +15,13 @@
 #include "core/api/unauthorized_context.h"
 #include "support/test_service.h"
 #include "telemetry/metrics/telemetry.h"
+#include "tests/telemetry/metrics/recording_sink.h"
 
 namespace {
 
+using metrics_test::RecordingSink;
 using test_support::Reply;
 using test_support::TestService;
-
-class RecordingSink final : public rozozir::Sink {
- public:
-  explicit RecordingSink(std::vector<rozozir::Event>* events) : events_(events) {}
-  void send(std::vector<rozozir::Event> events) override {
-    for (auto& event : events) send(std::move(event));
-  }
-  void send(rozozir::Event event) override { events_->push_back(std::move(event)); }
-  void flush() override {}
-
- private:
-  std::vector<rozozir::Event>* events_;
-};
 
 // Every text of an event, for looking for secrets.
 std::string AllText(const rozozir::Event& event) {
