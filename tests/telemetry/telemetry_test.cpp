@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "addin/details/errors/error_handler.h"
 #include "telemetry/metrics/error_event.h"
 
 namespace {
@@ -104,19 +103,6 @@ TEST(Telemetry, OneClientForTheProcess) {
   core::metrics::SendLogEvent(*seen[0], core::metrics::ErrorEvent("Box", "Name", "text").event());
   core::metrics::SendStatisticEvent(*seen[0], rozozir::Event("ZendraAPI", "GetVersion", "", ""));
   core::metrics::FlushAll(*seen[0]);
-}
-
-// The COM boundary's failures reach the log topic as error events; only a
-// "Class.Member" context names one.
-TEST(Telemetry, FailuresAtTheComBoundaryAreLogged) {
-  std::vector<std::string> log;
-  rozozir::Client& client = core::metrics::GetRozozirClient();
-  ASSERT_TRUE(client.attach_sink(core::metrics::MakeTopic("ZN_Logs"), std::make_unique<RecordingSink>(&log)));
-  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"PackageSendTask.Send", u"failed");
-  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"NoMember", u"failed");
-  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"A.B.C", u"failed");
-  core::metrics::FlushAll(client);
-  EXPECT_EQ(log, (std::vector<std::string>{"send PackageSendTask.Send", "flush"}));
 }
 
 }  // namespace

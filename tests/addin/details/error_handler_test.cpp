@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/errors/error_handler.h"
@@ -14,6 +17,7 @@
 #include "foundation/liberror/exception.h"
 #include "platform/oleauto.h"
 #include "platform/win_error.h"
+#include "telemetry/metrics/telemetry.h"
 
 namespace {
 
@@ -165,6 +169,33 @@ TEST(SplitWide, Pieces) {
   EXPECT_EQ(SplitWide(u".a..b", u"."), (V{u"", u"a", u"", u"b"}));
   EXPECT_EQ(SplitWide(u"", u"."), V{});
   EXPECT_EQ(SplitWide(u"a::b", u"::"), (V{u"a", u"b"}));
+}
+
+// Names what reaches a chain of the telemetry's log topic.
+class LogTopicSink final : public rozozir::Sink {
+ public:
+  explicit LogTopicSink(std::vector<std::string>* log) : log_(log) {}
+  void send(std::vector<rozozir::Event> events) override {
+    for (auto& event : events) send(std::move(event));
+  }
+  void send(rozozir::Event event) override { log_->push_back("send " + event.category + "." + event.action); }
+  void flush() override { log_->push_back("flush"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The COM boundary's failures reach the log topic as error events; only a
+// "Class.Member" context names one.
+TEST(ErrorHandler, FailuresAtTheComBoundaryAreLogged) {
+  std::vector<std::string> log;
+  rozozir::Client& client = core::metrics::GetRozozirClient();
+  ASSERT_TRUE(client.attach_sink(core::metrics::MakeTopic("ZN_Logs"), std::make_unique<LogTopicSink>(&log)));
+  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"PackageSendTask.Send", u"failed");
+  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"NoMember", u"failed");
+  addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"A.B.C", u"failed");
+  core::metrics::FlushAll(client);
+  EXPECT_EQ(log, (std::vector<std::string>{"send PackageSendTask.Send", "flush"}));
 }
 
 }  // namespace

@@ -1,1 +1,0 @@
-set(ZENDRA_TEST_LIBS zdomain)
