@@ -1,0 +1,86 @@
+#pragma once
+
+// Everything that works on one box goes through its BoxContext: the shared
+// Api, the record of the box and the connection it was opened from, the
+// box's signer, its reference data (made on first use) and the lookups of
+// the process-wide caches. Shared through std::shared_ptr by every object
+// that works on the box; it holds nothing of the connection that opened it,
+// so it keeps working after the host releases the connection.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/api/api.h"
+#include "core/api/api_cache.h"
+#include "core/api/info/box_context_info.h"
+
+namespace Zendra::Api::Proto::Workflows {
+class ParticipantSetting;
+}
+namespace core::zendra::content::common {
+class Signer;
+}
+
+namespace core::zendra::api {
+
+class BoxContext {
+ public:
+  // Run only through std::make_shared by the authorized context. `kind` is
+  // the EmployeeSource of the record. Sends nothing.
+  BoxContext(std::shared_ptr<Api> api, info::AuthorizedContextInfo info, std::shared_ptr<box::Box> box, int kind);
+  ~BoxContext();
+  BoxContext(const BoxContext&) = delete;
+  BoxContext& operator=(const BoxContext&) = delete;
+
+  const std::shared_ptr<Api>& GetApi() const { return api; }
+  const info::BoxContextInfo& GetInfo() const { return info; }
+  const std::shared_ptr<content::common::Signer>& GetDefaultSigner() const { return DefaultSigner; }
+
+  int GetAuthenticateType() const { return info.AuthenticateType; }
+  const std::shared_ptr<box::Box>& GetBox() const { return info.Box; }
+  const std::shared_ptr<utils::crypto::Certificate>& GetCertificate() const { return info.GetCertificate(); }
+  // My employee in this box: the first caller runs the request (or makes the
+  // local record) on its own thread; a failure is kept and thrown to every
+  // later caller.
+  std::shared_ptr<user::employee::EmployeeV2> GetMyEmployee() const;
+  bool NeedToAttachPowerOfAttorney() const { return needToAttachPowerOfAttorney; }
+  // With the empty certificate of a login session the personal stores are
+  // searched for the recipient's key.
+  std::vector<std::byte> DecryptWithCertificate(const void* data, std::size_t size) const;
+
+  // The employee record of this box's EmployeeSource; runs once, inside
+  // MyEmployee.
+  std::shared_ptr<user::employee::EmployeeV2> RequestMyEmployee() const;
+
+  // Lookups in the process-wide caches (modes as ApiCache's).
+  std::shared_ptr<box::Box> GetBoxById(const id::BoxId& boxId, int mode);
+  std::shared_ptr<box::Box> GetBoxByOrgId(const id::OrgId& orgId, int mode);
+  std::shared_ptr<box::Box> GetBoxByFnsParticipantId(const std::string& participantId, int mode);
+  // The first setting of the participant type in the workflow's settings, or
+  // the default (all fields unset). A copy: the cache may replace the
+  // settings at any time.
+  Zendra::Api::Proto::Workflows::ParticipantSetting GetWorkflowParticipantSetting(const int& workflowId,
+                                                                                 int participantType);
+
+  // Reads the map's keys in batches of 100, in key order; a key the service
+  // has no value for keeps the value it had, and one it was not asked for is
+  // ignored. When a batch fails, the replies of the batches before it are
+  // still merged, then the error is thrown.
+  void KeyValueStorageGet(std::map<std::string, std::string>& values);
+  // Stores the pairs in batches of 100, in key order; a failing batch ends
+  // the call, the batches before it stay stored.
+  void KeyValueStoragePut(std::map<std::string, std::string> values);
+
+ private:
+  std::shared_ptr<Api> api;
+  info::BoxContextInfo info;
+  std::shared_ptr<content::common::Signer> DefaultSigner;
+  ApiCache cache;
+  bool needToAttachPowerOfAttorney;
+};
+
+}  // namespace core::zendra::api
