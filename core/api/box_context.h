@@ -75,6 +75,10 @@ class BoxContext {
   // the call, the batches before it stay stored.
   void KeyValueStoragePut(std::map<std::string, std::string> values);
 
+  // Documents, messages, events and the long operations.
+
+  // Custom print forms.
+
  private:
   std::shared_ptr<Api> api;
   info::BoxContextInfo info;
