@@ -170,6 +170,8 @@ class FlatDocumentTitleData {
 // A type/function/version with one record per title, as documents carry it.
 class FlatDocumentTypeInfo {
  public:
+  // A type that was not found: no data and no titles.
+  FlatDocumentTypeInfo() = default;
   explicit FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData> data);
 
   const std::shared_ptr<FlatDocumentTypeData>& GetData() const { return data; }
