@@ -81,9 +81,8 @@ proto::Employees::EmployeeList FetchAllEmployees(const std::shared_ptr<api::Api>
   try {
     for (std::uint32_t page = 1; page <= pages; ++page)
       // The tasks own what they use: their futures do not wait for them.
-      futures.push_back(utils::RunAsync([api, boxId, page] {
-        return ParseReply<proto::Employees::EmployeeList>(api->GetEmployees(boxId, page));
-      }));
+      futures.push_back(utils::RunAsync(
+          [api, boxId, page] { return ParseReply<proto::Employees::EmployeeList>(api->GetEmployees(boxId, page)); }));
   } catch (...) {
     waitAll();
     throw;
@@ -121,7 +120,8 @@ void BoxReferenceData::LoadDocumentTypes() {
   if (DocumentTypesLoaded.load(std::memory_order_relaxed)) return;
   auto reply = ParseReply<proto::Documents::Types::GetDocumentTypesResponseV2>(Api->GetDocumentTypes(Box->GetBoxId()));
   std::map<std::string, std::shared_ptr<DocumentType>> types;
-  for (const auto& description : reply.documenttypes()) types.insert(document::description::MakeDocumentType(description));
+  for (const auto& description : reply.documenttypes())
+    types.insert(document::description::MakeDocumentType(description));
   DocumentTypes = std::move(types);
   DocumentTypesLoaded.store(true, std::memory_order_release);
 }

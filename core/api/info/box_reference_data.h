@@ -33,12 +33,12 @@ namespace core::zendra::api::info {
 
 // The two user caches of a box, each keyed by the user id of its records.
 struct BoxUsers {
-  using EmployeesCache = utils::cache::ThreadSafeCache<
-      utils::cache::Cache<std::string, std::shared_ptr<user::employee::EmployeeV2>>, std::string,
-      std::shared_ptr<user::employee::EmployeeV2>>;
-  using OrganizationUsersCache = utils::cache::ThreadSafeCache<
-      utils::cache::Cache<std::string, std::shared_ptr<user::employee::Employee>>, std::string,
-      std::shared_ptr<user::employee::Employee>>;
+  using EmployeesCache =
+      utils::cache::ThreadSafeCache<utils::cache::Cache<std::string, std::shared_ptr<user::employee::EmployeeV2>>,
+                                    std::string, std::shared_ptr<user::employee::EmployeeV2>>;
+  using OrganizationUsersCache =
+      utils::cache::ThreadSafeCache<utils::cache::Cache<std::string, std::shared_ptr<user::employee::Employee>>,
+                                    std::string, std::shared_ptr<user::employee::Employee>>;
 
   std::shared_ptr<box::Box> Box;
   std::shared_ptr<user::employee::EmployeeV2> MyEmployee;

@@ -58,9 +58,9 @@ TEST_F(ReferenceDataTest, TheCatalogueIsRequestedOnceAndListedInNameOrder) {
 
   std::vector<std::string> flat;
   for (const auto& info : data->GetFlatDocumentTypes()) flat.push_back(Named(info));
-  EXPECT_EQ((std::vector<std::string>{"Act/Buyer/x", "Invoice/Correction/v1", "Invoice/Default/v1",
-                                      "Invoice/Default/v2"}),
-            flat);
+  EXPECT_EQ(
+      (std::vector<std::string>{"Act/Buyer/x", "Invoice/Correction/v1", "Invoice/Default/v1", "Invoice/Default/v2"}),
+      flat);
   // The first v1 of Default, with its two titles.
   EXPECT_EQ(2u, data->GetDocumentType({"Invoice", "Default", "v1"}).GetCount());
   data->FindDocumentType({});
@@ -74,8 +74,8 @@ TEST_F(ReferenceDataTest, FindFallsBackToTheFirstEntryOfEachLevelAndGetDoesNot) 
   auto data = Make(false);
   struct Case {
     DocumentTypeId id;
-    std::string found;   // FindDocumentType
-    bool strict;         // GetDocumentType finds the same
+    std::string found;  // FindDocumentType
+    bool strict;        // GetDocumentType finds the same
   };
   const std::vector<Case> cases = {
       {{"Invoice", "Default", "v2"}, "Invoice/Default/v2", true},
@@ -117,8 +117,8 @@ TEST_F(ReferenceDataTest, AnEmptyCatalogueFindsNothing) {
 }
 
 TEST_F(ReferenceDataTest, AFailedCatalogueLoadIsRetriedByTheNextOperation) {
-  service.Script("GET", "/V2/GetDocumentTypes", {Reply::With(500, "down"), Reply::With(200, "\x0a"),
-                                                 Reply::With(200, Catalogue())});
+  service.Script("GET", "/V2/GetDocumentTypes",
+                 {Reply::With(500, "down"), Reply::With(200, "\x0a"), Reply::With(200, Catalogue())});
   auto data = Make(false);
   EXPECT_THROW(data->GetDocumentTypes(), core::utils::exception::WebException);
   EXPECT_THROW(data->FindDocumentType({}), std::runtime_error);

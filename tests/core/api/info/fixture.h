@@ -129,8 +129,8 @@ inline types::DocumentFunctionV2& AddFunction(types::DocumentTypeDescriptionV2& 
   return function;
 }
 
-inline types::DocumentTypeDescriptionV2& AddType(types::GetDocumentTypesResponseV2& catalogue,
-                                                 const std::string& name, const std::string& title) {
+inline types::DocumentTypeDescriptionV2& AddType(types::GetDocumentTypesResponseV2& catalogue, const std::string& name,
+                                                 const std::string& title) {
   auto& type = *catalogue.add_documenttypes();
   type.set_name(name);
   type.set_title(title);
