@@ -89,6 +89,75 @@ std::vector<std::byte> BoxContext::DecryptWithCertificate(const void* data, std:
   return utils::crypto::DecryptEnveloped(std::vector<std::byte>(bytes, bytes + size), GetCertificate());
 }
 
+const std::unique_ptr<info::BoxReferenceData>& BoxContext::GetReferenceData() {
+  if (referenceDataMade.load(std::memory_order_acquire)) return ReferenceData;
+  std::lock_guard lock(referenceDataLock);
+  if (!referenceDataMade.load(std::memory_order_relaxed)) {
+    ReferenceData = std::make_unique<info::BoxReferenceData>(api, info.Box, GetMyEmployee());
+    referenceDataMade.store(true, std::memory_order_release);
+  }
+  return ReferenceData;
+}
+
+std::vector<info::DocumentTypeEntry> BoxContext::GetDocumentTypes() { return GetReferenceData()->GetDocumentTypes(); }
+
+std::vector<document::description::FlatDocumentTypeInfo> BoxContext::GetFlatDocumentTypes() {
+  return GetReferenceData()->GetFlatDocumentTypes();
+}
+
+document::description::FlatDocumentTypeInfo BoxContext::FindDocumentType(
+    const document::description::DocumentTypeId& id) {
+  return GetReferenceData()->FindDocumentType(id);
+}
+
+document::description::FlatDocumentTypeInfo BoxContext::GetDocumentType(
+    const document::description::DocumentTypeId& id) {
+  return GetReferenceData()->GetDocumentType(id);
+}
+
+std::shared_ptr<user::employee::EmployeeV2> BoxContext::GetUser(const std::string& id) {
+  return GetReferenceData()->GetUser(id);
+}
+
+std::vector<std::shared_ptr<user::employee::Employee>> BoxContext::GetUsers() { return GetReferenceData()->GetUsers(); }
+
+std::shared_ptr<user::employee::Employee> BoxContext::GetEmployee(const std::string& id) {
+  return GetReferenceData()->GetEmployee(id);
+}
+
+std::vector<std::shared_ptr<user::employee::EmployeeV2>> BoxContext::GetEmployees() {
+  return GetReferenceData()->GetEmployees();
+}
+
+std::span<const std::byte> BoxContext::GetTitleXsd(const document::description::FlatDocumentTitleData& title) {
+  return GetReferenceData()->GetTitleXsd(title);
+}
+
+std::shared_ptr<content::representation::xsd::XmlRepresentation> BoxContext::GetTitleRepresentation(
+    const document::description::FlatDocumentTitleData& title) {
+  return GetReferenceData()->GetTitleRepresentation(title);
+}
+
+namespace {
+// A default title record (a type the catalogue lacks) has no signers.
+document::description::SignersInfo* SignersOf(const document::description::FlatDocumentTitleData& title) {
+  return title.GetTitle() ? title.GetSignersInfo().get() : nullptr;
+}
+}  // namespace
+
+std::span<const std::byte> BoxContext::GetSignersXsd(const document::description::FlatDocumentTitleData& title) {
+  auto* signers = SignersOf(title);
+  if (!signers) throw utils::exception::Exception(addin::errors::E_EMPTY_CONTENT_REPRESENTATION);
+  return GetReferenceData()->GetSignersXsd(*signers);
+}
+
+std::shared_ptr<content::representation::xsd::XmlRepresentation> BoxContext::GetSignersRepresentation(
+    const document::description::FlatDocumentTitleData& title) {
+  auto* signers = SignersOf(title);
+  if (!signers) return nullptr;
+  return GetReferenceData()->GetSignersRepresentation(*signers);
+}
+
 std::shared_ptr<box::Box> BoxContext::GetBoxById(const id::BoxId& boxId, int mode) { return cache.GetBox(boxId, mode); }
 
 std::shared_ptr<box::Box> BoxContext::GetBoxByOrgId(const id::OrgId& orgId, int mode) {

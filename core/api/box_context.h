@@ -7,6 +7,7 @@
 // that works on the box; it holds nothing of the connection that opened it,
 // so it keeps working after the host releases the connection.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/api/api.h"
 #include "core/api/api_cache.h"
 #include "core/api/info/box_context_info.h"
+#include "core/api/info/box_reference_data.h"
 
 namespace Zendra::Api::Proto::Workflows {
 class ParticipantSetting;
@@ -56,6 +58,25 @@ class BoxContext {
   // MyEmployee.
   std::shared_ptr<user::employee::EmployeeV2> RequestMyEmployee() const;
 
+  // The box's reference data, made on first use from my employee; a failed
+  // creation (my employee's request failed, say) is tried again next time.
+  const std::unique_ptr<info::BoxReferenceData>& GetReferenceData();
+  std::vector<info::DocumentTypeEntry> GetDocumentTypes();
+  std::vector<document::description::FlatDocumentTypeInfo> GetFlatDocumentTypes();
+  document::description::FlatDocumentTypeInfo FindDocumentType(const document::description::DocumentTypeId& id);
+  document::description::FlatDocumentTypeInfo GetDocumentType(const document::description::DocumentTypeId& id);
+  std::shared_ptr<user::employee::EmployeeV2> GetUser(const std::string& id);
+  std::vector<std::shared_ptr<user::employee::Employee>> GetUsers();
+  std::shared_ptr<user::employee::Employee> GetEmployee(const std::string& id);
+  std::vector<std::shared_ptr<user::employee::EmployeeV2>> GetEmployees();
+  // The schemas of a title's dynamic content and of its signers.
+  std::span<const std::byte> GetTitleXsd(const document::description::FlatDocumentTitleData& title);
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> GetTitleRepresentation(
+      const document::description::FlatDocumentTitleData& title);
+  std::span<const std::byte> GetSignersXsd(const document::description::FlatDocumentTitleData& title);
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> GetSignersRepresentation(
+      const document::description::FlatDocumentTitleData& title);
+
   // Lookups in the process-wide caches (modes as ApiCache's).
   std::shared_ptr<box::Box> GetBoxById(const id::BoxId& boxId, int mode);
   std::shared_ptr<box::Box> GetBoxByOrgId(const id::OrgId& orgId, int mode);
@@ -84,6 +105,10 @@ class BoxContext {
   info::BoxContextInfo info;
   std::shared_ptr<content::common::Signer> DefaultSigner;
   ApiCache cache;
+  // One-time creation that retries after a throw: a mutex and a flag.
+  std::mutex referenceDataLock;
+  std::atomic<bool> referenceDataMade{false};
+  std::unique_ptr<info::BoxReferenceData> ReferenceData;
   bool needToAttachPowerOfAttorney;
 };
 

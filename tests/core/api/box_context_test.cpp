@@ -247,6 +247,26 @@ TEST_F(BoxContextTest, MyEmployeeIsAskedForOnceAndOnlyWhenNeeded) {
   EXPECT_EQ(2u, Sent("/GetMyEmployee"));
 }
 
+TEST_F(BoxContextTest, ReferenceDataIsMadeOnceFromMyEmployeeAndRetriedAfterAFailure) {
+  service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200));  // an empty catalogue
+  service.Script("GET", "/GetMyEmployee", Reply::With(503, "later"));
+  auto context = Connect()->GetBoxContext(BoxId(std::string_view(kBoxA)), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THROW(context->GetDocumentTypes(), WebException);
+    EXPECT_THROW(context->GetReferenceData(), WebException);
+  }
+  EXPECT_EQ(1u, Sent("/GetMyEmployee"));  // the failure is kept, not asked again
+  EXPECT_EQ(0u, Sent("/V2/GetDocumentTypes"));
+
+  auto administrator = Connect()->GetBoxContext(BoxId(std::string_view(kBoxA)), 1);
+  const auto* made = administrator->GetReferenceData().get();
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(made, administrator->GetReferenceData().get());
+  EXPECT_TRUE(administrator->GetDocumentTypes().empty());
+  EXPECT_TRUE(administrator->GetFlatDocumentTypes().empty());
+  EXPECT_EQ(1u, Sent(std::string("/V2/GetDocumentTypes?boxId=") + kBoxA));
+}
+
 TEST_F(BoxContextTest, AFailedUserFetchFailsEveryBoxOpeningButNotTheRest) {
   service.Script("GET", "/V2/GetMyUser", Reply::With(500, "no user").After(std::chrono::milliseconds(100)));
   auto connection = Connect();
