@@ -98,6 +98,22 @@ class Cache : public ICache<K, V> {
   // copy it out themselves.
   const V& GetOrAddRef(const K& key, const V& value) { return values[Insert(key, value)]; }
 
+  // Stores `value` when the key is absent; true when it did. For a caller
+  // that must know whether the stored entry is its own.
+  bool TryAdd(const K& key, const V& value) {
+    const std::size_t before = values.size();
+    Insert(key, value);
+    return values.size() != before;
+  }
+
+  // Stores `value` under the key in place of any value there; a new key is
+  // appended. Only for a caller that owns the entry it overwrites.
+  void Assign(const K& key, const V& value) {
+    const std::size_t before = values.size();
+    const std::size_t position = Insert(key, value);
+    if (values.size() == before) values[position] = value;
+  }
+
  private:
   std::size_t Insert(const K& key, const V& value) {
     const auto found = index.find(key);
@@ -140,6 +156,19 @@ class ThreadSafeCache : public ICache<K, V> {
   void Clear() override {
     std::unique_lock lock(this->lock);
     cache.Clear();
+  }
+
+  bool TryAdd(const K& key, const V& value) {
+    std::unique_lock lock(this->lock);
+    return cache.TryAdd(key, value);
+  }
+
+  // The overwritten value is destroyed after the lock is released.
+  void Assign(const K& key, const V& value) {
+    std::optional<V> previous;
+    std::unique_lock lock(this->lock);
+    previous = cache.Find(key);
+    cache.Assign(key, value);
   }
 
   // Puts `replacement` in place of everything stored. The old values are

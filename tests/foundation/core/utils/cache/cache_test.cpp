@@ -65,6 +65,23 @@ TEST(ThreadSafeCache, ReplacePutsAWholeNewCacheInPlace) {
   EXPECT_EQ(1u, cache.GetAll().size());
 }
 
+TEST(ThreadSafeCache, TryAddTellsWhetherItStoredAndAssignOverwritesInPlace) {
+  SharedTextCache cache;
+  auto one = std::make_shared<int>(1);
+  auto two = std::make_shared<int>(2);
+  auto three = std::make_shared<int>(3);
+  EXPECT_TRUE(cache.TryAdd("a", one));
+  EXPECT_FALSE(cache.TryAdd("a", two));
+  EXPECT_EQ(one, FindPtr(cache, std::string_view("a")));
+  EXPECT_TRUE(cache.TryAdd("b", two));
+
+  // The overwritten entry keeps its place; an absent key is appended.
+  cache.Assign("a", three);
+  cache.Assign("c", one);
+  EXPECT_EQ(three, FindPtr(cache, std::string_view("a")));
+  EXPECT_EQ((std::vector<std::shared_ptr<int>>{three, two, one}), cache.GetAll());
+}
+
 using Futures = ThreadSafeCache<Cache<std::string, std::shared_future<std::shared_ptr<int>>>>;
 
 TEST(FindAndWait, WaitsForTheStoredFetchAndGivesEveryWaiterItsValueOrItsException) {
