@@ -168,6 +168,26 @@ std::shared_ptr<box::Box> BoxContext::GetBoxByFnsParticipantId(const std::string
   return cache.GetOrganizationByFnsParticipantId(participantId, mode);
 }
 
+std::shared_ptr<power_of_attorney::PowerOfAttorney> BoxContext::GetPowerOfAttorneyInfo(
+    const power_of_attorney::POAId& id, const document::DocumentId& document) {
+  return cache.GetPowerOfAttorneyInfo(id, document);
+}
+
+std::shared_ptr<power_of_attorney::PowerOfAttorney> BoxContext::GetCachedPowerOfAttorney(
+    const power_of_attorney::POAId& id) {
+  return cache.GetCachedPowerOfAttorney(id);
+}
+
+std::shared_ptr<power_of_attorney::PowerOfAttorneyContent> BoxContext::GetCachedPowerOfAttorneyContent(
+    const power_of_attorney::POAId& id) {
+  return cache.GetCachedPowerOfAttorneyContent(id);
+}
+
+void BoxContext::CachePowerOfAttorney(const power_of_attorney::POAId& id,
+                                      std::future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>> content) {
+  cache.CachePowerOfAttorney(id, std::move(content));
+}
+
 Zendra::Api::Proto::Workflows::ParticipantSetting BoxContext::GetWorkflowParticipantSetting(const int& workflowId,
                                                                                            int participantType) {
   const auto settings = cache.GetWorkflowsSettings(workflowId);

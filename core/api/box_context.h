@@ -81,6 +81,13 @@ class BoxContext {
   std::shared_ptr<box::Box> GetBoxById(const id::BoxId& boxId, int mode);
   std::shared_ptr<box::Box> GetBoxByOrgId(const id::OrgId& orgId, int mode);
   std::shared_ptr<box::Box> GetBoxByFnsParticipantId(const std::string& participantId, int mode);
+  std::shared_ptr<power_of_attorney::PowerOfAttorney> GetPowerOfAttorneyInfo(const power_of_attorney::POAId& id,
+                                                                             const document::DocumentId& document);
+  std::shared_ptr<power_of_attorney::PowerOfAttorney> GetCachedPowerOfAttorney(const power_of_attorney::POAId& id);
+  std::shared_ptr<power_of_attorney::PowerOfAttorneyContent> GetCachedPowerOfAttorneyContent(
+      const power_of_attorney::POAId& id);
+  void CachePowerOfAttorney(const power_of_attorney::POAId& id,
+                            std::future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>> content);
   // The first setting of the participant type in the workflow's settings, or
   // the default (all fields unset). A copy: the cache may replace the
   // settings at any time.

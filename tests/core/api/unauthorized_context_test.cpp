@@ -60,10 +60,14 @@ class SignIn : public ::testing::Test {
     service.Fallback([](const Received&) { return Reply::With(200); });
   }
 
-  // The Authorization header of a request sent through the connection.
+  // The Authorization header of a request sent through the connection. Not
+  // the user's request: every connection sends that in the background.
   std::string HeaderOf(const AuthorizedContext& connection) {
-    EXPECT_EQ(connection.GetApi()->GetMyUser().status, 200);
-    return service.requests().back().Header("Authorization").value_or("<none>");
+    EXPECT_EQ(connection.GetApi()->GetMyOrganizations().status, 200);
+    const auto requests = service.requests();
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request)
+      if (request->target == "/GetMyOrganizations") return request->Header("Authorization").value_or("<none>");
+    return "<none>";
   }
 
   TestService service;
@@ -191,7 +195,9 @@ TEST_F(CertificateSignIn, DecryptsAndConfirmsTheSecret) {
 
   const auto connection = context.AuthenticateByCertificate(certificate);
   const auto requests = service.requests();
-  ASSERT_EQ(requests.size(), 2u);
+  // Then only the connection's own background fetch of its user.
+  ASSERT_GE(requests.size(), 2u);
+  for (std::size_t i = 2; i < requests.size(); ++i) EXPECT_EQ(requests[i].target, "/V2/GetMyUser");
   EXPECT_EQ(requests[0].target, "/V3/Authenticate?type=certificate");
   EXPECT_EQ(requests[0].Header("Content-Type"), "application/octet-stream");
   EXPECT_EQ(requests[0].body, std::string(issued.der.begin(), issued.der.end()));
