@@ -8,20 +8,43 @@
 // so it keeps working after the host releases the connection.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/api/api.h"
 #include "core/api/api_cache.h"
+#include "core/api/get_documents_filter.h"
 #include "core/api/info/box_context_info.h"
 #include "core/api/info/box_reference_data.h"
+#include "core/domain/document/document_id.h"
+#include "foundation/core/utils/clock.h"
 
 namespace Zendra::Api::Proto::Workflows {
 class ParticipantSetting;
+}
+namespace Zendra::Api::Proto::Documents {
+class DocumentList;
+}
+namespace Zendra::Api::Proto::Docflow {
+class GetDocflowsByPacketIdResponseV3;
+}
+namespace Zendra::Api::Proto::Events {
+class BoxEvent;
+class BoxEventList;
+}  // namespace Zendra::Api::Proto::Events
+namespace core::zendra::message {
+class Entity;
+class Message;
+}  // namespace core::zendra::message
+namespace core::zendra::document::message::old {
+class EventMessage;
 }
 namespace core::zendra::content::common {
 class Signer;
@@ -105,6 +128,54 @@ class BoxContext {
 
   // Documents, messages, events and the long operations.
 
+  // The search's pages merged, in page order. The filter's box is this box.
+  // Paging stops after an empty page, after a page of at least TotalCount
+  // documents, or once `maxCount` (0: no maximum) documents have arrived; the
+  // list is not cut to `maxCount`. A page whose last document repeats an
+  // earlier cursor, or has none, while more pages are due, raises
+  // E_ZENDRA_CLIENT_COMMON_ERROR rather than asking for ever.
+  Zendra::Api::Proto::Documents::DocumentList GetDocuments(GetDocumentsFilter filter, unsigned maxCount);
+  // The documents made from a template entity: one id per letter, each with
+  // the entity's own entity id. Empty when the service lists no document.
+  std::vector<document::DocumentId> GetDocflows(const std::shared_ptr<message::Entity>& entity);
+  // Every page of the packet merged; a repeated page key raises
+  // E_ZENDRA_CLIENT_COMMON_ERROR.
+  Zendra::Api::Proto::Docflow::GetDocflowsByPacketIdResponseV3 GetDocflowsByPacketId(const id::PacketId& packetId);
+  // The message without entity contents, read in this box.
+  message::Message GetMessage(const document::DocumentId& documentId, bool originalSignature);
+  std::shared_ptr<document::message::old::EventMessage> GetEventMessage(std::string_view messageId);
+  // Raises E_ZENDRA_MESSAGE_IS_NOT_TEMPLATE for a letter or a draft.
+  std::shared_ptr<message::Message> GetTemplate(std::string messageId);
+  Zendra::Api::Proto::Events::BoxEvent GetEvent(std::string_view eventId);
+  // One page of the event feed, drafts included; an empty id asks for the
+  // first page.
+  Zendra::Api::Proto::Events::BoxEventList GetNewEvents(std::string_view afterEventId);
+  std::vector<std::byte> GetEntityContent(const document::DocumentId& documentId);
+  void MarkAsRead(const document::DocumentId& documentId);
+  // An empty entity id deletes the whole message.
+  void Delete(const document::DocumentId& documentId);
+  void Restore(const document::DocumentId& documentId);
+  void RecycleDraft(std::string draftId);
+  // The caller fills the operation, box id included.
+  void MoveDocuments(Zendra::Api::Proto::Documents::DocumentsMoveOperation operation);
+
+  // The long operations wait on the calling thread, through this context's
+  // clock, while the service answers with "Retry-After"; no wait is longer
+  // than a minute. The print form and the protocol fail with their timeout
+  // errors as soon as a wait would carry them past `limit`; the archive and
+  // the counteragent fail with E_ZENDRA_CLIENT_COMMON_ERROR past ten minutes
+  // or a hundred repeated requests.
+  std::vector<std::byte> GeneratePrintForm(const document::DocumentId& documentId, std::chrono::seconds limit);
+  // {print form, signature}; an unset half is empty.
+  std::pair<std::vector<std::byte>, std::vector<std::byte>> GenerateDocumentProtocol(
+      const document::DocumentId& documentId, std::chrono::seconds limit);
+  // The archive with the whole docflow, downloaded once from the shelf.
+  std::vector<std::byte> GenerateDocumentZip(const document::DocumentId& documentId);
+  id::OrgId AcquireCounteragent(Zendra::Api::Proto::AcquireCounteragentRequest request);
+
+  // The clock of the long operations' waits; it must outlive the context.
+  void SetClock(utils::Clock& waits) { clock = &waits; }
+
   // Custom print forms.
 
  private:
@@ -117,6 +188,7 @@ class BoxContext {
   std::atomic<bool> referenceDataMade{false};
   std::unique_ptr<info::BoxReferenceData> ReferenceData;
   bool needToAttachPowerOfAttorney;
+  utils::Clock* clock = &utils::SteadyClock();
 };
 
 }  // namespace core::zendra::api
