@@ -1,0 +1,295 @@
+// A search of 10,000 documents in pages of 100 from a loopback server that
+// answers each page by its afterIndexKey: through the box context
+// (BoxContext::GetDocuments: the call convention, the paging and the merge)
+// against a plain peer, one reused libcurl handle that asks for the same
+// pages, parses each with DocumentList::ParseFromArray and moves its
+// documents into one list. Both are timed in the same iterations; the
+// "ratio" counter is the box context's time over the peer's, and
+// "maxrss_MiB" the process's peak resident size after the run.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/loopback_server.h"
+#include "bench/ratio_reporter.h"
+#include "core/api/api.h"
+#include "core/api/box_context.h"
+#include "core/api/get_documents_filter.h"
+#include "core/api/unauthorized_context.h"
+#include "core/domain/box/box.h"
+#include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/documents/document.pb.h"
+
+namespace {
+
+using Zendra::Api::Proto::Documents::DocumentList;
+
+constexpr int kDocuments = 10000;
+constexpr int kPage = 100;
+constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+
+std::string Key(int i) { return "index-key-" + std::to_string(100000 + i); }
+
+// A page as the service gives it: every required field set and the optional
+// ones a search result usually carries.
+std::string PageBody(int from, int count) {
+  DocumentList list;
+  list.set_totalcount(kDocuments);
+  for (int i = from; i < from + count; ++i) {
+    auto* d = list.add_documents();
+    const std::string n = std::to_string(100000 + i);
+    d->set_indexkey(Key(i));
+    d->set_messageid("6f1b7a3e-0c2d-4e5f-9a8b-7c6d5e" + n);
+    d->set_entityid("0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a" + n);
+    d->set_extranumber4(638448480000000000 + i);
+    d->set_counteragentboxid("99999999-8888-7777-6666-555555" + n);
+    d->set_filename("Счёт-фактура № " + n + ".xml");
+    d->set_departmentid("00000000-0000-0000-0000-000000000000");
+    d->set_timestampticks(638448480000000000 + i * 10000LL);
+    d->set_packetid("a1b2c3d4-e5f6-a7b8-c9d0-e1f2a3" + n);
+    auto* custom = d->add_customdata();
+    custom->set_key("1CDocumentId");
+    custom->set_value("doc-" + n);
+    d->set_typenamedid("UniversalTransferDocument");
+    d->set_documentfunction("СЧФДОП");
+    d->set_workflowid(1);
+    d->set_title("УПД");
+    d->set_version("utd820_05_01_02_hyphen");
+    auto* receipt = d->mutable_recipientreceiptmetadata();
+    receipt->set_receiptstatus(receipt->receiptstatus());
+    auto* confirmation = d->mutable_confirmationmetadata();
+    confirmation->set_receiptstatus(confirmation->receiptstatus());
+    confirmation->set_datetimeticks(638448480000000000);
+    d->set_recipientresponsestatus(d->recipientresponsestatus());
+    auto* amendment = d->mutable_amendmentrequestmetadata();
+    amendment->set_amendmentflags(0);
+    amendment->set_receiptstatus(amendment->receiptstatus());
+    d->set_lockmode(d->lockmode());
+    auto* sender = d->mutable_senderreceiptmetadata();
+    sender->set_receiptstatus(sender->receiptstatus());
+    auto* status = d->mutable_docflowstatus()->mutable_primarystatus();
+    status->set_severity("Info");
+    status->set_text("Подписан контрагентом");
+  }
+  if (!list.IsInitialized()) std::abort();
+  return list.SerializeAsString();
+}
+
+std::string Response(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Answers each connection's request with the page its afterIndexKey names
+// (the first page without one), then closes the connection.
+class PagedServer {
+ public:
+  PagedServer() {
+    pages_[""] = Response(PageBody(0, kPage));
+    for (int from = kPage; from <= kDocuments; from += kPage)
+      pages_[Key(from - 1)] = Response(PageBody(from, from < kDocuments ? kPage : 0));
+    missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    listener_ = bench::ListenOnLoopback(64, port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~PagedServer() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::size_t largest_reply() const {
+    std::size_t largest = 0;
+    for (const auto& [key, reply] : pages_) largest = std::max(largest, reply.size());
+    return largest;
+  }
+
+ private:
+  const std::string& Find(const std::string& head) const {
+    const auto line = head.substr(0, head.find(' ', head.find(' ') + 1));
+    const auto at = line.find("afterIndexKey=");
+    const auto page = pages_.find(at == std::string::npos ? std::string() : line.substr(at + 14));
+    return page == pages_.end() ? missing_ : page->second;
+  }
+
+  void Serve() {
+    while (!stop_) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      const std::string& reply = Find(request);
+      for (std::size_t sent = 0; sent < reply.size();) {
+        const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      close(client);
+    }
+  }
+
+  std::map<std::string, std::string> pages_;
+  std::string missing_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+PagedServer& Server() {
+  static PagedServer server;
+  return server;
+}
+
+constexpr char kAuthorization[] = "ZendraAuth znauth_api_client_id=bench-client,znauth_token=bench-token";
+
+// The plain peer: the same requests with the same headers on one easy
+// handle, each page parsed from its buffer and its documents moved into the
+// accumulated list, following the last document's key.
+class PlainLibcurl {
+ public:
+  PlainLibcurl() : base_(Server().url() + "/V3/GetDocuments?boxId=" + kBox + "&filterCategory=&sortDirection=Descending"), curl_(curl_easy_init()) {
+    headers_ = curl_slist_append(headers_, "Content-Length: 0");
+    headers_ = curl_slist_append(headers_,
+                                 ("User-Agent: " + core::utils::http_transport::MakeUserAgent("")).c_str());
+    headers_ = curl_slist_append(headers_, (std::string("Authorization: ") + kAuthorization).c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+      static_cast<std::string*>(user)->append(data, size * count);
+      return size * count;
+    });
+  }
+  ~PlainLibcurl() {
+    curl_easy_cleanup(curl_);
+    curl_slist_free_all(headers_);
+  }
+
+  // The documents gathered, 0 on failure.
+  int Search() {
+    DocumentList result;
+    std::string after;
+    for (;;) {
+      const std::string url = after.empty() ? base_ : base_ + "&afterIndexKey=" + after;
+      std::string body;
+      body.reserve(reserve_);  // as the client's body stream takes the Content-Length
+      curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
+      if (curl_easy_perform(curl_) != CURLE_OK) return 0;
+      DocumentList page;
+      if (!page.ParseFromArray(body.data(), static_cast<int>(body.size()))) return 0;
+      const int count = page.documents_size();
+      if (count == 0) break;
+      after = page.documents(count - 1).indexkey();
+      auto* documents = result.mutable_documents();
+      documents->Reserve(documents->size() + count);
+      for (auto& document : *page.mutable_documents()) *documents->Add() = std::move(document);
+      if (count >= page.totalcount()) break;
+    }
+    benchmark::DoNotOptimize(result);
+    return result.documents_size();
+  }
+
+ private:
+  std::string base_;
+  std::size_t reserve_ = Server().largest_reply();
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+};
+
+std::shared_ptr<core::zendra::api::BoxContext> MakeContext() {
+  namespace info = core::zendra::api::info;
+  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
+  settings->SetProxyAccessType(1);  // no proxy, as the peer
+  auto client = core::zendra::api::CreateHttpClient(settings, Server().url(), "bench-client");
+  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
+  Zendra::Api::Proto::Organization organization;
+  organization.set_orgid("aaaaaaaa-0000-0000-0000-000000000000");
+  organization.set_inn("7700000001");
+  organization.set_shortname("Org");
+  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
+  organization.set_fnsparticipantid("2BM-AAA");
+  organization.set_isroaming(false);
+  auto* box = organization.add_boxes();
+  box->set_boxid(kBox);
+  box->set_extratext2("");
+  box->set_extratext6("");
+  return std::make_shared<core::zendra::api::BoxContext>(
+      std::make_shared<core::zendra::api::Api>(client),
+      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token", info::Credentials{"", ""}),
+      core::zendra::box::MakeBoxFromOrganization(organization), info::BoxContextInfo::kLocalAdministrator);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PlainLibcurlSearch(benchmark::State& state) {
+  PlainLibcurl peer;
+  for (auto _ : state)
+    if (peer.Search() != kDocuments) state.SkipWithError("short list");
+  state.counters["maxrss_MiB"] = PeakMiB();
+}
+
+// Each iteration times one search through the box context and, untimed by
+// the library, one of the peer, so that the ratio compares runs under the
+// same load.
+void BM_BoxContextSearch(benchmark::State& state) {
+  const auto context = MakeContext();
+  PlainLibcurl peer;
+  double seconds = 0, plain_seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    {
+      const DocumentList list = context->GetDocuments(core::zendra::api::GetDocumentsFilter(), 0);
+      if (list.documents_size() != kDocuments) state.SkipWithError("short list");
+    }
+    const double took = Seconds(start);
+    seconds += took;
+    state.SetIterationTime(took);
+    start = std::chrono::steady_clock::now();
+    if (peer.Search() != kDocuments) state.SkipWithError("short list");
+    plain_seconds += Seconds(start);
+  }
+  state.counters["ratio"] = seconds / plain_seconds;
+  state.counters["maxrss_MiB"] = PeakMiB();
+}
+
+BENCHMARK(BM_PlainLibcurlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BoxContextSearch)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("box context search / libcurl + ParseFromArray", "BM_BoxContextSearch/iterations:10/manual_time",
+                      "BM_PlainLibcurlSearch/iterations:10");
+  benchmark::Shutdown();
+  return 0;
+}
