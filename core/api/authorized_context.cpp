@@ -32,6 +32,10 @@ AuthorizedContext::AuthorizedContext(std::shared_ptr<Api> api,
   userTask = utils::RunAsync([api = this->api] { return FetchMyUser(*api); }).share();
 }
 
+AuthorizedContext::~AuthorizedContext() {
+  if (userTask.valid()) userTask.wait();
+}
+
 void AuthorizedContext::LoadMyOrganizations() {
   std::lock_guard lock(loadLock);
   if (!boxes.empty()) return;

@@ -27,6 +27,12 @@ class AuthorizedContext {
   // not).
   AuthorizedContext(std::shared_ptr<Api> api, std::shared_ptr<utils::http_transport::HttpSettings> settings,
                     info::AuthorizedContextInfo info);
+  // Waits for the user fetch if it still runs, as the last holder of a
+  // standard asynchronous task would, so that no fetch outlives its
+  // connection.
+  ~AuthorizedContext();
+  AuthorizedContext(const AuthorizedContext&) = delete;
+  AuthorizedContext& operator=(const AuthorizedContext&) = delete;
 
   const info::AuthorizedContextInfo& GetInfo() const { return info; }
   const std::shared_ptr<Api>& GetApi() const { return api; }
