@@ -1,0 +1,161 @@
+#pragma once
+
+// A document of a box: the flat record read from the service, completed with
+// what needs the box (its type description, the boxes and departments of the
+// parties, the participant role, the pending signer, the web link and the
+// typed metadata). Built once and shared through std::shared_ptr.
+//
+// Everything but the caches is fixed at construction. The caches (host id,
+// custom print form flag, message, print form, archive) may be set by one
+// thread while others read them, so they are kept under the document's lock:
+// texts, flags and the message are handed out as copies or shared pointers,
+// and the print form and the archive are stored once, so that a view of
+// their bytes stays valid for the document's life.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/domain/document/document_adapter.h"
+#include "core/domain/document/metadata/metadata.h"
+#include "core/domain/document_type/document_type.h"
+
+namespace core::zendra::box {
+class Box;
+class Department;
+}  // namespace core::zendra::box
+
+namespace core::zendra::document {
+
+class Document : public DocumentAdapter {
+ public:
+  // Participant role: 0 none, 1 sender, 2 proxy, 3 recipient. Pending signer:
+  // 0 nobody, 1 the sender, 2 the proxy, 3 the recipient.
+  static constexpr int kRoleNone = 0;
+  static constexpr int kRoleSender = 1;
+  static constexpr int kRoleProxy = 2;
+  static constexpr int kRoleRecipient = 3;
+
+  // `box` is the box that loaded the document; `message` the entity tree it
+  // came from, or empty. A type without titles raises std::out_of_range
+  // "invalid vector subscript".
+  Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo typeInfo, std::shared_ptr<box::Box> box,
+           std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox, std::shared_ptr<box::Box> proxyBox,
+           std::shared_ptr<zendra::message::EntitiesTree> message);
+  Document(Document&& other) noexcept;
+  ~Document() override;
+
+  const document::DocumentId& GetDocumentId() const { return DocumentId; }
+  const description::FlatDocumentTypeInfo& GetTypeInfo() const { return TypeInfo; }
+  std::int32_t GetDirection() const { return Direction; }
+  std::int32_t GetType() const { return Type; }
+  const std::string& GetStatus() const { return Status; }
+  const std::string& GetAttachmentVersion() const { return AttachmentVersion; }
+
+  // The own box's department `DepartmentId`, looked up on each call.
+  std::shared_ptr<box::Department> GetDepartment() const;
+  const std::shared_ptr<box::Department>& GetFromDepartment() const { return FromDepartment; }
+  const std::shared_ptr<box::Department>& GetToDepartment() const { return ToDepartment; }
+  const std::shared_ptr<box::Department>& GetProxyDepartment() const { return ProxyDepartment; }
+  const std::shared_ptr<box::Box>& GetBox() const { return Box; }
+  const std::shared_ptr<box::Box>& GetFromBox() const { return FromBox; }
+  const std::shared_ptr<box::Box>& GetToBox() const { return ToBox; }
+  const std::shared_ptr<box::Box>& GetProxyBox() const { return ProxyBox; }
+  // The other party: the own box for an internal document nobody takes part
+  // in, the sender for the proxy and the recipient, else the recipient.
+  const std::shared_ptr<box::Box>& GetCounteragentBox() const;
+
+  const std::string& GetRouteId() const { return RouteId; }
+  const std::string& GetCustomDocumentId() const { return CustomDocumentId; }
+  const std::string& GetEditingSettingId() const { return EditingSettingId; }
+  const std::string& GetFileName() const { return FileName; }
+  const std::string& GetTitle() const { return Title; }
+  const std::string& GetIndexKey() const { return IndexKey; }
+  const id::PacketId& GetPackageId() const { return PackageId; }
+  const std::vector<document::DocumentId>& GetInitialDocumentIds() const { return InitialDocumentIds; }
+  const std::vector<document::DocumentId>& GetSubordinateDocumentIds() const { return SubordinateDocumentIds; }
+  const document::DocumentId& GetCreatedDocumentId() const { return CreatedDocumentId; }
+  std::int32_t GetWorkflowId() const { return WorkflowId; }
+  const core::utils::DateTime& GetTimestamp() const { return Timestamp; }
+  const std::vector<std::shared_ptr<content::CustomData>>& GetCustomData() const { return CustomData; }
+  const std::shared_ptr<DocumentGeneralStatus>& GetDocflowStatus() const { return DocflowStatus; }
+  const std::shared_ptr<document::ResolutionStatus>& GetResolutionStatus() const { return ResolutionStatus; }
+  const std::vector<std::shared_ptr<status_model::ExternalStatus>>& GetLastExternalStatuses() const {
+    return LastExternalStatuses;
+  }
+  std::int32_t GetSenderSignatureStatus() const { return SenderSignatureStatus; }
+  std::int32_t GetRecipientResponseStatus() const { return RecipientResponseStatus; }
+  std::int32_t GetProxySignatureStatus() const { return ProxySignatureStatus; }
+  std::int32_t GetRevocationStatus() const { return RevocationStatus; }
+  std::int32_t GetRoamingNotificationStatus() const { return RoamingNotificationStatus; }
+  const std::string& GetRoamingNotificationStatusDescription() const { return RoamingNotificationStatusDescription; }
+  const metadata::RecipientReceiptMetadata& GetRecipientReceiptMetadata() const { return *RecipientReceiptMetadata; }
+  const metadata::SenderReceiptMetadata& GetSenderReceiptMetadata() const { return *SenderReceiptMetadata; }
+  const metadata::ConfirmationMetadata& GetConfirmationMetadata() const { return *ConfirmationMetadata; }
+  const metadata::AmendmentRequestMetadata& GetAmendmentRequestMetadata() const { return *AmendmentRequestMetadata; }
+
+  // These hide the adapter's flags of the same names.
+  bool IsRead() const { return DocumentAdapter::IsRead; }
+  bool IsDeleted() const { return DocumentAdapter::IsDeleted; }
+  bool IsTest() const { return DocumentAdapter::IsTest; }
+  bool IsEncryptedContent() const { return DocumentAdapter::IsEncryptedContent; }
+  bool IsDraft() const { return DocumentAdapter::IsDraft; }
+  // The lock mode; the packet is locked when it is not 1.
+  std::int32_t IsLockedPackage() const { return LockMode; }
+  std::int32_t GetMessageType() const { return MessageType; }
+  int GetParticipantRole() const { return ParticipantRole; }
+  int GetPendingSigner() const { return PendingSigner; }
+  // Whether a receipt, confirmation or amendment answer is still owed by us.
+  bool NeedReceipts() const;
+
+  // The value under `key`, "" when the title does not describe it or the
+  // document does not carry it.
+  std::string GetMetadataValue(std::string_view key) const;
+  const metadata::MetadataContainer& GetMetadata() const { return Metadata; }
+  const std::string& GetPathUrl() const { return PathUrl; }
+
+  std::string GetOneSDocumentId() const;
+  void SetOneSDocumentId(std::string value);
+  std::optional<bool> GetHasCustomPrintForm() const;
+  void SetHasCustomPrintForm(bool value);
+  std::shared_ptr<zendra::message::EntitiesTree> GetMessage() const;
+  void SetMessage(std::shared_ptr<zendra::message::EntitiesTree> value);
+  // Empty until stored. The first bytes stored stay: a later Set keeps them
+  // and returns their view, so every view handed out stays valid while the
+  // document lives. Storing empty bytes stores nothing.
+  std::span<const std::byte> GetPrintForm() const;
+  std::span<const std::byte> SetPrintForm(std::vector<std::byte> bytes);
+  std::span<const std::byte> GetZipArchive() const;
+  std::span<const std::byte> SetZipArchive(std::vector<std::byte> bytes);
+
+ private:
+  void ComputeRoles();
+
+  description::FlatDocumentTypeInfo TypeInfo;
+  int ParticipantRole = kRoleNone;
+  int PendingSigner = 0;
+  std::shared_ptr<box::Box> Box;
+  std::shared_ptr<box::Box> FromBox;
+  std::shared_ptr<box::Department> FromDepartment;
+  std::shared_ptr<box::Box> ToBox;
+  std::shared_ptr<box::Department> ToDepartment;
+  std::shared_ptr<box::Box> ProxyBox;
+  std::shared_ptr<box::Department> ProxyDepartment;
+  metadata::MetadataContainer Metadata;
+  std::string PathUrl;
+
+  mutable std::mutex cacheLock;
+  std::shared_ptr<zendra::message::EntitiesTree> Message;
+  std::string OneSDocumentId;
+  std::optional<bool> HasCustomPrintForm;
+  std::vector<std::byte> PrintForm;
+  std::vector<std::byte> ZipArchive;
+};
+
+}  // namespace core::zendra::document
