@@ -49,6 +49,9 @@ class EventMessage;
 namespace core::zendra::content::common {
 class Signer;
 }
+namespace core::zendra::document {
+class Document;
+}
 
 namespace core::zendra::api {
 
@@ -177,6 +180,15 @@ class BoxContext {
   void SetClock(utils::Clock& waits) { clock = &waits; }
 
   // Custom print forms.
+
+  // Asks the service which of the documents whose custom print form flag is
+  // not known yet have one, and sets their flags. The documents go in
+  // batches of at most 100, one request each, all started before any is
+  // awaited; failures come out as WaitAll gives them. A document the reply
+  // omits keeps its unknown flag; a reply that names a document its batch did
+  // not ask about ends that batch with std::out_of_range
+  // "invalid map<K, T> key", the flags its earlier items set staying set.
+  void DetectCustomPrintForms(const std::vector<std::shared_ptr<document::Document>>& documents);
 
  private:
   std::shared_ptr<Api> api;

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/api/info/authorized_context_info.h"
 #include "core/domain/document/document_adapter.h"
+#include "foundation/core/utils/http_transport/http_settings.h"
+#include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -93,6 +96,17 @@ std::shared_ptr<core::zendra::document::Document> NumberedDocument(int n, char m
   char entity[37];
   std::snprintf(entity, sizeof entity, "00000000-0000-0000-0000-%012d", n);
   return MakeDocument(Record(std::string(8, m) + "-1111-1111-1111-111111111111", entity, 1));
+}
+
+std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::string& url) {
+  using namespace core::zendra::api;
+  auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
+      std::make_shared<core::utils::http_transport::HttpSettings>());
+  client->SetBaseUrl(url);
+  return std::make_shared<BoxContext>(
+      std::make_shared<Api>(client),
+      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "token", info::Credentials{"login", "password"}),
+      MakeBox(kOwnBox), info::BoxContextInfo::kLocalEmployee);
 }
 
 }  // namespace document_fixtures

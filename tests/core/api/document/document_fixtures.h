@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/box_context.h"
 #include "core/api/document/document.h"
 #include "core/domain/box/box.h"
 #include "core/domain/document_type/document_type.h"
@@ -36,5 +37,9 @@ std::shared_ptr<core::zendra::document::Document> MakeDocument(const Zendra::Api
 
 // Documents with GUID ids: message `m`, entity number `n`.
 std::shared_ptr<core::zendra::document::Document> NumberedDocument(int n, char m = '1');
+
+// A box context of the own box over the service at `url`; it sends nothing
+// when made.
+std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::string& url);
 
 }  // namespace document_fixtures
