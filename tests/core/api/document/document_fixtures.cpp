@@ -36,7 +36,7 @@ std::shared_ptr<core::zendra::box::Box> MakeBox(const std::string& boxId, const 
   return std::make_shared<core::zendra::box::Box>(organization, *box);
 }
 
-description::FlatDocumentTypeInfo TypeInfo(int titles) {
+proto::Documents::Types::DocumentTypeDescriptionV2 UtdType(int titles) {
   proto::Documents::Types::DocumentTypeDescriptionV2 type;
   type.set_name("UniversalTransferDocument");
   type.set_title("УПД");
@@ -60,7 +60,11 @@ description::FlatDocumentTypeInfo TypeInfo(int titles) {
       item->set_source(0);
     }
   }
-  auto [name, made] = description::MakeDocumentType(type);
+  return type;
+}
+
+description::FlatDocumentTypeInfo TypeInfo(int titles) {
+  auto [name, made] = description::MakeDocumentType(UtdType(titles));
   auto data = std::make_shared<description::FlatDocumentTypeData>();
   data->Id = {name, "СЧФДОП", "utd970"};
   data->Type = made;

@@ -11,6 +11,7 @@
 #include "core/domain/box/box.h"
 #include "core/domain/document_type/document_type.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace document_fixtures {
 
@@ -24,6 +25,7 @@ std::shared_ptr<core::zendra::box::Box> MakeBox(const std::string& boxId,
 
 // UniversalTransferDocument / СЧФДОП / utd970 with `titles` titles; the
 // first describes DocumentNumber (text) and DocumentDate (date).
+Zendra::Api::Proto::Documents::Types::DocumentTypeDescriptionV2 UtdType(int titles = 1);
 core::zendra::document::description::FlatDocumentTypeInfo TypeInfo(int titles = 1);
 
 // A document record of that type, `messageId` + `entityId`.
