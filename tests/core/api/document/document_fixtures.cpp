@@ -46,11 +46,16 @@ proto::Documents::Types::DocumentTypeDescriptionV2 UtdType(int titles) {
   auto* version = function->add_versions();
   version->set_version("utd970");
   version->set_isactual(true);
+  version->set_supportscontentpatching(false);
+  version->set_supportsencrypting(false);
+  version->set_supportspredefinedrecipienttitle(false);
+  version->set_supportscorrectionrequest(false);
   for (int index = 0; index < titles; ++index) {
     auto* title = version->add_titles();
     title->set_isformal(true);
     title->set_titleindex(index);
     title->mutable_signerinfo()->set_signertype(1);
+    title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
     if (index != 0) continue;
     for (const auto& [id, kind] : {std::pair{"DocumentNumber", 0}, std::pair{"DocumentDate", 3}}) {
       auto* item = title->add_metadataitems();

@@ -1,0 +1,58 @@
+#include "core/api/document/document_factory.h"
+
+#include <utility>
+
+#include "core/api/box_context.h"
+#include "core/domain/box/box.h"
+#include "core/domain/message/entities_tree.h"
+#include "core/domain/message/message.h"
+#include "zendra/api/proto/docflow/docflow.pb.h"
+#include "zendra/api/proto/documents/document.pb.h"
+
+namespace core::zendra::api {
+
+namespace {
+
+// A box the service does not know comes back as a box with only its id.
+constexpr int kBoxOrPlaceholder = 2;
+
+}  // namespace
+
+DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
+                                    std::shared_ptr<zendra::message::EntitiesTree> source) {
+  auto typeInfo = context.GetDocumentType({adapter.TypeNamedId, adapter.Function, adapter.Version});
+  auto current = context.GetBox();
+  const auto& ownId = current->GetBoxId();
+  auto from = context.GetBoxById(adapter.FromBoxId ? *adapter.FromBoxId : ownId, kBoxOrPlaceholder);
+  auto to = context.GetBoxById(adapter.ToBoxId ? *adapter.ToBoxId : ownId, kBoxOrPlaceholder);
+  auto proxy = context.GetBoxById(adapter.ProxyBoxId, kBoxOrPlaceholder);
+  return DocumentCompletion{std::move(source),   std::move(proxy),    std::move(to),      std::move(from),
+                            std::move(current),  std::move(typeInfo), std::move(adapter)};
+}
+
+std::unique_ptr<document::Document> MakeDocument(DocumentCompletion&& completion) {
+  return std::make_unique<document::Document>(std::move(completion.Adapter), std::move(completion.TypeInfo),
+                                              std::move(completion.CurrentBox), std::move(completion.FromBox),
+                                              std::move(completion.ToBox), std::move(completion.ProxyBox),
+                                              std::move(completion.Source));
+}
+
+std::list<std::shared_ptr<document::Document>> MakeDocuments(BoxContext& context,
+                                                             const zendra::message::Message& message) {
+  std::list<std::shared_ptr<document::Document>> documents;
+  for (const auto& tree : message.GetTrees())
+    documents.push_back(MakeDocument(CompleteDocument(context, document::DocumentAdapter(*tree), tree)));
+  return documents;
+}
+
+std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
+                                                 const Zendra::Api::Proto::Documents::Document& record) {
+  return MakeDocument(CompleteDocument(context, document::DocumentAdapter(record), nullptr));
+}
+
+std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
+                                                 const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply) {
+  return MakeDocument(CompleteDocument(context, document::DocumentAdapter(reply), nullptr));
+}
+
+}  // namespace core::zendra::api
