@@ -177,10 +177,18 @@ std::vector<std::byte> Certificate::GetRawData() const {
   return std::vector<std::byte>(bytes, bytes + certificate->cbCertEncoded);
 }
 
+SecretText::~SecretText() { Wipe(text); }
+
 void Certificate::SetPin(const std::string& value) {
+  const std::lock_guard<std::mutex> guard(pinLock);
   if (&value == &pin) return;
   Wipe(pin);
   pin = value;
+}
+
+SecretText Certificate::GetPin() const {
+  const std::lock_guard<std::mutex> guard(pinLock);
+  return SecretText(pin);
 }
 
 bool Certificate::CanEncrypt() const { return HasKeyUsage(extensions, 0xF0); }

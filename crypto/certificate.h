@@ -1,12 +1,14 @@
 #pragma once
 
 // One X.509 certificate over a CryptoAPI context: parsed once when built,
-// then read from any thread without locks. Only the key-container PIN is set
-// later, before signing or decryption reads it; the PIN lives as long as the
-// object and is wiped with it.
+// then read from any thread without locks. Only the key-container PIN changes
+// later (the host may set it while a background signing reads it), so it sits
+// behind its own lock and is read as a copy; the PIN and every copy of it are
+// wiped when they go.
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,20 @@ struct CertificateAlgorithm {
 
 using ExtensionMap = std::map<std::string, const CERT_EXTENSION*>;
 
+// A copy of a secret text, wiped when it goes.
+class SecretText {
+ public:
+  explicit SecretText(const std::string& source) : text(source) {}
+  ~SecretText();
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+
+  const std::string& get() const { return text; }
+
+ private:
+  std::string text;
+};
+
 class CertificateOwnerInfo {
  public:
   CertificateOwnerInfo() = default;
@@ -94,7 +110,8 @@ class Certificate {
   std::uint8_t GetIssuePeriodFlags() const { return issuePeriodFlags; }
   int GetOwnerType() const { return ownerType; }
   void SetPin(const std::string& value);
-  const std::string& GetPin() const { return pin; }
+  // A copy of the PIN taken under its lock, for one use of the key.
+  SecretText GetPin() const;
   bool CanEncrypt() const;
   bool IsQualified() const;
 
@@ -102,6 +119,7 @@ class Certificate {
   void ParseCertInfo(const CERT_INFO* info);
 
   CertContextPtr context;
+  mutable std::mutex pinLock;
   std::string pin;
   std::string serialNumber;
   std::string thumbprint;

@@ -48,7 +48,8 @@ std::vector<std::byte> SignDetached(const std::shared_ptr<Certificate>& certific
   parameters.rgpMsgCert = messageCertificates.data();
 
   CryptProvPtr provider(AcquirePrivateKey(parameters.pSigningCert, CRYPT_ACQUIRE_SILENT_FLAG).second);
-  SetKeyExchangePin(provider.get(), certificate->GetPin());
+  const SecretText pin = certificate->GetPin();
+  SetKeyExchangePin(provider.get(), pin.get());
   return SignMessage(parameters, data);
 }
 
@@ -67,10 +68,12 @@ bool VerifyDetachedSignature(const std::vector<std::byte>& signature, const std:
 
 bool DecryptForRecipient(HCRYPTMSG message, DWORD recipientIndex, const std::shared_ptr<Certificate>& certificate,
                          std::vector<std::byte>& output) {
-  const DWORD flags = certificate->GetPin().empty() ? 0 : CRYPT_ACQUIRE_SILENT_FLAG;
+  // One copy for both steps, so that a PIN set meanwhile cannot split them.
+  const SecretText pin = certificate->GetPin();
+  const DWORD flags = pin.get().empty() ? 0 : CRYPT_ACQUIRE_SILENT_FLAG;
   const auto [keySpec, handle] = AcquirePrivateKey(certificate->GetContext(), flags);
   CryptProvPtr provider(handle);
-  SetKeyExchangePin(provider.get(), certificate->GetPin());
+  SetKeyExchangePin(provider.get(), pin.get());
   CMSG_CTRL_DECRYPT_PARA parameters{sizeof(CMSG_CTRL_DECRYPT_PARA), provider.get(), keySpec, recipientIndex};
   if (!CryptMsgControl(message, CMSG_CRYPT_RELEASE_CONTEXT_FLAG, CMSG_CTRL_DECRYPT, &parameters)) return false;
   provider.release();  // the message owns it now
