@@ -64,6 +64,14 @@ BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
 
 BSTR ToBstr(std::string_view text, std::string_view encoding) { return ToBstr(text.data(), text.size(), encoding); }
 
+HRESULT OptionalStringToBstr(BSTR* result, const std::optional<std::string>& text) {
+  if (result == nullptr) return E_POINTER;
+  BSTR converted = ToBstr(text ? std::string_view(*text) : std::string_view(), "UTF-8");
+  if (converted == nullptr) return E_OUTOFMEMORY;
+  *result = converted;
+  return S_OK;
+}
+
 BSTR ZendraIdToBstr(const core::zendra::id::ZendraId& id) {
   if (id.IsEmpty()) return ToBstr(std::string_view(), "UTF-8");
   return ToBstr(id.Text(), "UTF-8");

@@ -34,6 +34,10 @@ std::string FromBstr(BSTR text);
 // a failed allocation a null one.
 BSTR ToBstr(std::string_view text, std::string_view encoding);
 BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding);
+// A getter's optional text: a present one converted from UTF-8, an absent one
+// as a new empty BSTR. E_POINTER for a null out pointer, E_OUTOFMEMORY when
+// the BSTR cannot be made, else S_OK.
+HRESULT OptionalStringToBstr(BSTR* result, const std::optional<std::string>& text);
 // "" for the empty id, else its text.
 BSTR ZendraIdToBstr(const core::zendra::id::ZendraId& id);
 // "" for the empty id, else its text, or its address form when asked.
