@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/certificate_storage.h"
@@ -164,6 +166,31 @@ TEST_F(CmsTest, SigningNeedsACertificateWithAKey) {
   const auto certificate = FindPersonalCertificate(locked.thumbprint);
   certificate->SetPin("wrong");
   EXPECT_EQ(CryptoErrorId([&] { SignDetached(certificate, AsBytes(std::string("x"))); }), 101);
+}
+
+// The host may set the PIN again while a background task signs with the same
+// record: every signing sees one whole PIN, never one half rewritten.
+TEST_F(CmsTest, SigningWhileThePinIsSetAgain) {
+  const auto issued = Personal("Shared", ztest::KeyKind::Ec, "12345678");
+  const auto certificate = FindPersonalCertificate(issued.thumbprint);
+  certificate->SetPin("12345678");
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    const std::string pin = "12345678";
+    while (!done.load()) certificate->SetPin(pin);
+  });
+  const auto data = AsBytes(std::string("data"));
+  int signedCount = 0;
+  for (int i = 0; i < 20; ++i) {
+    try {
+      if (VerifyDetachedSignature(SignDetached(certificate, data), data)) ++signedCount;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  done = true;
+  host.join();
+  EXPECT_EQ(signedCount, 20);
 }
 
 TEST_F(CmsTest, SignsWithGostKeys) {
