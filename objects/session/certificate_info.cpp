@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
+#include "addin/details/errors/com_exception.h"
 #include "addin/details/member_result.h"
 #include "core/names/settings_names.h"
 #include "crypto/certificate.h"
@@ -122,6 +123,9 @@ std::shared_ptr<Certificate> CCertificateInfo::FromVariant(const VARIANT& value)
   // Only views made by this component: the object behind the interface is
   // confirmed to be ours before its record is read.
   ATL::CComVariant plain = DerefVariant(value);
+  if (plain.vt == VT_DISPATCH && plain.pdispVal == nullptr) {
+    addin::details::errors::ThrowComException(E_POINTER, addin::errors::E_COM_ERROR);
+  }
   if (plain.vt == VT_DISPATCH) {
     if (auto* view = OwnObject<CCertificateInfo>(plain.pdispVal)) return view->certificate;
     if (auto* view = OwnObject<CVerifiedCertificateInfo>(plain.pdispVal)) return view->GetCertificate();

@@ -49,7 +49,8 @@ class CCertificateInfo : public CertificateViewBase<CCertificateInfo, ICertifica
   static ATL::CComPtr<ICertificateInfo> Wrap(const std::shared_ptr<core::utils::crypto::Certificate>& certificate);
   // The certificate (the same record) behind a certificate view of this
   // component that the host passes back, following a by-reference VARIANT.
-  // Anything else raises E_INTERFACE_CAST.
+  // A null object raises the ComException of E_POINTER, anything else
+  // E_INTERFACE_CAST.
   static std::shared_ptr<core::utils::crypto::Certificate> FromVariant(const VARIANT& value);
 
   STDMETHOD(get_OwnerType)(BSTR* value) override;

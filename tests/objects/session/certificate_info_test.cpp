@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "addin/details/errors/com_exception.h"
 #include "addin/details/host_level.h"
 #include "core/domain/certificate/verified_certificate.h"
 #include "crypto/certificate.h"
@@ -30,7 +31,6 @@ using core::zendra::certificate::VerifiedCertificate;
 using ztest::CallResult;
 using ztest::LateBoundObject;
 
-constexpr HRESULT kInterfaceCast = static_cast<HRESULT>(0x800406B5u);
 constexpr std::int64_t kTenOClockTicks = 638448840000000000;  // 2024-03-01 10:00 UTC
 constexpr double kTenOClockDate = 45352.0 + 10.0 / 24.0;
 
@@ -265,6 +265,12 @@ TEST_F(Certificates, FromVariantTakesOnlyOurViews) {
     } catch (const core::utils::exception::Exception& e) {
       EXPECT_STREQ(e.what(), "E_INTERFACE_CAST");
     }
+  }
+  try {
+    CCertificateInfo::FromVariant(ATL::CComVariant(static_cast<IDispatch*>(nullptr)));
+    ADD_FAILURE() << "accepted a null object";
+  } catch (const addin::details::errors::ComException& e) {
+    EXPECT_EQ(e.GetHresult(), E_POINTER);
   }
 }
 
