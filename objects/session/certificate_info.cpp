@@ -153,6 +153,9 @@ STDMETHODIMP CVerificationInfo::get_VerificationDate(DATE* value) {
 
 ATL::CComPtr<IVerifiedCertificateInfo> CVerifiedCertificateInfo::Wrap(
     std::shared_ptr<core::zendra::certificate::VerifiedCertificate> verified) {
+  if (!verified || !verified->GetCertificate()) {
+    throw core::utils::exception::Exception(addin::errors::E_COM_CREATE_APP_DISPATCH);
+  }
   auto [itf, object] = CreateInstance();
   object->verified = std::move(verified);
   object->verificationInfo = CVerificationInfo::Wrap(object->verified->GetVerificationDate());

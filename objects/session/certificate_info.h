@@ -76,6 +76,7 @@ class CVerificationInfo : public ComClassBase<CVerificationInfo, IVerificationIn
 
 class CVerifiedCertificateInfo : public CertificateViewBase<CVerifiedCertificateInfo, IVerifiedCertificateInfo> {
  public:
+  // As CCertificateInfo::Wrap, also for a verdict without a certificate.
   static ATL::CComPtr<IVerifiedCertificateInfo> Wrap(
       std::shared_ptr<core::zendra::certificate::VerifiedCertificate> verified);
 

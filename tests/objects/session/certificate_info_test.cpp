@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -287,11 +288,19 @@ TEST_F(Certificates, SetPinReachesTheSharedRecord) {
 }
 
 TEST_F(Certificates, WrapRefusesAnEmptyCertificate) {
-  try {
-    CCertificateInfo::Wrap(nullptr);
-    ADD_FAILURE() << "wrapped an empty certificate";
-  } catch (const core::utils::exception::Exception& e) {
-    EXPECT_STREQ(e.what(), "E_COM_CREATE_APP_DISPATCH");
+  const std::function<void()> wraps[] = {
+      [] { CCertificateInfo::Wrap(nullptr); },
+      [] { CVerifiedCertificateInfo::Wrap(nullptr); },
+      [] {
+        CVerifiedCertificateInfo::Wrap(std::make_shared<VerifiedCertificate>(nullptr, true, core::utils::DateTime(), 1));
+      }};
+  for (const auto& wrap : wraps) {
+    try {
+      wrap();
+      ADD_FAILURE() << "wrapped an empty certificate";
+    } catch (const core::utils::exception::Exception& e) {
+      EXPECT_STREQ(e.what(), "E_COM_CREATE_APP_DISPATCH");
+    }
   }
 }
 
