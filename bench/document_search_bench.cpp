@@ -21,6 +21,7 @@
 
 #include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
+#include "bench/search_result_fixture.h"
 #include "core/api/api.h"
 #include "core/api/box_context.h"
 #include "core/api/get_documents_filter.h"
@@ -37,49 +38,10 @@ constexpr int kDocuments = 10000;
 constexpr int kPage = 100;
 constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
 
-std::string Key(int i) { return "index-key-" + std::to_string(100000 + i); }
-
-// A page as the service gives it: every required field set and the optional
-// ones a search result usually carries.
 std::string PageBody(int from, int count) {
   DocumentList list;
   list.set_totalcount(kDocuments);
-  for (int i = from; i < from + count; ++i) {
-    auto* d = list.add_documents();
-    const std::string n = std::to_string(100000 + i);
-    d->set_indexkey(Key(i));
-    d->set_messageid("6f1b7a3e-0c2d-4e5f-9a8b-7c6d5e" + n);
-    d->set_entityid("0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a" + n);
-    d->set_extranumber4(638448480000000000 + i);
-    d->set_counteragentboxid("99999999-8888-7777-6666-555555" + n);
-    d->set_filename("Счёт-фактура № " + n + ".xml");
-    d->set_departmentid("00000000-0000-0000-0000-000000000000");
-    d->set_timestampticks(638448480000000000 + i * 10000LL);
-    d->set_packetid("a1b2c3d4-e5f6-a7b8-c9d0-e1f2a3" + n);
-    auto* custom = d->add_customdata();
-    custom->set_key("1CDocumentId");
-    custom->set_value("doc-" + n);
-    d->set_typenamedid("UniversalTransferDocument");
-    d->set_documentfunction("СЧФДОП");
-    d->set_workflowid(1);
-    d->set_title("УПД");
-    d->set_version("utd820_05_01_02_hyphen");
-    auto* receipt = d->mutable_recipientreceiptmetadata();
-    receipt->set_receiptstatus(receipt->receiptstatus());
-    auto* confirmation = d->mutable_confirmationmetadata();
-    confirmation->set_receiptstatus(confirmation->receiptstatus());
-    confirmation->set_datetimeticks(638448480000000000);
-    d->set_recipientresponsestatus(d->recipientresponsestatus());
-    auto* amendment = d->mutable_amendmentrequestmetadata();
-    amendment->set_amendmentflags(0);
-    amendment->set_receiptstatus(amendment->receiptstatus());
-    d->set_lockmode(d->lockmode());
-    auto* sender = d->mutable_senderreceiptmetadata();
-    sender->set_receiptstatus(sender->receiptstatus());
-    auto* status = d->mutable_docflowstatus()->mutable_primarystatus();
-    status->set_severity("Info");
-    status->set_text("Подписан контрагентом");
-  }
+  for (int i = from; i < from + count; ++i) bench::AddSearchResult(list, i);
   if (!list.IsInitialized()) std::abort();
   return list.SerializeAsString();
 }
@@ -96,19 +58,11 @@ class PagedServer {
   PagedServer() {
     pages_[""] = Response(PageBody(0, kPage));
     for (int from = kPage; from <= kDocuments; from += kPage)
-      pages_[Key(from - 1)] = Response(PageBody(from, from < kDocuments ? kPage : 0));
+      pages_[bench::SearchResultKey(from - 1)] = Response(PageBody(from, from < kDocuments ? kPage : 0));
     missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    listener_ = bench::ListenOnLoopback(64, port_);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~PagedServer() {
-    stop_ = true;
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
-    thread_.join();
   }
 
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url() const { return server_.url(); }
   std::size_t largest_reply() const {
     std::size_t largest = 0;
     for (const auto& [key, reply] : pages_) largest = std::max(largest, reply.size());
@@ -123,33 +77,10 @@ class PagedServer {
     return page == pages_.end() ? missing_ : page->second;
   }
 
-  void Serve() {
-    while (!stop_) {
-      const int client = accept(listener_, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      const std::string& reply = Find(request);
-      for (std::size_t sent = 0; sent < reply.size();) {
-        const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      close(client);
-    }
-  }
-
   std::map<std::string, std::string> pages_;
   std::string missing_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  // Last: it answers from the pages above until it is gone.
+  bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Find(head); }, 64};
 };
 
 PagedServer& Server() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // A server on 127.0.0.1 that reads each connection's request head, answers
-// with one fixed reply and closes the connection, so that every client pays
-// for a connection per request.
+// with one fixed reply (or the reply a router picks for the head) and closes
+// the connection, so that every client pays for a connection per request.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,11 +33,15 @@ inline int ListenOnLoopback(int backlog, int& port) {
 
 class LoopbackServer {
  public:
-  // `reply` is sent byte for byte: status line, headers and body.
-  explicit LoopbackServer(std::string reply) : reply_(std::move(reply)) {
-    listener_ = ListenOnLoopback(16, port_);
-    thread_ = std::thread([this] { Serve(); });
+  // The reply for a request head, sent byte for byte: status line, headers
+  // and body. It must stay valid while the server lives.
+  using Router = std::function<const std::string&(const std::string& head)>;
+
+  explicit LoopbackServer(std::string reply, int backlog = 16)
+      : reply_(std::move(reply)), router_([this](const std::string&) -> const std::string& { return reply_; }) {
+    Start(backlog);
   }
+  explicit LoopbackServer(Router router, int backlog = 16) : router_(std::move(router)) { Start(backlog); }
   ~LoopbackServer() {
     stop_ = true;
     shutdown(listener_, SHUT_RDWR);
@@ -50,6 +55,11 @@ class LoopbackServer {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
+  void Start(int backlog) {
+    listener_ = ListenOnLoopback(backlog, port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
   void Serve() {
     while (!stop_) {
       const int client = accept(listener_, nullptr, nullptr);
@@ -61,8 +71,9 @@ class LoopbackServer {
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
       }
-      for (std::size_t sent = 0; sent < reply_.size();) {
-        const ssize_t n = send(client, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+      const std::string& reply = router_(request);
+      for (std::size_t sent = 0; sent < reply.size();) {
+        const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
       }
@@ -71,6 +82,7 @@ class LoopbackServer {
   }
 
   std::string reply_;
+  Router router_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

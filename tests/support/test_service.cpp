@@ -703,6 +703,13 @@ std::vector<Received> TestService::requests() const {
   return state_->received;
 }
 
+std::size_t TestService::sent(std::string_view prefix) const {
+  std::size_t count = 0;
+  for (const auto& request : requests())
+    if (std::string_view(request.target).substr(0, prefix.size()) == prefix) ++count;
+  return count;
+}
+
 std::size_t TestService::request_count() const {
   std::lock_guard guard(state_->lock);
   return state_->received.size();

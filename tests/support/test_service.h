@@ -177,6 +177,8 @@ class TestService {
 
   std::vector<Received> requests() const;
   std::size_t request_count() const;
+  // How many requests have a target that starts with `prefix`.
+  std::size_t sent(std::string_view prefix) const;
   // Waits until at least `count` requests have arrived; false on time-out.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 

@@ -79,12 +79,7 @@ class ApiCacheTest : public ::testing::Test {
     return client;
   }
 
-  std::size_t Sent(const std::string& path) {
-    std::size_t count = 0;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(path, 0) == 0) ++count;
-    return count;
-  }
+  std::size_t Sent(const std::string& path) const { return service.sent(path); }
 
   TestService service;
   std::shared_ptr<Api> api;

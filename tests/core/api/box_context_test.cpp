@@ -132,12 +132,7 @@ class BoxContextTest : public ::testing::Test {
                                                                      Credentials{"login", "password"}));
   }
 
-  std::size_t Sent(const std::string& path) {
-    std::size_t count = 0;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(path, 0) == 0) ++count;
-    return count;
-  }
+  std::size_t Sent(const std::string& path) const { return service.sent(path); }
 
   TestService service;
   std::shared_ptr<HttpSettings> settings = std::make_shared<HttpSettings>();

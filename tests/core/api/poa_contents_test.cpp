@@ -95,12 +95,7 @@ class PowerOfAttorneyContentsTest : public ::testing::Test {
     return client;
   }
 
-  std::size_t Sent(const std::string& path) {
-    std::size_t count = 0;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(path + "?", 0) == 0) ++count;
-    return count;
-  }
+  std::size_t Sent(const std::string& path) const { return service.sent(path + "?"); }
 
   // "N-3" described with the chain N-0, N-1, N-2, attached under the document.
   std::shared_ptr<PowerOfAttorney> AskWithChain() {

@@ -160,12 +160,7 @@ class ReferenceDataTest : public ::testing::Test {
   }
 
   // Requests whose target starts with `prefix`.
-  std::size_t Sent(const std::string& prefix) const {
-    std::size_t count = 0;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(prefix, 0) == 0) ++count;
-    return count;
-  }
+  std::size_t Sent(const std::string& prefix) const { return service.sent(prefix); }
 
   test_support::TestService service;
   std::shared_ptr<core::zendra::api::Api> api;
