@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/domain/document/document_id.h"
 #include "core/domain/id/zendra_id.h"
@@ -28,6 +29,8 @@ class BoxEventRecord {
                  std::string extraText);
 
   void SetSignatureEntityId(std::string value) { SignatureEntityId = std::move(value); }
+  // The feed names a lone signature without an attachment type "Accept".
+  void SetEventType(std::string value) { EventType = std::move(value); }
 
   const DocumentId& GetDocumentId() const { return Id; }
   const std::string& GetEventId() const { return EventId; }
