@@ -20,6 +20,7 @@
 #include "support/jump_clock.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 
 namespace {
@@ -71,10 +72,40 @@ events::Message Letter(const std::string& id, const std::vector<events::Entity>&
   return *builder.Build();
 }
 
-// The first letter: doc1 (type 41, "a.xml") signed by sig1.
+// Setting a field to its own value marks it present.
+#define PRESENT(message, field) (message).set_##field((message).field())
+
+// A document record of the type, with every field the wire needs.
+Zendra::Api::Proto::Documents::Document DocumentInfo(const std::string& entityId,
+                                                     Zendra::Api::Proto::Documents::DocumentTypeEnum::DocumentType type) {
+  Zendra::Api::Proto::Documents::Document document;
+  document.set_messageid(fixtures::kMessageId);
+  document.set_entityid(entityId);
+  document.set_documenttype(type);
+  PRESENT(document, extranumber4);
+  PRESENT(document, typenamedid);
+  PRESENT(document, documentfunction);
+  PRESENT(document, workflowid);
+  PRESENT(document, title);
+  PRESENT(*document.mutable_recipientreceiptmetadata(), receiptstatus);
+  PRESENT(*document.mutable_confirmationmetadata(), receiptstatus);
+  PRESENT(*document.mutable_confirmationmetadata(), datetimeticks);
+  PRESENT(document, recipientresponsestatus);
+  PRESENT(*document.mutable_amendmentrequestmetadata(), amendmentflags);
+  PRESENT(*document.mutable_amendmentrequestmetadata(), receiptstatus);
+  PRESENT(document, lockmode);
+  PRESENT(*document.mutable_senderreceiptmetadata(), receiptstatus);
+  PRESENT(document, version);
+  PRESENT(*document.mutable_docflowstatus()->mutable_primarystatus(), severity);
+  return document;
+}
+
+// The first letter: doc1 (a UTD, attachment type 41, "a.xml") signed by sig1.
 events::Message FirstLetter() {
   auto doc1 = fixtures::Attachment("doc1", "", 41, fixtures::Minute(1));
   doc1.set_filename("a.xml");
+  *doc1.mutable_documentinfo() =
+      DocumentInfo("doc1", Zendra::Api::Proto::Documents::DocumentTypeEnum::UniversalTransferDocument);
   return Letter(fixtures::kMessageId, {doc1, fixtures::Signature("sig1", "doc1", fixtures::Minute(2))});
 }
 
@@ -195,6 +226,7 @@ TEST_F(EventFeed, PagesWhoseEventsYieldNothingArePassedOver) {
   EXPECT_EQ(record.GetDocumentId().messageId, fixtures::kMessageId);
   EXPECT_EQ(record.GetEventId(), "e6");
   EXPECT_EQ(record.GetExtraText(), "a.xml");
+  EXPECT_EQ(record.GetDocumentTypeName(), "UniversalTransferDocument");
   EXPECT_EQ(record.GetDirection(), "Inbound");
   EXPECT_EQ(record.GetCounteragentBoxId().Text(), fixtures::kSenderBox);
   EXPECT_EQ(record.GetTimestamp().ToTicks(),
@@ -235,6 +267,8 @@ TEST_F(EventFeed, EntityPatchesYieldARecordEachThatResolves) {
   const auto list = feed.GetDocumentEventList("m1");
 
   EXPECT_EQ(Summary(list), (std::vector<std::string>{"doc1 doc1  MetaModify", "rcpt rcpt  MetaModify"}));
+  // The type is the one of the document that the patched entity belongs to.
+  EXPECT_EQ(list.Events[1].GetDocumentTypeName(), "UniversalTransferDocument");
   EXPECT_EQ(Downloads(fixtures::kMessageId), 2u);  // the missing entity reloads the cached message once
 }
 
