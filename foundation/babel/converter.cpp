@@ -23,11 +23,37 @@ const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 
 std::string NameUpToNul(std::string_view name) { return std::string(name.substr(0, name.find('\0'))); }
 
+// With "//IGNORE" glibc skips what the target lacks but still ends the call
+// with EILSEQ, at the end of the input or, for long inputs, part way through
+// it with progress made: either way the conversion goes on.
+bool Skipped(bool ignoring, std::size_t rc) { return ignoring && rc == static_cast<std::size_t>(-1) && errno == EILSEQ; }
+
+// glibc reports a full output before it looks at what would be skipped:
+// whether anything but skipped input remains.
+bool OnlySkippedRemain(iconv_t cd, char* in, std::size_t in_left) {
+  while (in_left != 0) {
+    char scratch[16];
+    char* out = scratch;
+    std::size_t out_left = sizeof scratch;
+    const std::size_t before = in_left;
+    const std::size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
+    if (out_left != sizeof scratch) return false;
+    if (!Skipped(true, rc) || in_left == before) return rc != static_cast<std::size_t>(-1) && in_left == 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 Converter::Converter(std::string_view source, std::string_view target) : descriptor_(nullptr) {
   const std::string from(details::iconv_name(NameUpToNul(source)));
-  const std::string to(details::iconv_name(NameUpToNul(target)));
+  // The suffix stays off the name while it is translated.
+  constexpr std::string_view kIgnore = "//IGNORE";
+  std::string to = NameUpToNul(target);
+  ignoring_ = to.ends_with(kIgnore);
+  if (ignoring_) to.resize(to.size() - kIgnore.size());
+  to = std::string(details::iconv_name(to));
+  if (ignoring_) to += kIgnore;
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == kClosed) {
     if (errno == EINVAL) throw BabelException(errors::kConversionNotSupported);
@@ -36,12 +62,14 @@ Converter::Converter(std::string_view source, std::string_view target) : descrip
   descriptor_ = cd;
 }
 
-Converter::Converter(Converter&& other) noexcept : descriptor_(std::exchange(other.descriptor_, nullptr)) {}
+Converter::Converter(Converter&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, nullptr)), ignoring_(other.ignoring_) {}
 
 Converter& Converter::operator=(Converter&& other) noexcept {
   if (this != &other) {
     if (descriptor_ != nullptr) iconv_close(static_cast<iconv_t>(descriptor_));
     descriptor_ = std::exchange(other.descriptor_, nullptr);
+    ignoring_ = other.ignoring_;
   }
   return *this;
 }
@@ -67,8 +95,13 @@ std::size_t Converter::output_size(std::size_t input_size, const void* input) {
   for (;;) {
     char* out = scratch;
     std::size_t out_left = sizeof scratch;
+    const std::size_t before = in_left;
     std::size_t rc = flushing ? iconv(cd, nullptr, nullptr, &out, &out_left) : iconv(cd, &in, &in_left, &out, &out_left);
     total += sizeof scratch - out_left;
+    if (!flushing && Skipped(ignoring_, rc) && (in_left < before || in_left == 0)) {
+      if (in_left == 0) flushing = true;
+      continue;
+    }
     if (rc == static_cast<std::size_t>(-1)) {
       if (errno != E2BIG) ThrowConversionError(errno);
       continue;
@@ -88,8 +121,14 @@ std::size_t Converter::convert(std::size_t input_size, const void* input, std::s
   char* out = static_cast<char*>(output);
   std::size_t out_left = output_size;
   while (in_left != 0) {
-    if (iconv(cd, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) return kNoRoom;
+    const std::size_t before = in_left;
+    const std::size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
+    if (Skipped(ignoring_, rc) && in_left < before) continue;
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) {
+        if (ignoring_ && OnlySkippedRemain(cd, in, in_left)) break;
+        return kNoRoom;
+      }
       ThrowConversionError(errno);
     }
   }

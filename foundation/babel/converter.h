@@ -11,7 +11,9 @@ namespace babel {
 // are used up to their first NUL; names that the platform's iconv spells
 // otherwise ("x-mac-cyrillic") are translated first. Failures raise
 // BabelException: 5 or 1000 when opening, 2 (invalid input or a character the
-// target lacks), 3 (input ends inside a sequence) or 1001 when converting.
+// target lacks), 3 (input ends inside a sequence) or 1001 when converting. A
+// target that ends in "//IGNORE" drops what it cannot take instead of
+// failing with 2.
 class Converter {
  public:
   // Returned by `convert` when the output does not fit.
@@ -32,6 +34,7 @@ class Converter {
 
  private:
   void* descriptor_;  // iconv_t, or nullptr when moved from
+  bool ignoring_ = false;
 };
 
 // The calling thread's converter for the pair of names as given, opened on

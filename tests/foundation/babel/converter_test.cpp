@@ -81,6 +81,21 @@ TEST(BabelConverter, ReportsIconvFailuresByCode) {
   }
 }
 
+TEST(BabelConverter, IgnoringTargetDropsWhatItLacks) {
+  // glibc stops part way through a long input with EILSEQ; short and long
+  // inputs both convert whole.
+  for (int count : {1, 100000}) {
+    std::string input;
+    for (int i = 0; i < count; ++i) input += "\xD0\xB0\xE2\x9C\x93";  // "а" and a check mark
+    babel::Converter converter("UTF-8", "windows-1251//IGNORE");
+    const std::size_t size = converter.output_size(input.size(), input.data());
+    ASSERT_EQ(size, static_cast<std::size_t>(count)) << count;
+    std::string out(size, '\0');
+    EXPECT_EQ(converter.convert(input.size(), input.data(), out.size(), out.data()), size);
+    EXPECT_EQ(out, std::string(static_cast<std::size_t>(count), '\xE0'));
+  }
+}
+
 TEST(BabelConverter, MovedFromConverterHoldsNothing) {
   babel::Converter a("UTF-8", "UTF-16LE");
   babel::Converter b(std::move(a));
