@@ -291,6 +291,7 @@ STDMETHODIMP CHttpTransport::Send(IHttpRequest* request, IHttpResponse** result)
     libhttp::HttpRequest record(libhttp::HttpMethod::Get, libhttp::Uri{});
     ToLibHttpRequest(record, request);
     libhttp::HttpResponse response = client->Send(record);
+    record.content.reset();  // closes a body file, which may be the file the response goes to
     StoreResponseBody(request, response.body.get(), GetCharset(response.headers));
     ATL::CComPtr<IHttpResponse> wrapped = CHttpResponse::Wrap(std::move(response));
     return ReturnObject(wrapped.p, result);
