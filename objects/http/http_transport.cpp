@@ -97,6 +97,19 @@ Bytes ReadAllBytes(iostreams::IStream& stream) {
   return bytes;
 }
 
+// The whole body as the file's content (created or replaced), copied in
+// pieces: the body is already in memory, and a second whole copy of it would
+// only cost time and memory.
+void WriteWholeFile(const std::string& path, iostreams::IStream& body) {
+  if (body.size() > 2147483647u) throw iostreams::IOStreamsException(iostreams::errors::StreamTooLarge);
+  iostreams::FileStream file(path, iostreams::FileAccess::Write, iostreams::FileMode::CreateAlways, 0, 0);
+  body.seek(0, iostreams::SeekOrigin::Begin);
+  std::vector<std::byte> piece(1 << 16);
+  for (std::uint32_t n; (n = body.read(piece)) != 0;) {
+    for (std::uint32_t done = 0; done < n;) done += file.write({piece.data() + done, n - done});
+  }
+}
+
 Bytes Utf16LeBytes(std::u16string_view text) {
   Bytes bytes(text.size() * 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -229,12 +242,16 @@ void StoreResponseBody(IHttpRequest* request, iostreams::IStream* body, const st
   const ATL::CComBSTR codePage = ReadText(content, &IHttpContent::get_ConvertingCodePage);
   const ATL::CComBSTR filePath = ReadText(content, &IHttpContent::get_FilePath);
   if (body == nullptr) return;
-  Bytes bytes = ReadAllBytes(*body);
   if (filePath.Length() != 0) {
-    if (codePage.Length() != 0 && charset) bytes = ConvertEncoding(bytes, *charset, View(codePage));
-    core::utils::fs::File(std::u16string(View(filePath))).Write(bytes.size(), bytes.data());
+    if (codePage.Length() != 0 && charset) {
+      const Bytes bytes = ConvertEncoding(ReadAllBytes(*body), *charset, View(codePage));
+      core::utils::fs::File(std::u16string(View(filePath))).Write(bytes.size(), bytes.data());
+    } else {
+      WriteWholeFile(FromBstr(filePath), *body);
+    }
     return;
   }
+  Bytes bytes = ReadAllBytes(*body);
   if (charset) bytes = ConvertEncoding(bytes, *charset, u"UTF-16LE");
   const ATL::CComBSTR text = FromUtf16LeBytes(bytes);
   Check(content->put_DataString(text));
