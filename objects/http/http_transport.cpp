@@ -13,6 +13,7 @@
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
+#include "foundation/babel/babel_exception.h"
 #include "foundation/babel/converter.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/win32_exception.h"
@@ -76,7 +77,9 @@ Bytes ConvertEncoding(const Bytes& bytes, std::u16string_view from, std::u16stri
   babel::Converter converter(ToUpperEncodingName(from), ToUpperEncodingName(to) + "//IGNORE");
   const std::size_t size = converter.output_size(bytes.size(), bytes.data());
   Bytes output(size);
-  converter.convert(bytes.size(), bytes.data(), output.size(), output.data());
+  const std::size_t written = converter.convert(bytes.size(), bytes.data(), output.size(), output.data());
+  if (written == babel::Converter::kNoRoom) throw babel::BabelException(babel::errors::kIconvFailed);
+  output.resize(written);
   return output;
 }
 
