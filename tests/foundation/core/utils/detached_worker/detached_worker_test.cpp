@@ -1,0 +1,126 @@
+#include "foundation/core/utils/detached_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/atl/atlbase.h"
+
+namespace {
+
+using core::utils::RunDetached;
+using core::utils::StartDetached;
+using namespace std::chrono_literals;
+
+class TestModule : public ATL::CAtlDllModuleT<TestModule> {};
+
+// Records the module's lock count when the worker destroys what it captured.
+struct Probe {
+  explicit Probe(TestModule& module) : module(module) {}
+  ~Probe() { locksAtDestruction->set_value(module.GetLockCount()); }
+  TestModule& module;
+  std::shared_ptr<std::promise<long>> locksAtDestruction = std::make_shared<std::promise<long>>();
+};
+
+class DetachedWorker : public ::testing::Test {
+ protected:
+  // True once every worker has released the module.
+  bool Unlocked() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (module.GetLockCount() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  TestModule module;
+};
+
+TEST_F(DetachedWorker, DeliversTheResultOnItsOwnThreadWithTheModuleLockedUntilItsStateIsGone) {
+  auto probe = std::make_shared<Probe>(module);
+  auto destroyed = probe->locksAtDestruction->get_future();
+  struct Seen {
+    std::string result;
+    bool error = true;
+    std::thread::id thread;
+    long locks = 0;
+  };
+  std::promise<Seen> seen;
+  RunDetached(
+      [probe = std::move(probe), this] { return "found " + std::to_string(module.GetLockCount()); },
+      [&seen, this](const std::string& result, std::exception_ptr error) {
+        seen.set_value({result, error != nullptr, std::this_thread::get_id(), module.GetLockCount()});
+      },
+      std::string("failed"));
+  auto outcome = seen.get_future();
+  ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+  const auto got = outcome.get();
+  EXPECT_EQ(got.result, "found 1");
+  EXPECT_FALSE(got.error);
+  EXPECT_NE(got.thread, std::this_thread::get_id());
+  EXPECT_EQ(got.locks, 1);
+  ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(destroyed.get(), 1) << "the captures outlived the module lock";
+  EXPECT_TRUE(Unlocked());
+}
+
+// Whatever throws, the completion runs exactly once and the worker ends
+// cleanly (a throw escaping a thread would end the process).
+TEST_F(DetachedWorker, CallsTheCompletionExactlyOnceWhateverThrows) {
+  struct Case {
+    const char* name;
+    bool workThrows;
+    bool completionThrows;
+    std::string expectedResult;
+  };
+  for (const auto& c : {Case{"work fails", true, false, "failed"}, Case{"completion throws", false, true, "done"},
+                        Case{"both throw", true, true, "failed"}}) {
+    SCOPED_TRACE(c.name);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto last = std::make_shared<std::promise<std::pair<std::string, std::string>>>();
+    RunDetached(
+        [c]() -> std::string {
+          if (c.workThrows) throw std::runtime_error("work broke");
+          return "done";
+        },
+        [c, calls, last](const std::string& result, std::exception_ptr error) {
+          std::string message;
+          if (error) {
+            try {
+              std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+              message = e.what();
+            }
+          }
+          if (++*calls == 1) last->set_value({result, message});
+          if (c.completionThrows) throw std::runtime_error("completion broke");
+        },
+        std::string("failed"));
+    auto outcome = last->get_future();
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    const auto [result, message] = outcome.get();
+    EXPECT_EQ(result, c.expectedResult);
+    EXPECT_EQ(message, c.workThrows ? "work broke" : "");
+    ASSERT_TRUE(Unlocked());
+    EXPECT_EQ(calls->load(), 1);
+  }
+}
+
+TEST_F(DetachedWorker, ABodyThatThrowsEndsItsThreadQuietly) {
+  std::promise<void> ran;
+  StartDetached([&ran] {
+    ran.set_value();
+    throw 42;
+  });
+  ASSERT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(Unlocked());
+}
+
+}  // namespace
