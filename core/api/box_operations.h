@@ -1,0 +1,114 @@
+#pragma once
+
+// Box-level work that takes more than one call of the box context: content
+// downloaded once and kept on its entity or document, the message of a
+// document, its print form, custom print form detection, building documents
+// from the service's replies, host document ids and package deletion. A
+// small value over the shared box context: make one on the spot
+// (`BoxOperations(context).GetEntityContent(entity)`); copies share it.
+
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/api/document/document_factory.h"
+#include "core/domain/document/document_id.h"
+#include "core/domain/id/zendra_id.h"
+
+namespace Zendra::Api::Proto::Documents {
+class Document;
+class DocumentsMoveOperation;
+}  // namespace Zendra::Api::Proto::Documents
+namespace Zendra::Api::Proto::Docflow {
+class DocumentWithDocflowV3;
+}
+namespace core::zendra::message {
+class Entity;
+class EntitiesTree;
+class Message;
+}  // namespace core::zendra::message
+namespace core::zendra::user::employee {
+class EmployeeV2;
+}
+namespace core::zendra::box {
+class Box;
+}
+
+namespace core::zendra::api {
+
+class BoxContext;
+
+class BoxOperations {
+ public:
+  using DocumentPtr = std::shared_ptr<document::Document>;
+
+  explicit BoxOperations(std::shared_ptr<BoxContext> context) : context(std::move(context)) {}
+
+  std::shared_ptr<user::employee::EmployeeV2> GetUser(const std::string& userId) const;
+
+  // The entity's content, downloaded and stored on the entity when it holds
+  // none (empty content counts as none, so it is asked for again). The view
+  // stays valid while the entity lives.
+  std::span<const std::byte> GetEntityContent(message::Entity& entity) const;
+
+  // The entity tree of the document within its message. Without
+  // `originalSignature` a tree the document holds is returned as it is, and
+  // one fetched is stored on the document (an empty pointer too, when the
+  // message no longer holds the entity, so the next call asks again). With
+  // it the message is always fetched and the document keeps what it had.
+  std::shared_ptr<message::EntitiesTree> GetDocumentMessage(document::Document& document,
+                                                            bool originalSignature) const;
+
+  // The print form the document holds, or one generated within `limit`
+  // and stored on it. The view stays valid while the document lives.
+  std::span<const std::byte> GetPrintForm(document::Document& document, std::chrono::seconds limit) const;
+
+  // Sets the custom print form flag of every document whose flag is not
+  // known yet, in parallel batches of at most 100 (see
+  // BoxContext::DetectCustomPrintForms). Sends nothing when every flag is
+  // known.
+  void DetectCustomPrintForms(const std::list<DocumentPtr>& documents) const;
+
+  // Documents from the service's three shapes, completed through this
+  // context (see document_factory.h).
+  std::list<DocumentPtr> MakeDocuments(const message::Message& message) const;
+  std::unique_ptr<document::Document> MakeDocument(const Zendra::Api::Proto::Documents::Document& record) const;
+  std::unique_ptr<document::Document> MakeDocument(
+      const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply) const;
+  static DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
+                                             std::shared_ptr<message::EntitiesTree> source);
+
+  // A draft is recycled (its message id is the draft id); anything else is
+  // deleted, the whole message when the entity id is empty.
+  void DeletePackage(const document::DocumentId& id, bool isDraft) const;
+
+  // The host application's ids of documents (see host_document_ids.h).
+  void SetOneSDocumentIds(const std::map<DocumentPtr, std::string>& ids) const;
+  void GetOneSDocumentIds(const std::list<DocumentPtr>& documents) const;
+
+ private:
+  std::shared_ptr<BoxContext> context;
+};
+
+// A move of documents to another department, sent with
+// BoxContext::MoveDocuments.
+class DocumentsMoveRequest {
+ public:
+  DocumentsMoveRequest(const box::Box& box, std::string departmentId);
+
+  void AddDocument(const document::Document& document);
+  // Box id and department id always set (an empty department too), then
+  // the documents in the order added.
+  Zendra::Api::Proto::Documents::DocumentsMoveOperation ToProto() const;
+
+  id::BoxId BoxId;
+  std::string DepartmentId;
+  std::vector<document::DocumentId> DocumentIds;
+};
+
+}  // namespace core::zendra::api

@@ -1,0 +1,143 @@
+#pragma once
+
+// A box over the loopback service that knows the UTD type, answers every box
+// lookup, serves the messages put in `messages` and keeps a key-value store.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/api/box_context.h"
+#include "document_fixtures.h"
+#include "support/message_fixtures.h"
+#include "support/test_service.h"
+#include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
+#include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
+
+namespace operations {
+
+namespace proto = Zendra::Api::Proto;
+using test_support::Received;
+using test_support::Reply;
+
+// Message `n` and its entity `n` as GUID texts.
+inline std::string MessageId(int n) { return "0000000" + std::to_string(n) + "-1111-1111-1111-111111111111"; }
+inline std::string EntityId(int n) { return "0000000" + std::to_string(n) + "-eeee-eeee-eeee-eeeeeeeeeeee"; }
+
+// A UTD record with every field the wire requires.
+inline proto::Documents::Document WireRecord(const std::string& messageId, const std::string& entityId) {
+  auto record = document_fixtures::Record(messageId, entityId, 1);
+  record.set_extranumber4(0);
+  record.set_workflowid(0);
+  record.set_title("");
+  record.mutable_recipientreceiptmetadata()->set_receiptstatus(record.recipientreceiptmetadata().receiptstatus());
+  auto* confirmation = record.mutable_confirmationmetadata();
+  confirmation->set_receiptstatus(confirmation->receiptstatus());
+  confirmation->set_datetimeticks(0);
+  record.set_recipientresponsestatus(record.recipientresponsestatus());
+  auto* amendment = record.mutable_amendmentrequestmetadata();
+  amendment->set_amendmentflags(0);
+  amendment->set_receiptstatus(amendment->receiptstatus());
+  record.set_lockmode(record.lockmode());
+  record.mutable_senderreceiptmetadata()->set_receiptstatus(record.senderreceiptmetadata().receiptstatus());
+  record.mutable_docflowstatus()->mutable_primarystatus();
+  return record;
+}
+
+// A letter holding one UTD per entity number, in that order.
+inline proto::Events::Message Letter(const std::string& messageId, const std::vector<int>& entities) {
+  fixtures::MessageBuilder letter;
+  letter.Proto().set_messageid(messageId);
+  int minute = 1;
+  for (int n : entities) {
+    auto& entity = letter.AddEntity(fixtures::Attachment(EntityId(n), "", 41, fixtures::Minute(minute++)));
+    *entity.mutable_documentinfo() = WireRecord(messageId, EntityId(n));
+  }
+  return *letter.Build();
+}
+
+inline std::string QueryValue(const std::string& target, const std::string& key) {
+  const auto at = target.find(key + "=");
+  if (at == std::string::npos) return {};
+  const auto from = at + key.size() + 1;
+  return target.substr(from, target.find('&', from) - from);
+}
+
+class BoxService : public ::testing::Test {
+ protected:
+  BoxService() {
+    proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
+    *catalogue.add_documenttypes() = document_fixtures::UtdType();
+    service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
+    service.Handle("GET", "/GetBox", [](const Received& request, std::size_t) {
+      const auto id = QueryValue(request.target, "boxId");
+      proto::Box box;
+      box.set_boxid(id);
+      box.set_extratext2("");
+      box.set_extratext6("");
+      auto* organization = box.mutable_organization();
+      organization->set_orgid("0000000a-0000-0000-0000-" + id.substr(24));
+      organization->set_inn("7700000002");
+      organization->set_shortname("Org of " + id);
+      organization->set_counteragentscope(proto::AllOrganizations);
+      organization->set_fnsparticipantid("2BM-" + id);
+      organization->set_isroaming(false);
+      return Reply::With(200, box.SerializeAsString());
+    });
+    service.Handle("GET", "/V5/GetMessage", [this](const Received& request, std::size_t) {
+      std::lock_guard guard(lock);
+      const auto found = messages.find(QueryValue(request.target, "messageId"));
+      if (found == messages.end()) return Reply::With(404, "no such message");
+      return Reply::With(200, found->second.SerializeAsString());
+    });
+    namespace kv = proto::KeyValueStorage;
+    service.Handle("POST", "/V2/KeyValueStorageGet", [this](const Received& request, std::size_t) {
+      kv::KeyValueStorageApiGetRequest asked;
+      asked.ParseFromString(request.body);
+      kv::KeyValueStorageApiGetResponse reply;
+      std::lock_guard guard(lock);
+      for (const auto& key : asked.keys()) {
+        const auto found = store.find(key);
+        if (found == store.end()) continue;
+        auto* entry = reply.add_entries();
+        entry->set_key(key);
+        entry->set_value(found->second);
+      }
+      return Reply::With(200, reply.SerializeAsString());
+    });
+    service.Handle("POST", "/V2/KeyValueStoragePut", [this](const Received& request, std::size_t) {
+      kv::KeyValueStorageApiPutRequest put;
+      put.ParseFromString(request.body);
+      std::lock_guard guard(lock);
+      for (const auto& entry : put.entries()) store[entry.key()] = entry.value();
+      return Reply::With(200);
+    });
+  }
+
+  void Serve(const proto::Events::Message& message) {
+    std::lock_guard guard(lock);
+    messages[message.messageid()] = message;
+  }
+
+  // The requests whose target starts with `prefix`, in arrival order.
+  std::vector<Received> Sent(const std::string& prefix) const {
+    std::vector<Received> matching;
+    for (auto& request : service.requests())
+      if (request.target.rfind(prefix, 0) == 0) matching.push_back(request);
+    return matching;
+  }
+
+  test_support::TestService service;
+  std::shared_ptr<core::zendra::api::BoxContext> context = document_fixtures::MakeContext(service.url());
+  std::mutex lock;
+  std::map<std::string, proto::Events::Message> messages;
+  std::map<std::string, std::string> store;
+};
+
+}  // namespace operations
