@@ -14,6 +14,7 @@
 #include "foundation/errors/errors.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace core::zendra::api {
@@ -186,6 +187,15 @@ std::shared_ptr<power_of_attorney::PowerOfAttorneyContent> BoxContext::GetCached
 void BoxContext::CachePowerOfAttorney(const power_of_attorney::POAId& id,
                                       std::future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>> content) {
   cache.CachePowerOfAttorney(id, std::move(content));
+}
+
+Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult BoxContext::PrevalidatePowerOfAttorney(
+    const utils::crypto::Certificate& certificate, const power_of_attorney::POAId& id) {
+  Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyPrevalidateRequest request;
+  request.mutable_confidantcertificate()->set_certificatethumbprint(certificate.GetThumbprint());
+  return ParseReply<Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult>(
+      api->PrevalidatePowerOfAttorney(std::move(request), info.Box->GetBoxId(), id.registrationNumber,
+                                      id.issuerInn));
 }
 
 Zendra::Api::Proto::Workflows::ParticipantSetting BoxContext::GetWorkflowParticipantSetting(const int& workflowId,

@@ -29,6 +29,9 @@
 namespace Zendra::Api::Proto::Workflows {
 class ParticipantSetting;
 }
+namespace Zendra::Api::Proto::PowersOfAttorney {
+class PowerOfAttorneyPrevalidateResult;
+}
 namespace Zendra::Api::Proto::Documents {
 class DocumentList;
 }
@@ -114,6 +117,10 @@ class BoxContext {
       const power_of_attorney::POAId& id);
   void CachePowerOfAttorney(const power_of_attorney::POAId& id,
                             std::future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>> content);
+  // Asks whether the confidant's certificate may act under the power of
+  // attorney (by the certificate's thumbprint alone).
+  Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult PrevalidatePowerOfAttorney(
+      const utils::crypto::Certificate& certificate, const power_of_attorney::POAId& id);
   // The first setting of the participant type in the workflow's settings, or
   // the default (all fields unset). A copy: the cache may replace the
   // settings at any time.

@@ -6,11 +6,15 @@
 #include "core/api/document/document.h"
 #include "core/api/document/host_document_ids.h"
 #include "core/domain/box/box.h"
+#include "core/domain/power_of_attorney/registration_result.h"
+#include "core/domain/user/user.h"
+#include "foundation/core/utils/run_async.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
 #include "core/domain/message/message.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace core::zendra::api {
 
@@ -98,6 +102,16 @@ Zendra::Api::Proto::Documents::DocumentsMoveOperation DocumentsMoveRequest::ToPr
   operation.set_todepartmentid(DepartmentId);
   for (const auto& id : DocumentIds) id.ToProto(*operation.add_documentids());
   return operation;
+}
+
+std::future<std::shared_ptr<power_of_attorney::Prevalidation>> BoxOperations::PrevalidatePowerOfAttorneyAsync(
+    std::shared_ptr<user::User> user, power_of_attorney::POAId id) const {
+  return utils::RunAsync([context = context, user = std::move(user),
+                          id = std::move(id)]() -> std::shared_ptr<power_of_attorney::Prevalidation> {
+    const auto& certificate = context->GetCertificate();
+    if (!user || !user->isCurrentUser || !certificate) return nullptr;
+    return std::make_shared<power_of_attorney::Prevalidation>(context->PrevalidatePowerOfAttorney(*certificate, id));
+  });
 }
 
 }  // namespace core::zendra::api

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "core/api/document/document_factory.h"
 #include "core/domain/document/document_id.h"
 #include "core/domain/id/zendra_id.h"
+#include "core/domain/power_of_attorney/poa_id.h"
 
 namespace Zendra::Api::Proto::Documents {
 class Document;
@@ -32,8 +34,14 @@ class Entity;
 class EntitiesTree;
 class Message;
 }  // namespace core::zendra::message
+namespace core::zendra::user {
+class User;
+}
 namespace core::zendra::user::employee {
 class EmployeeV2;
+}
+namespace core::zendra::power_of_attorney {
+class Prevalidation;
 }
 namespace core::zendra::box {
 class Box;
@@ -86,6 +94,12 @@ class BoxOperations {
   // A draft is recycled (its message id is the draft id); anything else is
   // deleted, the whole message when the entity id is empty.
   void DeletePackage(const document::DocumentId& id, bool isDraft) const;
+
+  // Started at once on the thread pool: the prevalidation of the power of
+  // attorney for the signed-in user's certificate; an empty pointer, with
+  // nothing sent, for another user or a login session.
+  std::future<std::shared_ptr<power_of_attorney::Prevalidation>> PrevalidatePowerOfAttorneyAsync(
+      std::shared_ptr<user::User> user, power_of_attorney::POAId id) const;
 
   // The host application's ids of documents (see host_document_ids.h).
   void SetOneSDocumentIds(const std::map<DocumentPtr, std::string>& ids) const;

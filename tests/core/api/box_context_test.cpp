@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/api/authorized_context.h"
+#include "core/api/box_operations.h"
 #include "core/content/common/signer.h"
 #include "core/domain/box/box.h"
+#include "core/domain/power_of_attorney/registration_result.h"
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
 #include "crypto/certificate.h"
@@ -26,6 +28,7 @@
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace {
@@ -37,6 +40,7 @@ using core::utils::http_transport::UpdatableHttpClient;
 using core::zendra::api::Api;
 using core::zendra::api::AuthorizedContext;
 using core::zendra::api::BoxContext;
+using core::zendra::api::BoxOperations;
 using core::zendra::api::info::AuthorizedContextInfo;
 using core::zendra::api::info::Credentials;
 using core::zendra::api::info::UnauthorizedContextInfo;
@@ -340,6 +344,46 @@ TEST_F(BoxContextTest, APhysicalPersonsCertificateAttachesAPowerOfAttorneyToAnot
     EXPECT_EQ(certificate, context->GetDefaultSigner()->Certificate);
     EXPECT_EQ("", context->GetInfo().GetCredentials().Login);
   }
+}
+
+TEST_F(BoxContextTest, APowerOfAttorneyIsPrevalidatedOnlyForTheSignedInUsersCertificate) {
+  proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult result;
+  result.mutable_validationstatus()->set_statustext("valid");
+  service.Script("POST", "/PrevalidatePowerOfAttorney", Reply::With(200, result.SerializeAsString()));
+  ztest::TestCa ca;
+  const auto issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Confidant"}}));
+  auto certificate = std::make_shared<core::utils::crypto::Certificate>(issued.der.data(), issued.der.size());
+  auto withCertificate = std::make_shared<AuthorizedContext>(
+      MakeApi(), settings, AuthorizedContextInfo(UnauthorizedContextInfo(), "token", certificate));
+  proto::UserV2 me;
+  me.ParseFromString(MyUser());
+  auto signedIn = std::make_shared<core::zendra::user::User>(me);
+  proto::OrganizationUser colleague;
+  colleague.set_id("user-2");
+  auto other = std::make_shared<core::zendra::user::User>(colleague, "user-1");
+  const core::zendra::power_of_attorney::POAId id("reg 1", "7700000001");
+
+  BoxOperations login(Connect()->GetBoxContext(BoxId(std::string_view(kBoxA)), 0));
+  EXPECT_EQ(nullptr, login.PrevalidatePowerOfAttorneyAsync(signedIn, id).get());
+  BoxOperations operations(withCertificate->GetBoxContext(BoxId(std::string_view(kBoxA)), 0));
+  EXPECT_EQ(nullptr, operations.PrevalidatePowerOfAttorneyAsync(other, id).get());
+  EXPECT_EQ(0u, Sent("/PrevalidatePowerOfAttorney"));
+
+  auto prevalidation = operations.PrevalidatePowerOfAttorneyAsync(signedIn, id).get();
+  ASSERT_NE(nullptr, prevalidation);
+  ASSERT_EQ(1u, Sent("/PrevalidatePowerOfAttorney"));
+  Received sent;
+  for (const auto& request : service.requests())
+    if (request.target.rfind("/PrevalidatePowerOfAttorney", 0) == 0) sent = request;
+  EXPECT_NE(std::string::npos, sent.target.find(std::string("boxId=") + kBoxA)) << sent.target;
+  EXPECT_NE(std::string::npos, sent.target.find("issuerInn=7700000001")) << sent.target;
+  proto::PowersOfAttorney::PowerOfAttorneyPrevalidateRequest request;
+  ASSERT_TRUE(request.ParseFromString(sent.body));
+  EXPECT_EQ(issued.thumbprint, request.confidantcertificate().certificatethumbprint());
+  EXPECT_FALSE(request.confidantcertificate().has_certificatecontent());
+
+  service.Script("POST", "/PrevalidatePowerOfAttorney", Reply::With(500, "down"));
+  EXPECT_THROW(operations.PrevalidatePowerOfAttorneyAsync(signedIn, id).get(), WebException);
 }
 
 TEST_F(BoxContextTest, AWorkflowParticipantSettingIsTheFirstOfItsTypeOrTheDefault) {
