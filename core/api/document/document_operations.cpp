@@ -1,0 +1,273 @@
+#include "core/api/document/document_operations.h"
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "core/api/box_context.h"
+#include "core/api/document/document.h"
+#include "core/content/common/full_name.h"
+#include "core/content/xml/notice_xml_reader.h"
+#include "core/domain/document/message/document_event.h"
+#include "core/domain/document/message/resolution_request_denial_event.h"
+#include "core/domain/document/message/signature.h"
+#include "core/domain/message/entities_tree.h"
+#include "core/domain/message/entity.h"
+#include "core/domain/message/entity_selectors.h"
+#include "core/domain/message/message_info.h"
+#include "core/domain/user/employee.h"
+#include "core/domain/user/user.h"
+#include "crypto/asn1/asn1_exception.h"
+#include "crypto/certificate.h"
+#include "crypto/signature_info.h"
+#include "foundation/core/utils/string/conversions.h"
+
+namespace core::zendra::document {
+
+namespace message {
+bool CompareByCreationTime(const std::shared_ptr<DocumentEvent>& a, const std::shared_ptr<DocumentEvent>& b) {
+  return EarlierEvent(a, b);
+}
+}  // namespace message
+
+namespace {
+
+using zendra::message::Entity;
+using zendra::message::EntitiesTree;
+using NodeType = message::EntityNodeType;
+
+constexpr std::int32_t kAttachment = 1;
+constexpr std::int32_t kSignature = 2;
+
+constexpr std::int32_t kInvoiceCorrectionRequest = 4;
+constexpr std::int32_t kAttachmentComment = 5;
+constexpr std::int32_t kResolution = 23;
+constexpr std::int32_t kResolutionRequest = 24;
+constexpr std::int32_t kResolutionRequestDenial = 25;
+constexpr std::int32_t kXmlSignatureRejection = 28;
+constexpr std::int32_t kRevocationRequest = 29;
+constexpr std::int32_t kTitle = 68;
+
+bool IsNotice(const Entity& entity) {
+  return entity.IsAttachmentOfType(kInvoiceCorrectionRequest) || entity.IsAttachmentOfType(kRevocationRequest) ||
+         entity.IsAttachmentOfType(kXmlSignatureRejection);
+}
+
+std::string Text(std::span<const std::byte> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The parsed CMS signature, nothing when the bytes are not one.
+std::optional<core::utils::crypto::SignatureInfo> Parse(std::span<const std::byte> bytes) {
+  try {
+    return core::utils::crypto::ParseSignature(bytes.size(), bytes.data());
+  } catch (const asn1::Asn1Exception&) {
+    return std::nullopt;
+  }
+}
+
+EventList MakeEventList() { return EventList(&message::CompareByCreationTime); }
+
+}  // namespace
+
+// Reads the texts of one entity at a time; the entity being read is kept
+// while it is read.
+struct DocumentOperations::EntityTextReader {
+  EntityTextReader(api::BoxOperations content, api::BoxOperations users, EntityPtr entity = nullptr)
+      : content(std::move(content)), users(std::move(users)), entity(std::move(entity)) {}
+
+  std::span<const std::byte> Content(Entity& of) const { return content.GetEntityContent(of); }
+
+  std::string Comment();
+  std::string Author(api::BoxContext& context);
+  std::string SignatureComment() const;
+
+  api::BoxOperations content;
+  api::BoxOperations users;
+  EntityPtr entity;
+};
+
+std::string DocumentOperations::EntityTextReader::Comment() {
+  if (entity->IsOfType(kSignature)) return SignatureComment();
+  if (entity->IsAttachmentOfType(kResolution) || entity->IsAttachmentOfType(kResolutionRequest) ||
+      entity->IsAttachmentOfType(kResolutionRequestDenial))
+    return Text(Content(*entity));
+  if (IsNotice(*entity)) {
+    const auto bytes = Content(*entity);
+    content::NoticeXmlReader reader;
+    reader.Load(bytes.data(), bytes.size());
+    return reader.GetText();
+  }
+  return {};
+}
+
+std::string DocumentOperations::EntityTextReader::SignatureComment() const {
+  const auto parent = entity->GetParent();
+  if (!parent) return {};
+  if (parent->IsAttachmentOfType(kRevocationRequest) && !parent->HasAttachment(kResolutionRequest)) return {};
+  const auto grandparent = parent->GetParent();
+  const auto& info = entity->GetMessageInfo();
+  const auto& signer = entity->Proto().signerboxid();
+  if (parent->IsAttachmentOfType(kTitle) && info && id::BoxId(signer) == info->toBoxId &&
+      (!grandparent || !grandparent->IsAttachmentOfType(kTitle)))
+    return {};
+  const auto& comment = parent->FindAttachment(kAttachmentComment);
+  return comment ? Text(Content(*comment)) : std::string();
+}
+
+std::string DocumentOperations::EntityTextReader::Author(api::BoxContext& context) {
+  const auto& proto = entity->Proto();
+  if (proto.has_authoruserid()) {
+    if (const auto user = context.GetUser(entity->GetAuthorUserId())) return user->user->fullName->ToString();
+  }
+  if (IsNotice(*entity)) {
+    const auto bytes = Content(*entity);
+    content::NoticeXmlReader reader;
+    reader.Load(bytes.data(), bytes.size());
+    return reader.GetSignerName();
+  }
+  if (entity->IsOfType(kSignature)) {
+    const auto parsed = Parse(Content(*entity));
+    if (!parsed || !parsed->signerCertificate) return {};
+    return parsed->signerCertificate->GetSubject().Name;
+  }
+  if (entity->IsAttachmentOfType(kResolution)) return proto.resolutioninfo().author();
+  if (entity->IsAttachmentOfType(kResolutionRequest)) return proto.resolutionrequestinfo().author();
+  if (entity->IsAttachmentOfType(kResolutionRequestDenial)) return proto.resolutionrequestdenialinfo().author();
+  return {};
+}
+
+DocumentOperations::DocumentOperations(std::shared_ptr<api::BoxContext> boxContext)
+    : context(std::move(boxContext)),
+      operations(context),
+      textReader(std::make_unique<EntityTextReader>(api::BoxOperations(context), api::BoxOperations(context))) {}
+
+DocumentOperations::DocumentOperations(const DocumentOperations& other)
+    : context(other.context),
+      operations(other.operations),
+      textReader(std::make_unique<EntityTextReader>(*other.textReader)) {}
+
+DocumentOperations& DocumentOperations::operator=(const DocumentOperations& other) {
+  if (this != &other) *this = DocumentOperations(other);
+  return *this;
+}
+
+DocumentOperations::DocumentOperations(DocumentOperations&&) noexcept = default;
+DocumentOperations& DocumentOperations::operator=(DocumentOperations&&) noexcept = default;
+DocumentOperations::~DocumentOperations() = default;
+
+std::string DocumentOperations::GetComment(const DocumentPtr& document, int kind) {
+  const auto tree = operations.GetDocumentMessage(*document, false);
+  if (!tree) return {};
+  const auto& root = tree->GetRoot();
+  EntityPtr entity;
+  switch (kind) {
+    case AttachmentComment:
+      entity = zendra::message::FindContentSignature(tree, 0);
+      break;
+    case SignatureRejectionComment:
+      entity = root->FindAttachment(kXmlSignatureRejection);
+      break;
+    case AmendmentComment:
+      entity = root->FindAttachment(kInvoiceCorrectionRequest);
+      break;
+    case RecipientAttachmentComment:
+      entity = zendra::message::FindContentSignature(tree, 1);
+      break;
+    default:
+      return {};
+  }
+  return entity ? GetEntityComment(entity) : std::string();
+}
+
+std::string DocumentOperations::GetEntityComment(const EntityPtr& entity) {
+  textReader->entity = entity;
+  return textReader->Comment();
+}
+
+std::string DocumentOperations::GetEntityAuthor(const EntityPtr& entity) {
+  textReader->entity = entity;
+  return textReader->Author(*context);
+}
+
+namespace {
+
+using Walk = void (EntitiesTree::*)(const EntitiesTree::Callback&) const;
+using MakeEvent = std::function<std::shared_ptr<message::DocumentEvent>(const std::shared_ptr<Entity>&, NodeType)>;
+
+EventList Collect(api::BoxOperations& operations, Document& document, Walk walk, const MakeEvent& make) {
+  auto events = MakeEventList();
+  const auto tree = operations.GetDocumentMessage(document, false);
+  if (!tree) return events;
+  ((*tree).*walk)([&](std::shared_ptr<Entity> entity, NodeType type) { events.insert(make(entity, type)); });
+  return events;
+}
+
+}  // namespace
+
+EventList DocumentOperations::GetResolutions(const DocumentPtr& document) {
+  return Collect(operations, *document, &EntitiesTree::ForEachResolution, [this](const auto& entity, NodeType type) {
+    auto comment = GetEntityComment(entity);
+    auto author = GetEntityAuthor(entity);
+    return std::make_shared<message::TimelineEvent>(entity, type, std::move(author), std::move(comment));
+  });
+}
+
+EventList DocumentOperations::GetResolutionRequests(const DocumentPtr& document) {
+  return Collect(operations, *document, &EntitiesTree::ForEachResolutionRequest,
+                 [this](const auto& entity, NodeType type) {
+                   auto comment = GetEntityComment(entity);
+                   auto author = GetEntityAuthor(entity);
+                   return std::make_shared<message::ResolutionRequestEvent>(entity, type, std::move(author),
+                                                                            std::move(comment));
+                 });
+}
+
+EventList DocumentOperations::GetResolutionRequestDenials(const DocumentPtr& document) {
+  return Collect(operations, *document, &EntitiesTree::ForEachResolutionRequestDenial,
+                 [this](const auto& entity, NodeType type) {
+                   auto comment = GetEntityComment(entity);
+                   auto author = GetEntityAuthor(entity);
+                   return std::make_shared<message::ResolutionRequestDenialEvent>(entity, type, std::move(author),
+                                                                                  std::move(comment));
+                 });
+}
+
+EventList DocumentOperations::GetExternalStatuses(const DocumentPtr& document) {
+  return Collect(operations, *document, &EntitiesTree::ForEachExternalStatus,
+                 [](const auto& entity, NodeType type) {
+                   return std::make_shared<message::ExternalStatusEvent>(entity, type);
+                 });
+}
+
+std::shared_ptr<message::Signature> DocumentOperations::GetSignature(const DocumentPtr& document, int titleIndex,
+                                                                     bool originalSignature) {
+  const auto tree = operations.GetDocumentMessage(*document, originalSignature);
+  if (!tree) return nullptr;
+  const auto signature = zendra::message::FindSignature(tree, titleIndex);
+  if (!signature) return nullptr;
+  const auto bytes = operations.GetEntityContent(*signature);
+  if (bytes.empty()) return nullptr;
+  const auto parsed = Parse(bytes);
+  if (!parsed) return nullptr;
+  return std::make_shared<message::Signature>(*parsed, signature);
+}
+
+std::string DocumentOperations::GetBase64Signature(const DocumentPtr& document, int titleIndex,
+                                                   bool originalSignature) {
+  const auto tree = operations.GetDocumentMessage(*document, originalSignature);
+  if (!tree) return {};
+  const auto signature = zendra::message::FindSignature(tree, titleIndex);
+  if (!signature) return {};
+  const auto bytes = operations.GetEntityContent(*signature);
+  return core::utils::string::ToBase64(bytes.data(), bytes.size());
+}
+
+DocumentOperations::EntityPtr DocumentOperations::GetSignatureEntity(const DocumentPtr& document, int titleIndex,
+                                                                     bool originalSignature) {
+  const auto tree = operations.GetDocumentMessage(*document, originalSignature);
+  if (!tree) return nullptr;
+  return zendra::message::FindContentSignature(tree, titleIndex);
+}
+
+}  // namespace core::zendra::document

@@ -1,0 +1,94 @@
+#pragma once
+
+// The work behind the host's document objects that takes an existing
+// document: its comments, the authors and comments of its timeline events,
+// and its signatures. One object serves one box context; it computes texts
+// through one entity reader, so it must not compute texts on two threads at
+// once (copies are independent).
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/api/box_operations.h"
+
+namespace core::zendra::message {
+class Entity;
+}
+namespace core::zendra::document::message {
+class DocumentEvent;
+class Signature;
+}  // namespace core::zendra::document::message
+namespace core::zendra::api {
+class BoxContext;
+}
+
+namespace core::zendra::document {
+
+class Document;
+
+namespace message {
+// a before b when a's entity was created strictly earlier than b's; events
+// created at the same time keep their order of insertion in an EventList.
+bool CompareByCreationTime(const std::shared_ptr<DocumentEvent>& a, const std::shared_ptr<DocumentEvent>& b);
+}  // namespace message
+
+// A document's timeline, earliest first; equal times are all kept.
+using EventList =
+    std::multiset<std::shared_ptr<message::DocumentEvent>, bool (*)(const std::shared_ptr<message::DocumentEvent>&,
+                                                                    const std::shared_ptr<message::DocumentEvent>&)>;
+
+// Which comment GetComment reads, by the host's names.
+enum CommentKind : int {
+  AttachmentComment = 0,
+  SignatureRejectionComment = 1,
+  AmendmentComment = 2,
+  RecipientAttachmentComment = 3,
+};
+
+class DocumentOperations {
+ public:
+  using DocumentPtr = std::shared_ptr<Document>;
+  using EntityPtr = std::shared_ptr<zendra::message::Entity>;
+
+  explicit DocumentOperations(std::shared_ptr<api::BoxContext> context);
+  DocumentOperations(const DocumentOperations& other);
+  DocumentOperations& operator=(const DocumentOperations& other);
+  DocumentOperations(DocumentOperations&&) noexcept;
+  DocumentOperations& operator=(DocumentOperations&&) noexcept;
+  ~DocumentOperations();
+
+  // "" when the document has no entity of that kind (or the kind is unknown).
+  std::string GetComment(const DocumentPtr& document, int kind);
+  // The comment of a signature, the text of a resolution or request, the
+  // text of a formalized notice; "" for anything else.
+  std::string GetEntityComment(const EntityPtr& entity);
+  // The author user's full name, else the signer named by a notice or by the
+  // signature's certificate, else the author a resolution record names.
+  std::string GetEntityAuthor(const EntityPtr& entity);
+
+  // Failures of the services used propagate; no list is returned then.
+  EventList GetResolutions(const DocumentPtr& document);
+  EventList GetResolutionRequests(const DocumentPtr& document);
+  EventList GetResolutionRequestDenials(const DocumentPtr& document);
+  EventList GetExternalStatuses(const DocumentPtr& document);
+
+  // Title index 0: the sender's signature; 1: the recipient's, else the
+  // signature of a rejection or receipt. An empty pointer when there is none,
+  // its content is empty or does not parse as a CMS signature.
+  std::shared_ptr<message::Signature> GetSignature(const DocumentPtr& document, int titleIndex,
+                                                   bool originalSignature);
+  // The signature's content in Base64, "" when there is none.
+  std::string GetBase64Signature(const DocumentPtr& document, int titleIndex, bool originalSignature);
+  // The sender's (0) or recipient's (1) signature, without the fallback.
+  EntityPtr GetSignatureEntity(const DocumentPtr& document, int titleIndex, bool originalSignature);
+
+ private:
+  struct EntityTextReader;
+
+  std::shared_ptr<api::BoxContext> context;
+  api::BoxOperations operations;
+  std::unique_ptr<EntityTextReader> textReader;
+};
+
+}  // namespace core::zendra::document
