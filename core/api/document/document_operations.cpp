@@ -71,10 +71,10 @@ EventList MakeEventList() { return EventList(&message::CompareByCreationTime); }
 }  // namespace
 
 // Reads the texts of one entity at a time; the entity being read is kept
-// while it is read.
+// while it is read. Users are looked up through the box context itself.
 struct DocumentOperations::EntityTextReader {
-  EntityTextReader(api::BoxOperations content, api::BoxOperations users, EntityPtr entity = nullptr)
-      : content(std::move(content)), users(std::move(users)), entity(std::move(entity)) {}
+  explicit EntityTextReader(api::BoxOperations content, EntityPtr entity = nullptr)
+      : content(std::move(content)), entity(std::move(entity)) {}
 
   std::span<const std::byte> Content(Entity& of) const { return content.GetEntityContent(of); }
 
@@ -83,7 +83,6 @@ struct DocumentOperations::EntityTextReader {
   std::string SignatureComment() const;
 
   api::BoxOperations content;
-  api::BoxOperations users;
   EntityPtr entity;
 };
 
@@ -140,7 +139,7 @@ std::string DocumentOperations::EntityTextReader::Author(api::BoxContext& contex
 DocumentOperations::DocumentOperations(std::shared_ptr<api::BoxContext> boxContext)
     : context(std::move(boxContext)),
       operations(context),
-      textReader(std::make_unique<EntityTextReader>(api::BoxOperations(context), api::BoxOperations(context))) {}
+      textReader(std::make_unique<EntityTextReader>(api::BoxOperations(context))) {}
 
 DocumentOperations::DocumentOperations(const DocumentOperations& other)
     : context(other.context),
