@@ -41,6 +41,7 @@ class GetDocflowsByPacketIdResponseV3;
 namespace Zendra::Api::Proto::Events {
 class BoxEvent;
 class BoxEventList;
+class PrepareDocumentsToSignResponse;
 }  // namespace Zendra::Api::Proto::Events
 namespace core::zendra::message {
 class Entity;
@@ -196,6 +197,27 @@ class BoxContext {
   // not ask about ends that batch with std::out_of_range
   // "invalid map<K, T> key", the flags its earlier items set staying set.
   void DetectCustomPrintForms(const std::vector<std::shared_ptr<document::Document>>& documents);
+
+  // Posting messages, templates, drafts and patches.
+
+  // Each posts the message it is given, moved into the request, and reads the
+  // reply: any status but 200 is the "HTTP error" WebException. An empty
+  // operation id sends no "?operationId=" part. SendDraft and
+  // PostMessagePatch first set the message's BoxId to this box's id.
+  std::shared_ptr<message::Message> PostMessage(Zendra::Api::Proto::Events::MessageToPost message,
+                                                std::string operationId);
+  std::shared_ptr<message::Message> PostTemplate(Zendra::Api::Proto::Events::TemplateToPost templ,
+                                                 std::string operationId);
+  std::shared_ptr<message::Message> SendDraft(Zendra::Api::Proto::Events::DraftToSend draft, std::string operationId);
+  // Sends no operation id.
+  message::Message TransformTemplateToMessage(Zendra::Api::Proto::Events::TemplateTransformationToPost transformation);
+  // Requires status 200; the reply body is not read.
+  void PostMessagePatch(Zendra::Api::Proto::Events::MessagePatchToPost patch, std::string operationId);
+  // The box id of the request is the caller's.
+  Zendra::Api::Proto::Events::PrepareDocumentsToSignResponse PrepareDocumentsToSign(
+      Zendra::Api::Proto::Events::PrepareDocumentsToSignRequest request);
+  // One part of an upload to the shelf; safe to run from several threads.
+  void ShelfUpload(std::vector<std::byte> part, std::string nameOnShelf, unsigned partIndex, bool isLastPart);
 
  private:
   std::shared_ptr<Api> api;

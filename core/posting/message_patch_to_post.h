@@ -1,0 +1,61 @@
+#pragma once
+
+// Entities to add to a message already in the box, collected by their
+// builders, turned into the service's patch message and posted once.
+
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace Zendra::Api::Proto::Events {
+class MessagePatchToPost;
+}
+namespace core::zendra::api {
+class BoxContext;
+}
+namespace core::zendra::power_of_attorney {
+class PowerOfAttorneyToAttach;
+}
+namespace core::zendra::posting::attachment {
+class PatchAttachment;
+}
+
+namespace core::zendra::posting {
+
+class MessagePatchToPost {
+ public:
+  explicit MessagePatchToPost(std::string messageId) : MessageId(std::move(messageId)) {}
+
+  bool IsEmpty() const { return Attachments.empty(); }
+  // Replaces the patch-wide power of attorney; an empty pointer clears it.
+  void SetPowerOfAttorneyToAttach(std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney) {
+    powerOfAttorneyToAttach = std::move(powerOfAttorney);
+  }
+
+  // MessageId set, BoxId left for the posting. A non-empty patch-wide power
+  // of attorney is first given to every signable attachment whose own is
+  // empty; the attachments then append their parts in list order.
+  Zendra::Api::Proto::Events::MessagePatchToPost ToProto() const;
+
+  std::string MessageId;
+  std::list<std::shared_ptr<attachment::PatchAttachment>> Attachments;
+
+ private:
+  std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorneyToAttach;
+};
+
+// Posts the patch under a new operation id (a fresh GUID per call) and
+// returns true; an empty patch sends nothing. Failures are exceptions.
+bool PostMessagePatch(const std::shared_ptr<api::BoxContext>& context,
+                      const std::shared_ptr<MessagePatchToPost>& patch);
+
+// The same on a detached worker; `completion` runs exactly once on it, with
+// (true, empty) or (false, the exception). Only a failure to start the
+// worker is thrown here, and then `completion` never runs. The builder must
+// not change the patch once it is handed over.
+void PostMessagePatchAsync(std::shared_ptr<api::BoxContext> context, std::shared_ptr<MessagePatchToPost> patch,
+                           std::function<void(bool, std::exception_ptr)> completion);
+
+}  // namespace core::zendra::posting
