@@ -1,4 +1,4 @@
-#include "core/api/document/document_operations.h"
+#include "core/posting/document/document_operations.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // Comments, timelines and signatures of a document read from a message of
 // the loopback service.
 
-#include "core/api/document/document_operations.h"
+#include "core/posting/document/document_operations.h"
 
 #include <gtest/gtest.h>
 
