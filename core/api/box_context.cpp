@@ -6,14 +6,18 @@
 #include "core/api/reply.h"
 #include "core/content/common/signer.h"
 #include "core/domain/box/box.h"
+#include "core/domain/box/operator_edo.h"
+#include "core/domain/box/organization_features.h"
 #include "core/domain/document/workflow_settings.h"
 #include "core/domain/user/employee.h"
 #include "crypto/certificate.h"
 #include "crypto/cms.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
+#include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
+#include "zendra/api/proto/organizations/organizations.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
@@ -128,6 +132,20 @@ std::shared_ptr<user::employee::Employee> BoxContext::GetEmployee(const std::str
 
 std::vector<std::shared_ptr<user::employee::EmployeeV2>> BoxContext::GetEmployees() {
   return GetReferenceData()->GetEmployees();
+}
+
+box::features::OrganizationFeatures BoxContext::GetOrganizationFeatures() {
+  return box::features::OrganizationFeatures(ParseReply<Zendra::Api::Proto::Organizations::OrganizationFeatures>(
+      api->GetOrganizationFeatures(GetBox()->GetBoxId())));
+}
+
+std::vector<std::pair<std::string, std::string>> BoxContext::GetResolutionRoutes() {
+  const auto reply = ParseReply<Zendra::Api::Proto::ResolutionRouteList>(
+      api->GetResolutionRoutesForOrganization(GetBox()->GetOrgId()));
+  std::vector<std::pair<std::string, std::string>> routes;
+  routes.reserve(reply.routes_size());
+  for (const auto& route : reply.routes()) routes.push_back(box::Route(route));
+  return routes;
 }
 
 std::span<const std::byte> BoxContext::GetTitleXsd(const document::description::FlatDocumentTitleData& title) {

@@ -56,6 +56,9 @@ class Signer;
 namespace core::zendra::document {
 class Document;
 }
+namespace core::zendra::box::features {
+class OrganizationFeatures;
+}
 
 namespace core::zendra::api {
 
@@ -99,6 +102,10 @@ class BoxContext {
   std::vector<std::shared_ptr<user::employee::Employee>> GetUsers();
   std::shared_ptr<user::employee::Employee> GetEmployee(const std::string& id);
   std::vector<std::shared_ptr<user::employee::EmployeeV2>> GetEmployees();
+  // One request on every call.
+  box::features::OrganizationFeatures GetOrganizationFeatures();
+  // The organization's routes, {name, id} each, in the reply's order.
+  std::vector<std::pair<std::string, std::string>> GetResolutionRoutes();
   // The schemas of a title's dynamic content and of its signers.
   std::span<const std::byte> GetTitleXsd(const document::description::FlatDocumentTitleData& title);
   std::shared_ptr<content::representation::xsd::XmlRepresentation> GetTitleRepresentation(
