@@ -2,9 +2,8 @@
 
 // The root object (ProgID "Zendra.Api.InvoiceApi"): the host's way in. The
 // host sets the connection settings through its properties; they live in a
-// pre-login context that belongs to this object alone. Its connections,
-// certificates, hashing and versions come with the API client; until then
-// each of those members fails with E_NOTIMPL naming it.
+// pre-login context that belongs to this object alone; its methods sign in,
+// list certificates, probe the service, hash data and report the version.
 
 #include "addin/details/com_class_base.h"
 #include "addin/details/resource_ids.h"

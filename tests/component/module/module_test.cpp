@@ -148,8 +148,8 @@ TEST_F(ModuleTest, RegistersForTheMachineAndRemovesAgain) {
   ztest::LateBoundObject root = ztest::LateBoundObject::Create(u"Zendra.Api.InvoiceApi");
   ASSERT_TRUE(root);
   const ztest::CallResult version = root.Call(u"GetVersion");
-  EXPECT_EQ(version.error(), E_NOTIMPL) << version;
-  EXPECT_EQ(version.description, u"ZendraApiInvoiceApi.GetVersion is not implemented");
+  ASSERT_TRUE(version.ok()) << version;
+  EXPECT_EQ(version.Text(), u"5.52.4.991");
   ztest::LateBoundObject add_in;
   EXPECT_EQ(ztest::LateBoundObject::TryCreate(u"AddIn.ZendraInvoiceAPI", &add_in), S_OK);
 

@@ -120,8 +120,8 @@ TEST_F(NativeTest, InitMakesTheClassesCreatableByProgIdUntilDone) {
   ztest::LateBoundObject root;
   ASSERT_EQ(ztest::LateBoundObject::TryCreate(u"Zendra.Api.InvoiceApi", &root), S_OK);
   const ztest::CallResult version = root.Call(u"GetVersion");
-  EXPECT_EQ(version.error(), E_NOTIMPL) << version;
-  EXPECT_EQ(version.source, u"ZendraApiInvoiceApi.GetVersion");
+  ASSERT_TRUE(version.ok()) << version;
+  EXPECT_EQ(version.Text(), u"5.52.4.991");
   ztest::LateBoundObject reflector;
   EXPECT_EQ(ztest::LateBoundObject::TryCreate(u"AddIn.Zendra.Reflector", &reflector), S_OK);
 

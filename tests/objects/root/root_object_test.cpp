@@ -3,15 +3,20 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/core/utils/string/transliteration.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "platform/objbase.h"
+#include "support/cert_fixtures.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
+#include "support/test_service.h"
 
 namespace {
 
@@ -165,30 +170,132 @@ TEST_F(RootObject, UpdateProxySettingsTakesOnlyConnectionsOfThisComponent) {
   EXPECT_FALSE(root_.Call(u"UpdateProxySettings", {static_cast<IDispatch*>(nullptr)}).ok());
 }
 
-TEST_F(RootObject, MembersThatNeedTheApiClientSayThatTheyAreNotThereYet) {
-  struct Call {
-    const char16_t* name;
-    std::vector<ztest::Arg> args;
+TEST_F(RootObject, VersionsAreConstantTexts) {
+  EXPECT_EQ(root_.Call(u"GetVersion").Text(), u"5.52.4.991");
+  EXPECT_EQ(root_.Call(u"GetFullVersion").Text(), u"AddIn x86 5.52.4.991");
+}
+
+TEST_F(RootObject, HashDataDigestsTextAsUtf8AndNumbersAsDoubles) {
+  const std::u16string sha256OfAbc = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  struct Case {
+    const char16_t* type;
+    ztest::Arg value;
+    std::u16string digest;
   };
-  const Call calls[] = {
-      {u"CreateConnectionByLogin", {u"login", u"password"}},
-      {u"CreateConnectionByCertificate", {u"0011"}},
-      {u"CreateConnectionByCertificate2", {1}},
-      {u"VerifyThatUserHasAccessToAnyBox", {u"0011"}},
-      {u"GetPersonalCertificates", {}},
-      {u"GetPersonalCertificate", {u"0011"}},
-      {u"TestConnection", {}},
-      {u"TestConnection2", {}},
-      {u"GetVersion", {}},
-      {u"GetFullVersion", {}},
-      {u"HashData", {u"SHA256", u"abc"}},
-      {u"HashFile", {u"SHA256", u"/dev/null"}},
+  const Case cases[] = {
+      {u"SHA256", u"abc", sha256OfAbc},
+      {u"MD5", u"", u"d41d8cd98f00b204e9800998ecf8427e"},
+      {u"SHA1", u"abc", u"a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {u"SHA512", u"abc",
+       u"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643c"
+       u"e80e2a9ac94fa54ca49f"},
+      {u"SHA256", u"Привет", u"dd679c0b9fd408a04148aa7d30c9df393f67b7227f65693fffe0ed6d0f0ade59"},
   };
-  for (const Call& call : calls) {
-    const CallResult result = root_.Call(call.name, call.args);
-    EXPECT_EQ(result.error(), E_NOTIMPL) << result;
-    EXPECT_NE(result.description.find(call.name), std::u16string::npos) << result;
+  for (const Case& c : cases) {
+    const CallResult result = root_.Call(u"HashData", {c.type, c.value});
+    ASSERT_TRUE(result.ok()) << result;
+    EXPECT_EQ(result.Text(), c.digest) << std::string(c.type, c.type + 6);
   }
+  // A number is the eight bytes of its double: 00 00 00 00 00 00 45 40.
+  const std::u16string of42 = root_.Call(u"HashData", {u"MD5", 42}).Text();
+  EXPECT_EQ(of42, u"5b21934dfd6160188b79a9f311acedb8");
+  EXPECT_EQ(root_.Call(u"HashData", {u"MD5", 42.0}).Text(), of42);
+  EXPECT_NE(root_.Call(u"HashData", {u"MD5", u"42"}).Text(), of42);
+}
+
+TEST_F(RootObject, HashDataRefusesUnknownNamesFirstAndUnsupportedValues) {
+  const CallResult lower = root_.Call(u"HashData", {u"sha256", true});
+  EXPECT_EQ(lower.error(), kUnsupportedEnumValue);
+  EXPECT_EQ(lower.description, u"Неверное значение перечисления\nsha256");
+  EXPECT_EQ(lower.source, u"ZendraApiInvoiceApi.HashData");
+
+  const CallResult boolean = root_.Call(u"HashData", {u"SHA256", true});
+  EXPECT_EQ(boolean.error(), static_cast<HRESULT>(0x800406B4u));
+  EXPECT_EQ(boolean.description, u"Неверный тип варианты\nUnexpected VT_VARIANT: 11");
+}
+
+TEST_F(RootObject, HashFileDigestsTheWholeFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hash-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path full = dir / "файл.txt";
+  const std::filesystem::path empty = dir / "empty";
+  { std::ofstream(full, std::ios::binary) << "abc"; }
+  { std::ofstream(empty, std::ios::binary); }
+
+  EXPECT_EQ(root_.Call(u"HashFile", {u"SHA256", full.u16string()}).Text(),
+            u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const CallResult nothing = root_.Call(u"HashFile", {u"SHA256", empty.u16string()});
+  ASSERT_TRUE(nothing.ok()) << nothing;
+  EXPECT_EQ(nothing.Text(), u"");
+
+  const CallResult missing = root_.Call(u"HashFile", {u"SHA256", (dir / "missing").u16string()});
+  EXPECT_EQ(missing.error(), static_cast<HRESULT>(0x800405E8u));
+  EXPECT_NE(missing.description.find(u"missing"), std::u16string::npos) << missing;
+  // The name is checked before the file is touched.
+  EXPECT_EQ(root_.Call(u"HashFile", {u"sha1", (dir / "missing").u16string()}).error(), kUnsupportedEnumValue);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RootObject, ProbesOfAClosedPortFailQuietly) {
+  int closedPort = 0;
+  {
+    test_support::TestService gone;
+    closedPort = gone.port();
+  }
+  ASSERT_TRUE(
+      root_.Put(u"ServerUrl", u"http://127.0.0.1:" + zn1cutils::utf8_to_utf16(std::to_string(closedPort))).ok());
+  const CallResult probe = root_.Call(u"TestConnection");
+  ASSERT_TRUE(probe.ok()) << probe;
+  EXPECT_FALSE(probe.Bool());
+
+  const LateBoundObject result = root_.Call(u"TestConnection2").Object();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result.Get(u"ConnectionSuccess").Long(), 0);
+  EXPECT_NE(result.Get(u"ErrorText").Text(), u"");
+  DISPID id = 0;
+  EXPECT_EQ(result.IdOf(u"ErrorText", &id), S_OK);
+  EXPECT_EQ(id, 0x60020001);
+}
+
+TEST_F(RootObject, AProbeThatGets200Succeeds) {
+  test_support::TestService service;
+  service.Script("GET", "/GetOrganizationsByInnKpp", test_support::Reply::With(200));
+  ASSERT_TRUE(root_.Put(u"ServerUrl", zn1cutils::utf8_to_utf16(service.url())).ok());
+  EXPECT_TRUE(root_.Call(u"TestConnection").Bool());
+  const LateBoundObject result = root_.Call(u"TestConnection2").Object();
+  const CallResult success = result.Get(u"ConnectionSuccess");
+  EXPECT_EQ(success.vt(), VT_I4);
+  EXPECT_EQ(success.value.lVal, -1);
+  EXPECT_EQ(result.Get(u"ErrorText").Text(), u"");
+}
+
+TEST_F(RootObject, PersonalCertificatesComeFromTheChosenStore) {
+  ztest::TestCa ca;
+  const ztest::IssuedCertificate mine = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Пользователь"}}));
+  const ztest::IssuedCertificate machine = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Машина"}}));
+  ztest::Install(mine, ztest::StoreLocation::User);
+  ztest::Install(machine, ztest::StoreLocation::Machine);
+
+  const LateBoundObject user = root_.Call(u"GetPersonalCertificates").Object();
+  ASSERT_EQ(user.Get(u"Count").Long(), 1);
+  EXPECT_EQ(user.Call(u"GetItem", {0}).Object().Get(u"Name").Text(), u"Пользователь");
+  const LateBoundObject local = root_.Call(u"GetPersonalCertificates", {false}).Object();
+  ASSERT_EQ(local.Get(u"Count").Long(), 1);
+  EXPECT_EQ(local.Call(u"GetItem", {0}).Object().Get(u"Name").Text(), u"Машина");
+
+  // By thumbprint: the user's store first, then the machine's.
+  EXPECT_EQ(root_.Call(u"GetPersonalCertificate", {zn1cutils::utf8_to_utf16(machine.thumbprint)})
+                .Object()
+                .Get(u"Name")
+                .Text(),
+            u"Машина");
+  for (const char16_t* member :
+       {u"GetPersonalCertificate", u"CreateConnectionByCertificate", u"VerifyThatUserHasAccessToAnyBox"}) {
+    const CallResult missing = root_.Call(member, {u"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff"});
+    EXPECT_EQ(missing.error(), static_cast<HRESULT>(0x800405E8u));
+    EXPECT_EQ(missing.description, u"##302[Ошибка CryptoPro]Не найден сертификат") << missing;
+  }
+  EXPECT_EQ(root_.Call(u"CreateConnectionByCertificate2", {1}).error(), static_cast<HRESULT>(0x800406B5u));
 }
 
 }  // namespace

@@ -1,0 +1,337 @@
+#include "objects/session/box.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "addin/details/conversions.h"
+#include "addin/details/errors/not_implemented.h"
+#include "addin/details/member_result.h"
+#include "addin/support/value_collection.h"
+#include "core/api/box_context.h"
+#include "core/domain/box/box.h"
+#include "core/domain/box/organization_features.h"
+#include "core/domain/user/employee.h"
+#include "core/domain/user/user.h"
+#include "core/names/settings_names.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
+#include "objects/session/certificate_info.h"
+#include "objects/session/department.h"
+#include "objects/session/employee_info.h"
+#include "objects/session/my_employee.h"
+#include "objects/session/usage_event.h"
+#include "objects/session/user.h"
+
+using addin::details::ReturnObject;
+using addin::details::ReturnText;
+using addin::details::ReturnValue;
+using addin::details::ReturnVariant;
+using addin::details::RunMember;
+
+namespace {
+
+HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IBox, context); }
+
+// A new collection of the items, in order.
+template <class Items, class MakeItem>
+ATL::CComPtr<IValueCollection> MakeCollection(const Items& items, MakeItem&& make) {
+  auto [itf, collection] = CValueCollection::CreateInstance();
+  for (const auto& item : items) collection->Add(make(item));
+  return itf;
+}
+
+// Which of the host's ids the key-value storage knows: every id a key with
+// an empty value, the storage fills in what it holds, and the known keys (or
+// their values) come back in key order. An empty list gives no ids; any other
+// list splits at every ';', empty pieces included.
+std::vector<std::string> SentDocuments(core::zendra::api::BoxContext& context, const std::string& list,
+                                       bool returnDocumentId) {
+  std::map<std::string, std::string> values;
+  if (!list.empty()) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = list.find(';', start);
+      values.emplace(list.substr(start, end - start), std::string());
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  std::vector<std::string> sent;
+  if (values.empty()) return sent;
+  context.KeyValueStorageGet(values);
+  for (const auto& [key, value] : values) {
+    if (!value.empty()) sent.push_back(returnDocumentId ? value : key);
+  }
+  return sent;
+}
+
+}  // namespace
+
+ATL::CComPtr<IBox> CBox::Wrap(std::shared_ptr<core::zendra::api::BoxContext> context) {
+  auto [itf, object] = CreateInstance();
+  object->context = std::move(context);
+  if (const auto& record = object->context->GetCertificate()) object->certificate = CCertificateInfo::Wrap(record);
+  object->headDepartment = CDepartment::Wrap(object->context->GetBox()->GetHeadDepartment(), object->context, true);
+  return itf;
+}
+
+CBox::~CBox() {
+  headDepartment.Release();
+  resolutionRoutes.Release();
+  certificate.Release();
+  context.reset();
+}
+
+void CBox::SendUsageEvent(const char* action) const { SendBoxContextEvent("Box", action, context); }
+
+STDMETHODIMP CBox::get_Name(BSTR* value) {
+  return RunMember<CBox>(u"Box.Name", [&] { return ReturnText(context->GetBox()->GetName(), value); });
+}
+
+STDMETHODIMP CBox::get_Inn(BSTR* value) {
+  return RunMember<CBox>(u"Box.Inn", [&] { return ReturnText(context->GetBox()->GetInn(), value); });
+}
+
+STDMETHODIMP CBox::get_Kpp(BSTR* value) {
+  return RunMember<CBox>(u"Box.Kpp", [&] { return ReturnText(context->GetBox()->GetKpp(), value); });
+}
+
+STDMETHODIMP CBox::get_DepartmentsTree(IDepartment** value) { return ReturnObject(headDepartment.p, value); }
+
+STDMETHODIMP CBox::get_FnsParticipantId(BSTR* value) {
+  return RunMember<CBox>(u"Box.FnsParticipantId",
+                         [&] { return ReturnText(context->GetBox()->GetFnsParticipantId().Text(), value); });
+}
+
+STDMETHODIMP CBox::get_FnsRegistrationDate(DATE* value) {
+  return RunMember<CBox>(u"Box.FnsRegistrationDate", [&] {
+    return ReturnValue<DATE>(ToVariantTime(context->GetBox()->GetFnsRegistrationDate()), value);
+  });
+}
+
+STDMETHODIMP CBox::get_Guid(BSTR* value) {
+  return RunMember<CBox>(u"Box.Guid", [&] {
+    if (value == nullptr) return E_POINTER;
+    *value = BoxIdToBstr(context->GetBox()->GetBoxId(), false);
+    return *value == nullptr ? E_OUTOFMEMORY : S_OK;
+  });
+}
+
+STDMETHODIMP CBox::get_IsTest(BOOL* value) {
+  return RunMember<CBox>(u"Box.IsTest",
+                         [&] { return ReturnValue<BOOL>(ToVariantBool(context->GetBox()->IsTest()), value); });
+}
+
+STDMETHODIMP CBox::get_IsPilot(BOOL* value) {
+  return RunMember<CBox>(u"Box.IsPilot",
+                         [&] { return ReturnValue<BOOL>(ToVariantBool(context->GetBox()->IsPilot()), value); });
+}
+
+STDMETHODIMP CBox::get_IsLiquidated(BOOL* value) {
+  return RunMember<CBox>(u"Box.IsLiquidated",
+                         [&] { return ReturnValue<BOOL>(ToVariantBool(context->GetBox()->IsLiquidated()), value); });
+}
+
+STDMETHODIMP CBox::get_MyEmployee(IMyEmployee** value) {
+  return RunMember<CBox>(u"Box.MyEmployee", [&] {
+    ATL::CComPtr<IMyEmployee> employee = CMyEmployee::Wrap(context);
+    return ReturnObject(employee.p, value);
+  });
+}
+
+STDMETHODIMP CBox::GetFeatures(IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetFeatures", [&] {
+    const auto features = context->GetOrganizationFeatures();
+    ATL::CComPtr<IValueCollection> collection =
+        MakeCollection(features.features, [](const std::string& feature) { return ToVariant(feature); });
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetEmployees(IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetEmployees", [&] {
+    ATL::CComPtr<IValueCollection> collection = MakeCollection(context->GetEmployees(), [&](const auto& employee) {
+      return ToVariant(ATL::CComPtr<IDispatch>(CEmployeeInfo::Wrap(employee, context).p));
+    });
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetResolutionRoutes(IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetResolutionRoutes", [&] {
+    if (!resolutionRoutes) {
+      resolutionRoutes = MakeCollection(context->GetResolutionRoutes(), [](const auto& route) {
+        return ToVariant(ATL::CComPtr<IDispatch>(CRoute::Wrap(route).p));
+      });
+    }
+    return ReturnObject(resolutionRoutes.p, result);
+  });
+}
+
+STDMETHODIMP CBox::get_Departments(IValueCollection** value) {
+  return RunMember<CBox>(u"Box.Departments", [&] {
+    SendUsageEvent("Departments");
+    ATL::CComPtr<IValueCollection> departments;
+    const HRESULT hr = headDepartment->get_Subdepartments(&departments);
+    if (FAILED(hr)) return hr;
+    return ReturnObject(departments.p, value);
+  });
+}
+
+STDMETHODIMP CBox::get_Certificate(VARIANT* value) {
+  return RunMember<CBox>(u"Box.Certificate", [&] {
+    SendUsageEvent("Certificate");
+    return ReturnVariant(ToVariant(ATL::CComPtr<IDispatch>(certificate.p)), value);
+  });
+}
+
+STDMETHODIMP CBox::get_Login(BSTR* value) {
+  return RunMember<CBox>(u"Box.Login", [&] {
+    SendUsageEvent("Login");
+    return ReturnText(context->GetInfo().GetCredentials().Login, value);
+  });
+}
+
+STDMETHODIMP CBox::get_AuthenticateType(BSTR* value) {
+  return RunMember<CBox>(u"Box.AuthenticateType", [&] {
+    SendUsageEvent("AuthenticateType");
+    return ReturnText(EnumToString<AuthenticateType>(context->GetInfo().AuthenticateType), value);
+  });
+}
+
+STDMETHODIMP CBox::get_Id(BSTR* value) {
+  return RunMember<CBox>(u"Box.Id", [&] {
+    SendUsageEvent("Id");
+    if (value == nullptr) return E_POINTER;
+    *value = BoxIdToBstr(context->GetBox()->GetBoxId(), true);
+    return *value == nullptr ? E_OUTOFMEMORY : S_OK;
+  });
+}
+
+STDMETHODIMP CBox::get_EncryptedDocumentsAllowed(BOOL* value) {
+  return RunMember<CBox>(u"Box.EncryptedDocumentsAllowed", [&] {
+    SendUsageEvent("EncryptedDocumentsAllowed");
+    return ReturnValue<BOOL>(ToVariantBool(context->GetBox()->IsEncryptedDocumentsAllowed()), value);
+  });
+}
+
+STDMETHODIMP CBox::GetUsers(IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetUsers", [&] {
+    SendUsageEvent("GetUsers");
+    ATL::CComPtr<IValueCollection> collection = MakeCollection(context->GetUsers(), [&](const auto& user) {
+      return ToVariant(ATL::CComPtr<IDispatch>(COrganizationUser::Wrap(user, context).p));
+    });
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetUserPermissions(IUserPermissions** result) {
+  return RunMember<CBox>(u"Box.GetUserPermissions", [&] {
+    SendUsageEvent("GetUserPermissions");
+    const auto myEmployee = context->GetMyEmployee();
+    const auto employee = context->GetEmployee(myEmployee->user->id);
+    // A user the reference data lacks is no employee of this box.
+    if (!employee || !employee->permissions) {
+      throw core::utils::exception::Exception(addin::errors::E_ZENDRA_BOX_ACCESS_ERROR);
+    }
+    ATL::CComPtr<IUserPermissions> permissions = CUserPermissions::Wrap(employee->permissions, context);
+    return ReturnObject(permissions.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetSentDocuments(BSTR oneSDocumentIdList, BOOL returnDocumentId, IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetSentDocuments", [&] {
+    SendUsageEvent("GetSentDocuments");
+    const std::vector<std::string> sent = SentDocuments(*context, FromBstr(oneSDocumentIdList), returnDocumentId != 0);
+    ATL::CComPtr<IValueCollection> collection =
+        MakeCollection(sent, [](const std::string& id) { return ToVariant(id); });
+    return ReturnObject(collection.p, result);
+  });
+}
+
+// Members whose objects or core operations come later.
+STDMETHODIMP CBox::GetDocumentById(BSTR, BOOL, IDocumentBase**) { return Later(u"Box.GetDocumentById"); }
+STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.GetDocumentsTask"); }
+STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
+STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
+STDMETHODIMP CBox::RestoreDocument(BSTR) { return Later(u"Box.RestoreDocument"); }
+STDMETHODIMP CBox::RecycleDraft(BSTR) { return Later(u"Box.RecycleDraft"); }
+STDMETHODIMP CBox::GetDocumentEventList(BSTR, IValueCollection**) { return Later(u"Box.GetDocumentEventList"); }
+STDMETHODIMP CBox::GetTemplate(BSTR, ITemplate**) { return Later(u"Box.GetTemplate"); }
+STDMETHODIMP CBox::CreateTemplateSendTask(ITemplateSendTask**) { return Later(u"Box.CreateTemplateSendTask"); }
+STDMETHODIMP CBox::CreateTransformTemplateTask(BSTR, ITransformTemplateTask**) {
+  return Later(u"Box.CreateTransformTemplateTask");
+}
+STDMETHODIMP CBox::GetCounteragentById(BSTR, ICounteragentBox**) { return Later(u"Box.GetCounteragentById"); }
+STDMETHODIMP CBox::GetCounteragentByOrgId(BSTR, ICounteragentBox**) { return Later(u"Box.GetCounteragentByOrgId"); }
+STDMETHODIMP CBox::GetCounteragentByFNSParticipantId(BSTR, ICounteragentBox**) {
+  return Later(u"Box.GetCounteragentByFNSParticipantId");
+}
+STDMETHODIMP CBox::GetCounteragentListByStatus(BSTR, IValueCollection**) {
+  return Later(u"Box.GetCounteragentListByStatus");
+}
+STDMETHODIMP CBox::GetCounteragentListByStatusAsync(BSTR, IAsyncResult**) {
+  return Later(u"Box.GetCounteragentListByStatusAsync");
+}
+STDMETHODIMP CBox::GetCounteragentListByInnKpp(BSTR, BSTR, IValueCollection**) {
+  return Later(u"Box.GetCounteragentListByInnKpp");
+}
+STDMETHODIMP CBox::GetCounteragentListByInnKppAsync(BSTR, BSTR, IAsyncResult**) {
+  return Later(u"Box.GetCounteragentListByInnKppAsync");
+}
+STDMETHODIMP CBox::GetCounteragentListByInnList(BSTR, IAsyncResult**) {
+  return Later(u"Box.GetCounteragentListByInnList");
+}
+STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask**) {
+  return Later(u"Box.CreateAcquireCounteragentTask");
+}
+STDMETHODIMP CBox::CreateAdminTools(IAdminTools**) { return Later(u"Box.CreateAdminTools"); }
+STDMETHODIMP CBox::GetDocumentTypes(IValueCollection**) { return Later(u"Box.GetDocumentTypes"); }
+STDMETHODIMP CBox::GetFlatDocumentTypes(IValueCollection**) { return Later(u"Box.GetFlatDocumentTypes"); }
+STDMETHODIMP CBox::GetDocumentType(BSTR, BSTR, BSTR, IFlatDocumentTypeInfo**) { return Later(u"Box.GetDocumentType"); }
+STDMETHODIMP CBox::CreateDataTask(IDataTask**) { return Later(u"Box.CreateDataTask"); }
+STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
+  return Later(u"Box.RegisterPowerOfAttorneyById");
+}
+STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) {
+  return Later(u"Box.RegisterPowerOfAttorneyByContent");
+}
+STDMETHODIMP CBox::SaveTitleDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR) {
+  return Later(u"Box.SaveTitleDynamicContentXSD");
+}
+STDMETHODIMP CBox::GetBase64TitleDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) {
+  return Later(u"Box.GetBase64TitleDynamicContentXSD");
+}
+STDMETHODIMP CBox::SaveSignersDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR) {
+  return Later(u"Box.SaveSignersDynamicContentXSD");
+}
+STDMETHODIMP CBox::GetBase64SignersDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) {
+  return Later(u"Box.GetBase64SignersDynamicContentXSD");
+}
+STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
+STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask**) { return Later(u"Box.CreatePackageSendTask"); }
+STDMETHODIMP CBox::SendFnsRegistrationMessage(BSTR) { return Later(u"Box.SendFnsRegistrationMessage"); }
+STDMETHODIMP CBox::CanSendInvoice(BSTR, BSTR*) { return Later(u"Box.CanSendInvoice"); }
+STDMETHODIMP CBox::GetExtendedSignerDetails2(BSTR, BSTR, IExtendedSignerDetails**) {
+  return Later(u"Box.GetExtendedSignerDetails2");
+}
+STDMETHODIMP CBox::CreateSetExtendedSignerDetailsTask(BSTR, ISetExtendedSignerDetailsTask**) {
+  return Later(u"Box.CreateSetExtendedSignerDetailsTask");
+}
+STDMETHODIMP CBox::SaveUserDataXSD(BSTR, BSTR, BSTR, BSTR, BSTR) { return Later(u"Box.SaveUserDataXSD"); }
+STDMETHODIMP CBox::GetBase64UserDataXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) { return Later(u"Box.GetBase64UserDataXSD"); }
+STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }
+STDMETHODIMP CBox::SetAndValidateAddressForCounteragent(BSTR, BSTR, BOOL, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR,
+                                                        BSTR, BSTR, IValueCollection**) {
+  return Later(u"Box.SetAndValidateAddressForCounteragent");
+}
+STDMETHODIMP CBox::SetData(BSTR, BSTR) { return Later(u"Box.SetData"); }
+STDMETHODIMP CBox::GetData(BSTR, BSTR*) { return Later(u"Box.GetData"); }
+STDMETHODIMP CBox::GetAddressForCounteragent(BSTR, BSTR, IContentAddress**) {
+  return Later(u"Box.GetAddressForCounteragent");
+}
+STDMETHODIMP CBox::CreateCertificateVerificationTask(ICertificateVerificationTask**) {
+  return Later(u"Box.CreateCertificateVerificationTask");
+}
