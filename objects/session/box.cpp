@@ -10,6 +10,7 @@
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
+#include "core/api/event_operations.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/organization_features.h"
 #include "core/domain/user/employee.h"
@@ -72,6 +73,7 @@ std::vector<std::string> SentDocuments(core::zendra::api::BoxContext& context, c
 ATL::CComPtr<IBox> CBox::Wrap(std::shared_ptr<core::zendra::api::BoxContext> context) {
   auto [itf, object] = CreateInstance();
   object->context = std::move(context);
+  object->eventOperations = std::make_unique<core::zendra::api::EventOperations>(object->context);
   if (const auto& record = object->context->GetCertificate()) object->certificate = CCertificateInfo::Wrap(record);
   object->headDepartment = CDepartment::Wrap(object->context->GetBox()->GetHeadDepartment(), object->context, true);
   return itf;
@@ -81,6 +83,7 @@ CBox::~CBox() {
   headDepartment.Release();
   resolutionRoutes.Release();
   certificate.Release();
+  eventOperations.reset();
   context.reset();
 }
 

@@ -12,7 +12,8 @@
 
 namespace core::zendra::api {
 class BoxContext;
-}
+class EventOperations;
+}  // namespace core::zendra::api
 
 class CBox : public ComClassBase<CBox, IBox> {
  public:
@@ -102,6 +103,8 @@ class CBox : public ComClassBase<CBox, IBox> {
   void SendUsageEvent(const char* action) const;
 
   std::shared_ptr<core::zendra::api::BoxContext> context;
+  // The box's event feed, with its message cache, for as long as the object lives.
+  std::unique_ptr<core::zendra::api::EventOperations> eventOperations;
   ATL::CComPtr<ICertificateInfo> certificate;
   ATL::CComPtr<IValueCollection> resolutionRoutes;
   ATL::CComPtr<IDepartment> headDepartment;
