@@ -73,16 +73,21 @@ proto::UserV2 UserMessage(const std::string& id, const std::string& lastName) {
   return user;
 }
 
-std::string MyEmployee(const std::string& userId) {
+proto::Employees::Employee EmployeeMessage(const std::string& userId, const std::string& position,
+                                           bool administrator = false) {
   proto::Employees::Employee employee;
   *employee.mutable_user() = UserMessage(userId, "Иванов");
   auto* permissions = employee.mutable_permissions();
   permissions->set_userdepartmentid(views_test::kSales);
-  permissions->set_isadministrator(false);
+  permissions->set_isadministrator(administrator);
   permissions->set_documentaccesslevel(proto::AllDocuments);
-  employee.set_position("Бухгалтер");
+  employee.set_position(position);
   employee.set_canbeinvitedforchat(true);
-  return employee.SerializeAsString();
+  return employee;
+}
+
+std::string MyEmployee(const std::string& userId, bool administrator = false) {
+  return EmployeeMessage(userId, "Бухгалтер", administrator).SerializeAsString();
 }
 
 proto::OrganizationUser OrganizationUser(const std::string& id, const std::string& name, bool signs) {
@@ -475,6 +480,22 @@ TEST_F(Session, BoxReferenceData) {
   ASSERT_TRUE(permissions);
   EXPECT_EQ(permissions.Get(u"CanSignDocuments").value.boolVal, VARIANT_TRUE);
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"Box.GetUsers", "Box.GetUserPermissions"}));
+}
+
+// An administrator sees every employee's own record, fetched by pages.
+TEST_F(Session, AnAdministratorsEmployeesComeFromTheEmployeePages) {
+  service.Script("GET", "/GetMyEmployee", Reply::With(200, MyEmployee("user-1", true)));
+  proto::Employees::EmployeeList page;
+  page.set_extranumber2(0);
+  *page.add_employees() = EmployeeMessage("user-1", "Главный бухгалтер", true);
+  *page.add_employees() = EmployeeMessage("user-2", "Кладовщик");
+  service.Script("GET", "/GetEmployees", Reply::With(200, page.SerializeAsString()));
+
+  const LateBoundObject employees = Box(SignIn()).Call(u"GetEmployees").Object();
+  ASSERT_TRUE(employees);
+  EXPECT_EQ(Texts(employees, u"Position"), (std::vector<std::u16string>{u"Главный бухгалтер", u"Кладовщик"}));
+  EXPECT_EQ(Sent("/GetEmployees?boxId=11111111-2222-3333-4444-555555555555&page=1"), 1u);
+  EXPECT_EQ(Sent("/GetEmployees"), 1u);
 }
 
 TEST_F(Session, PermissionsOfAUserTheReferenceDataLacksAreAnError) {
