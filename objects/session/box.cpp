@@ -10,6 +10,7 @@
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
+#include "core/api/box_operations.h"
 #include "core/api/event_operations.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/organization_features.h"
@@ -74,6 +75,7 @@ ATL::CComPtr<IBox> CBox::Wrap(std::shared_ptr<core::zendra::api::BoxContext> con
   auto [itf, object] = CreateInstance();
   object->context = std::move(context);
   object->eventOperations = std::make_unique<core::zendra::api::EventOperations>(object->context);
+  object->boxOperations = std::make_unique<core::zendra::api::BoxOperations>(object->context);
   if (const auto& record = object->context->GetCertificate()) object->certificate = CCertificateInfo::Wrap(record);
   object->headDepartment = CDepartment::Wrap(object->context->GetBox()->GetHeadDepartment(), object->context, true);
   return itf;
@@ -84,6 +86,7 @@ CBox::~CBox() {
   resolutionRoutes.Release();
   certificate.Release();
   eventOperations.reset();
+  boxOperations.reset();
   context.reset();
 }
 

@@ -12,6 +12,7 @@
 
 namespace core::zendra::api {
 class BoxContext;
+class BoxOperations;
 class EventOperations;
 }  // namespace core::zendra::api
 
@@ -105,6 +106,7 @@ class CBox : public ComClassBase<CBox, IBox> {
   std::shared_ptr<core::zendra::api::BoxContext> context;
   // The box's event feed, with its message cache, for as long as the object lives.
   std::unique_ptr<core::zendra::api::EventOperations> eventOperations;
+  std::unique_ptr<core::zendra::api::BoxOperations> boxOperations;
   ATL::CComPtr<ICertificateInfo> certificate;
   ATL::CComPtr<IValueCollection> resolutionRoutes;
   ATL::CComPtr<IDepartment> headDepartment;

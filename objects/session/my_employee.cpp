@@ -1,11 +1,13 @@
 #include "objects/session/my_employee.h"
 
+#include <iterator>
 #include <utility>
 
 #include "addin/details/conversions.h"
 #include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "core/api/box_context.h"
+#include "core/api/box_operations.h"
 #include "objects/session/employee_info.h"
 #include "objects/session/session_info.h"
 
@@ -22,6 +24,9 @@ HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IMyEmp
 ATL::CComPtr<IMyEmployee> CMyEmployee::Wrap(std::shared_ptr<core::zendra::api::BoxContext> context) {
   auto [itf, object] = CreateInstance();
   object->context = std::move(context);
+  for (auto& operations : object->operations) {
+    operations = std::make_unique<core::zendra::api::BoxOperations>(object->context);
+  }
   object->employeeInfo = CEmployeeInfo::Wrap(object->context->GetMyEmployee(), object->context);
   // The session part of the box's record.
   object->sessionInfo = CSessionInfo::Wrap(
@@ -32,6 +37,9 @@ ATL::CComPtr<IMyEmployee> CMyEmployee::Wrap(std::shared_ptr<core::zendra::api::B
 CMyEmployee::~CMyEmployee() {
   sessionInfo.Release();
   employeeInfo.Release();
+  for (auto operations = std::rbegin(this->operations); operations != std::rend(this->operations); ++operations) {
+    operations->reset();
+  }
   context.reset();
 }
 

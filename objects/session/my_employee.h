@@ -12,7 +12,8 @@
 
 namespace core::zendra::api {
 class BoxContext;
-}
+class BoxOperations;
+}  // namespace core::zendra::api
 
 class CMyEmployee : public ComClassBase<CMyEmployee, IMyEmployee> {
  public:
@@ -36,6 +37,10 @@ class CMyEmployee : public ComClassBase<CMyEmployee, IMyEmployee> {
 
  private:
   std::shared_ptr<core::zendra::api::BoxContext> context;
+  // One over the context for each of GetPowersOfAttorney, CanSendInvoice,
+  // GetExtendedSignerDetails, UpdateCertificateFNSRegistration,
+  // SetDefaultPowerOfAttorney, AddPowerOfAttorney and RemovePowerOfAttorney.
+  std::unique_ptr<core::zendra::api::BoxOperations> operations[7];
   ATL::CComPtr<IEmployeeInfo> employeeInfo;
   ATL::CComPtr<ISessionInfo> sessionInfo;
 };
