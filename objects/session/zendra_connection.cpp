@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/authorized_context.h"
@@ -12,6 +11,7 @@
 #include "core/domain/id/fns_participant_id.h"
 #include "core/domain/id/zendra_id.h"
 #include "core/names/settings_names.h"
+#include "objects/http/http_transport.h"
 #include "objects/session/box.h"
 #include "objects/session/certificate_info.h"
 #include "objects/session/session_info.h"
@@ -117,8 +117,11 @@ STDMETHODIMP CZendraConnection::get_Token(BSTR* value) {
   });
 }
 
-STDMETHODIMP CZendraConnection::CreateHttpTransport(IHttpTransport**) {
-  return addin::NotImplemented(IID_IZendraConnection, u"ZendraConnection.CreateHttpTransport");
+STDMETHODIMP CZendraConnection::CreateHttpTransport(IHttpTransport** result) {
+  return RunMember<CZendraConnection>(u"ZendraConnection.CreateHttpTransport", [&] {
+    ATL::CComPtr<IHttpTransport> transport = CHttpTransport::Wrap(context->GetSettings());
+    return ReturnObject(transport.p, result);
+  });
 }
 
 void STDMETHODCALLTYPE

@@ -1,7 +1,8 @@
 // The project's demonstration, run by scripts/demo and in CI: the loopback
 // service plays a small organization, and a late-bound session goes through
-// the component as a host's script would drive it, printing what the script
-// would see.
+// the component as a host's script would drive it (sign in, list the boxes,
+// read one with its departments, send a request of its own), printing what
+// the script would see.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ TEST(Demo, ASessionThroughTheComponent) {
   service.Script("POST", "/V3/Authenticate", Reply::With(200, "demo-token"));
   service.Script("GET", "/V2/GetMyUser", Reply::With(200, MyUser()));
   service.Script("GET", "/GetMyOrganizations", Reply::With(200, Organizations()));
+  service.Script("GET", "/status", Reply::With(200, "ok", {{"Content-Type", "text/plain; charset=utf-8"}}));
 
   void* library = ::dlopen(ZENDRA_COMPONENT_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
@@ -106,7 +108,18 @@ TEST(Demo, ASessionThroughTheComponent) {
     for (LONG i = 0; i < departments.Get(u"Count").Long(); ++i) {
       Show("  Department", departments.Call(u"GetItem", {static_cast<int>(i)}).Object().Get(u"Name").Text());
     }
-    // The host's own HTTP request joins once the connection's transport is there.
+
+    // A request of the host's own, over the session's proxy and TLS settings.
+    const LateBoundObject transport = connection.Call(u"CreateHttpTransport").Object();
+    ASSERT_TRUE(transport);
+    const LateBoundObject request = transport.Call(u"CreateRequest").Object();
+    ASSERT_TRUE(request.Put(u"Uri", zn1cutils::utf8_to_utf16(service.url() + "/status")).ok());
+    ASSERT_TRUE(request.Put(u"Method", u"GET").ok());
+    const CallResult response = transport.Call(u"Send", {request});
+    ASSERT_TRUE(response.ok()) << response;
+    const LONG status = response.Object().Get(u"StatusCode").Long();
+    std::cout << "Own request GET /status: " << status << "\n";
+    EXPECT_EQ(status, 200);
   }
   ::dlclose(library);
 }

@@ -570,7 +570,6 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
     const char16_t* context;
   };
   const Case cases[] = {
-      {connection, u"CreateHttpTransport", {}, u"ZendraConnection.CreateHttpTransport"},
       {box, u"GetDocumentById", {u"id"}, u"Box.GetDocumentById"},
       {box, u"GetDocumentTypes", {}, u"Box.GetDocumentTypes"},
       {box, u"CanSendInvoice", {u"00"}, u"Box.CanSendInvoice"},
@@ -610,6 +609,17 @@ TEST_F(Session, UpdatedProxySettingsReachTheConnectionsNextRequest) {
 
   // Nothing changes before the update.
   ASSERT_TRUE(connection.Call(u"GetOrganizationList").ok());
+  const LateBoundObject transport = connection.Call(u"CreateHttpTransport").Object();
+  ASSERT_TRUE(transport);
+  const auto send = [&](const std::string& path) {
+    const LateBoundObject request = transport.Call(u"CreateRequest").Object();
+    EXPECT_TRUE(request.Put(u"Uri", U16(service.url() + path)).ok());
+    EXPECT_TRUE(request.Put(u"Method", u"GET").ok());
+    const CallResult response = transport.Call(u"Send", {request});
+    EXPECT_TRUE(response.ok()) << response;
+    return response.Object().Get(u"StatusCode").Long();
+  };
+  EXPECT_EQ(send("/own-before"), 404);
   EXPECT_TRUE(proxy.requests().empty());
 
   const CallResult update = root.Call(u"UpdateProxySettings", {connection});
@@ -620,12 +630,41 @@ TEST_F(Session, UpdatedProxySettingsReachTheConnectionsNextRequest) {
   for (const auto& request : proxy.requests())
     if (request.target.find("/GetOrganizationFeatures") != std::string::npos) proxied = true;
   EXPECT_TRUE(proxied);
+  // The transport made before the update follows it too, through the 407.
+  EXPECT_EQ(send("/own-after"), 404);
+  bool transportProxied = false;
+  for (const auto& request : proxy.requests())
+    if (request.target.find("/own-after") != std::string::npos) transportProxied = true;
+  EXPECT_TRUE(transportProxied);
 
   ASSERT_TRUE(root.Put(u"ProxyMode", u"NoProxy").ok());
   ASSERT_TRUE(root.Call(u"UpdateProxySettings", {connection}).ok());
   const std::size_t throughProxy = proxy.requests().size();
   ASSERT_TRUE(box.Call(u"GetFeatures").ok());
+  EXPECT_EQ(send("/own-last"), 404);
   EXPECT_EQ(proxy.requests().size(), throughProxy);
+}
+
+// The host's own requests carry none of the session's credentials.
+TEST_F(Session, TheHostsOwnRequestsGoWithoutTheSessionsToken) {
+  const LateBoundObject connection = SignIn();
+  const LateBoundObject transport = connection.Call(u"CreateHttpTransport").Object();
+  ASSERT_TRUE(transport);
+  EXPECT_NE(connection.Call(u"CreateHttpTransport").Object().get(), transport.get());
+  service.Script("GET", "/own", Reply::With(200, "hello"));
+  const LateBoundObject request = transport.Call(u"CreateRequest").Object();
+  ASSERT_TRUE(request.Put(u"Uri", U16(service.url() + "/own")).ok());
+  ASSERT_TRUE(request.Put(u"Method", u"GET").ok());
+  const CallResult response = transport.Call(u"Send", {request});
+  ASSERT_TRUE(response.ok()) << response;
+  EXPECT_EQ(response.Object().Get(u"StatusCode").Long(), 200);
+  std::size_t own = 0;
+  for (const Received& sent : service.requests()) {
+    if (sent.target != "/own") continue;
+    ++own;
+    EXPECT_FALSE(sent.Header("Authorization").has_value());
+  }
+  EXPECT_EQ(own, 1u);
 }
 
 }  // namespace
