@@ -4,6 +4,7 @@
 
 #include "core/api/box_context.h"
 #include "core/posting/attachment/patch_attachment.h"
+#include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signable_attachment.h"
 #include "core/posting/power_of_attorney_to_attach.h"
 #include "foundation/core/utils/detached_worker.h"
@@ -25,6 +26,13 @@ Zendra::Api::Proto::Events::MessagePatchToPost MessagePatchToPost::ToProto() con
   }
   for (const auto& item : Attachments) item->ToProto(&message);
   return message;
+}
+
+std::shared_ptr<attachment::SignatureVerificationAttachment> MessagePatchToPost::AddSignatureVerification(
+    const document::DocumentId& documentId, bool isValid) {
+  auto verification = std::make_shared<attachment::SignatureVerificationAttachment>(documentId, isValid, "");
+  Attachments.push_back(verification);
+  return verification;
 }
 
 bool PostMessagePatch(const std::shared_ptr<api::BoxContext>& context,

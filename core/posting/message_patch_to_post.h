@@ -20,6 +20,10 @@ class PowerOfAttorneyToAttach;
 }
 namespace core::zendra::posting::attachment {
 class PatchAttachment;
+class SignatureVerificationAttachment;
+}  // namespace core::zendra::posting::attachment
+namespace core::zendra::document {
+class DocumentId;
 }
 
 namespace core::zendra::posting {
@@ -38,6 +42,11 @@ class MessagePatchToPost {
   // of attorney is first given to every signable attachment whose own is
   // empty; the attachments then append their parts in list order.
   Zendra::Api::Proto::Events::MessagePatchToPost ToProto() const;
+
+  // Appends the outcome of a local check of the signature over the entity
+  // `documentId` names, with an empty text, and returns it.
+  std::shared_ptr<attachment::SignatureVerificationAttachment> AddSignatureVerification(
+      const document::DocumentId& documentId, bool isValid);
 
   std::string MessageId;
   std::list<std::shared_ptr<attachment::PatchAttachment>> Attachments;
