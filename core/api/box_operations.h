@@ -95,6 +95,19 @@ class BoxOperations {
   // deleted, the whole message when the entity id is empty.
   void DeletePackage(const document::DocumentId& id, bool isDraft) const;
 
+  // Deletes the listed documents message by message, in the order their
+  // messages first appear, each message decided on its first listed
+  // document: a draft is recycled; a message whose package lock value is 1
+  // loses each listed document of it, one by one; any other message is
+  // deleted whole.
+  void Delete(const std::list<DocumentPtr>& documents) const;
+  // The document alone when it has no packet id, else every document of its
+  // message.
+  std::list<DocumentPtr> GetDocumentPackage(const DocumentPtr& document) const;
+  // The document alone when it has no packet id, else the documents of its
+  // packet; their custom print forms detected when `detect`.
+  std::list<DocumentPtr> GetPackageDocuments(const DocumentPtr& document, bool detect) const;
+
   // Started at once on the thread pool: the prevalidation of the power of
   // attorney for the signed-in user's certificate; an empty pointer, with
   // nothing sent, for another user or a login session.

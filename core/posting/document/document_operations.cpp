@@ -1,6 +1,8 @@
 #include "core/posting/document/document_operations.h"
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -8,6 +10,8 @@
 #include "core/api/document/document.h"
 #include "core/content/common/full_name.h"
 #include "core/content/xml/notice_xml_reader.h"
+#include "core/domain/box/box.h"
+#include "core/domain/box/department.h"
 #include "core/domain/document/message/document_event.h"
 #include "core/domain/document/message/resolution_request_denial_event.h"
 #include "core/domain/document/message/signature.h"
@@ -20,7 +24,12 @@
 #include "crypto/asn1/asn1_exception.h"
 #include "crypto/certificate.h"
 #include "crypto/signature_info.h"
+#include "foundation/core/utils/detached_worker.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/string/conversions.h"
+#include "foundation/errors/errors.h"
+#include "zendra/api/proto/documents/document.pb.h"
 
 namespace core::zendra::document {
 
@@ -267,6 +276,79 @@ DocumentOperations::EntityPtr DocumentOperations::GetSignatureEntity(const Docum
   const auto tree = operations.GetDocumentMessage(*document, originalSignature);
   if (!tree) return nullptr;
   return zendra::message::FindContentSignature(tree, titleIndex);
+}
+
+std::span<const std::byte> DocumentOperations::GetContent(const DocumentPtr& document, int titleIndex) {
+  const auto tree = operations.GetDocumentMessage(*document, false);
+  const auto& entity = zendra::message::SelectContentEntity(tree, titleIndex);
+  if (!entity) return {};
+  return operations.GetEntityContent(*entity);
+}
+
+std::string DocumentOperations::GetBase64Content(const DocumentPtr& document, int titleIndex) {
+  const auto bytes = GetContent(document, titleIndex);
+  if (bytes.empty()) return {};
+  return core::utils::string::ToBase64(bytes.data(), bytes.size());
+}
+
+void DocumentOperations::GetBase64ContentAsync(const DocumentPtr& document, int titleIndex,
+                                               std::function<void(const std::string&, std::exception_ptr)> completion) {
+  // The worker reads through its own copy: it never shares this object's
+  // entity reader, and its pointers keep the context and document alive.
+  core::utils::RunDetached<std::string>(
+      [self = *this, document, titleIndex]() mutable { return self.GetBase64Content(document, titleIndex); },
+      std::move(completion), std::string());
+}
+
+std::span<const std::byte> DocumentOperations::GetEntityContent(const EntityPtr& entity) {
+  return operations.GetEntityContent(*entity);
+}
+
+void DocumentOperations::GetPrintForm(const DocumentPtr& document, core::utils::fs::File file,
+                                      std::int64_t limitSeconds) {
+  file.ReplaceExtension(".pdf");
+  // A refusal of the service (409) is not absorbed: the caller learns that
+  // there is no print form instead of finding no file.
+  const auto bytes = operations.GetPrintForm(*document, std::chrono::seconds(limitSeconds));
+  file.Write(bytes.size(), bytes.data());
+}
+
+bool DocumentOperations::DetectCustomPrintForm(const DocumentPtr& document) {
+  operations.DetectCustomPrintForms({document});
+  return document->GetHasCustomPrintForm().value_or(false);
+}
+
+void DocumentOperations::SaveAllContentZip(const DocumentPtr& document, const core::utils::fs::File& file) {
+  auto bytes = document->GetZipArchive();
+  if (bytes.empty()) bytes = document->SetZipArchive(context->GenerateDocumentZip(document->GetDocumentId()));
+  file.Write(bytes.size(), bytes.data());
+}
+
+std::list<std::string> DocumentOperations::GetSentDocuments(const std::vector<std::string>& ids, bool returnValues) {
+  std::map<std::string, std::string> values;
+  for (const auto& id : ids) values.emplace(id, std::string());
+  context->KeyValueStorageGet(values);
+  std::list<std::string> sent;
+  for (const auto& [key, value] : values)
+    if (!value.empty()) sent.push_back(returnValues ? value : key);
+  return sent;
+}
+
+void DocumentOperations::MarkAsRead(const DocumentPtr& document) { context->MarkAsRead(document->GetDocumentId()); }
+
+void DocumentOperations::Move(const std::list<DocumentPtr>& documents, const std::string& departmentId) {
+  const auto& box = context->GetBox();
+  if (!box->GetDepartment(departmentId))
+    throw core::utils::exception::Exception(addin::errors::E_DEPARTMENT_NOT_FOUND, departmentId);
+  api::DocumentsMoveRequest request(*box, departmentId);
+  for (const auto& document : documents) request.AddDocument(*document);
+  context->MoveDocuments(request.ToProto());
+}
+
+void DocumentOperations::Restore(const DocumentId& documentId) { context->Restore(documentId); }
+
+std::string DocumentOperations::GetDraftPathUrl(const std::string& draftId) const {
+  return "/" + context->GetBox()->GetBoxId().Text() + "/Folder/Send?draftId=" + draftId;
 }
 
 }  // namespace core::zendra::document

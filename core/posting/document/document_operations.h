@@ -1,14 +1,22 @@
 #pragma once
 
 // The work behind the host's document objects that takes an existing
-// document: its comments, the authors and comments of its timeline events,
-// and its signatures. One object serves one box context; it computes texts
+// document: its contents and print form, its comments, the authors and
+// comments of its timeline events, its signatures, and moving, restoring and
+// marking documents. One object serves one box context; it computes texts
 // through one entity reader, so it must not compute texts on two threads at
 // once (copies are independent).
 
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <list>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/api/box_operations.h"
 
@@ -22,10 +30,14 @@ class Signature;
 namespace core::zendra::api {
 class BoxContext;
 }
+namespace core::utils::fs {
+class File;
+}
 
 namespace core::zendra::document {
 
 class Document;
+class DocumentId;
 
 namespace message {
 // a before b when a's entity was created strictly earlier than b's; events
@@ -57,6 +69,39 @@ class DocumentOperations {
   DocumentOperations(DocumentOperations&&) noexcept;
   DocumentOperations& operator=(DocumentOperations&&) noexcept;
   ~DocumentOperations();
+
+  // The content of the title (0 the document, 1 the buyer's title, other
+  // indexes nothing), kept on its entity; an empty view when there is no
+  // such entity. The view stays valid while the document holds its message.
+  std::span<const std::byte> GetContent(const DocumentPtr& document, int titleIndex);
+  // The same content in Base64, "" when there is none.
+  std::string GetBase64Content(const DocumentPtr& document, int titleIndex);
+  // On a detached thread: GetBase64Content on a copy of these operations,
+  // then `completion` once on that thread with (text, nothing) or ("", the
+  // failure). Only a failure to start the thread reaches the caller.
+  void GetBase64ContentAsync(const DocumentPtr& document, int titleIndex,
+                             std::function<void(const std::string&, std::exception_ptr)> completion);
+  std::span<const std::byte> GetEntityContent(const EntityPtr& entity);
+
+  // Writes the print form, generated within `limitSeconds` unless the
+  // document holds one, to `file` with its extension made ".pdf". When the
+  // service refuses the print form (HTTP 409) its WebException reaches the
+  // caller and no file is written.
+  void GetPrintForm(const DocumentPtr& document, core::utils::fs::File file, std::int64_t limitSeconds);
+  // Asks the service unless the document knows; false while still unknown.
+  bool DetectCustomPrintForm(const DocumentPtr& document);
+  // Writes the document's archive, generated once and kept on the document.
+  void SaveAllContentZip(const DocumentPtr& document, const core::utils::fs::File& file);
+
+  // The host document ids among `ids` that have a stored value, in key
+  // order, each once; their stored values instead when `returnValues`.
+  std::list<std::string> GetSentDocuments(const std::vector<std::string>& ids, bool returnValues);
+  void MarkAsRead(const DocumentPtr& document);
+  // E_DEPARTMENT_NOT_FOUND, with nothing sent, when the box has no
+  // department `departmentId`.
+  void Move(const std::list<DocumentPtr>& documents, const std::string& departmentId);
+  void Restore(const DocumentId& documentId);
+  std::string GetDraftPathUrl(const std::string& draftId) const;
 
   // "" when the document has no entity of that kind (or the kind is unknown).
   std::string GetComment(const DocumentPtr& document, int kind);
