@@ -17,6 +17,7 @@
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
 #include "core/names/settings_names.h"
+#include "core/posting/document/document_operations.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "objects/session/certificate_info.h"
@@ -48,25 +49,20 @@ ATL::CComPtr<IValueCollection> MakeCollection(const Items& items, MakeItem&& mak
 // an empty value, the storage fills in what it holds, and the known keys (or
 // their values) come back in key order. An empty list gives no ids; any other
 // list splits at every ';', empty pieces included.
-std::vector<std::string> SentDocuments(core::zendra::api::BoxContext& context, const std::string& list,
-                                       bool returnDocumentId) {
-  std::map<std::string, std::string> values;
+std::vector<std::string> SentDocuments(const std::shared_ptr<core::zendra::api::BoxContext>& context,
+                                       const std::string& list, bool returnDocumentId) {
+  std::vector<std::string> ids;
   if (!list.empty()) {
     std::size_t start = 0;
     for (;;) {
       const std::size_t end = list.find(';', start);
-      values.emplace(list.substr(start, end - start), std::string());
+      ids.push_back(list.substr(start, end - start));
       if (end == std::string::npos) break;
       start = end + 1;
     }
   }
-  std::vector<std::string> sent;
-  if (values.empty()) return sent;
-  context.KeyValueStorageGet(values);
-  for (const auto& [key, value] : values) {
-    if (!value.empty()) sent.push_back(returnDocumentId ? value : key);
-  }
-  return sent;
+  const auto sent = core::zendra::document::DocumentOperations(context).GetSentDocuments(ids, returnDocumentId);
+  return {sent.begin(), sent.end()};
 }
 
 }  // namespace
@@ -250,7 +246,7 @@ STDMETHODIMP CBox::GetUserPermissions(IUserPermissions** result) {
 STDMETHODIMP CBox::GetSentDocuments(BSTR oneSDocumentIdList, BOOL returnDocumentId, IValueCollection** result) {
   return RunMember<CBox>(u"Box.GetSentDocuments", [&] {
     SendUsageEvent("GetSentDocuments");
-    const std::vector<std::string> sent = SentDocuments(*context, FromBstr(oneSDocumentIdList), returnDocumentId != 0);
+    const std::vector<std::string> sent = SentDocuments(context, FromBstr(oneSDocumentIdList), returnDocumentId != 0);
     ATL::CComPtr<IValueCollection> collection =
         MakeCollection(sent, [](const std::string& id) { return ToVariant(id); });
     return ReturnObject(collection.p, result);
