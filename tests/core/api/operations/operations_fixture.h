@@ -16,6 +16,7 @@
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
@@ -60,6 +61,40 @@ inline proto::Events::Message Letter(const std::string& messageId, const std::ve
     *entity.mutable_documentinfo() = WireRecord(messageId, EntityId(n));
   }
   return *letter.Build();
+}
+
+// A UTD of a packet reply, inbound from the other box, with every field the
+// wire requires.
+inline void AddPacketDocument(proto::Docflow::GetDocflowsByPacketIdResponseV3& reply, const std::string& messageId,
+                              const std::string& entityId) {
+  auto* fetched = reply.add_documents();
+  fetched->set_extratext2("");
+  auto* document = fetched->mutable_document();
+  document->mutable_documentid()->set_messageid(messageId);
+  document->mutable_documentid()->set_entityid(entityId);
+  document->mutable_lastevent()->set_eventid("event");
+  document->mutable_lastevent()->mutable_timestamp()->set_ticks(fixtures::Minute(1));
+  auto* info = document->mutable_documentinfo();
+  info->mutable_fullversion()->set_typenamedid("UniversalTransferDocument");
+  info->mutable_fullversion()->set_function("СЧФДОП");
+  info->mutable_fullversion()->set_version("utd970");
+  info->set_messagetype(proto::Documents::Letter);
+  info->set_workflowid(0);
+  info->mutable_documentparticipants()->mutable_sender()->set_boxid(document_fixtures::kOtherBox);
+  info->mutable_documentparticipants()->set_extraflag4(false);
+  info->set_documentdirection(proto::Documents::Inbound);
+  info->set_extratext6("");
+  info->mutable_documentlinks();
+  info->mutable_packetinfo()->set_lockmode(proto::Events::None);
+  info->set_isread(false);
+  info->set_isdeleted(false);
+  info->set_extraflag14(false);
+  auto* title = document->mutable_docflow()->mutable_sendertitle();
+  title->set_isfinished(false);
+  title->mutable_attachment()->mutable_attachment();
+  title->mutable_attachment()->set_contenttypeid("");
+  title->set_sendersignaturestatus(static_cast<proto::Documents::SenderSignatureStatus>(1));
+  document->mutable_docflow()->mutable_docflowstatus()->mutable_primarystatus();
 }
 
 inline std::string QueryValue(const std::string& target, const std::string& key) {

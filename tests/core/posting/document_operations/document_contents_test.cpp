@@ -358,36 +358,7 @@ TEST_F(DocumentContentsTest, APackageIsTheDocumentAloneOrItsMessage) {
 
 TEST_F(DocumentContentsTest, PackageDocumentsComeFromThePacketWithTheirPrintFormsDetected) {
   proto::Docflow::GetDocflowsByPacketIdResponseV3 reply;
-  for (int n : {2, 1}) {
-    auto* fetched = reply.add_documents();
-    fetched->set_extratext2("");
-    auto* document = fetched->mutable_document();
-    document->mutable_documentid()->set_messageid(MessageId(1));
-    document->mutable_documentid()->set_entityid(EntityId(n));
-    document->mutable_lastevent()->set_eventid("event");
-    document->mutable_lastevent()->mutable_timestamp()->set_ticks(fixtures::Minute(1));
-    auto* info = document->mutable_documentinfo();
-    info->mutable_fullversion()->set_typenamedid("UniversalTransferDocument");
-    info->mutable_fullversion()->set_function("СЧФДОП");
-    info->mutable_fullversion()->set_version("utd970");
-    info->set_messagetype(proto::Documents::Letter);
-    info->set_workflowid(0);
-    info->mutable_documentparticipants()->mutable_sender()->set_boxid(document_fixtures::kOtherBox);
-    info->mutable_documentparticipants()->set_extraflag4(false);
-    info->set_documentdirection(proto::Documents::Inbound);
-    info->set_extratext6("");
-    info->mutable_documentlinks();
-    info->mutable_packetinfo()->set_lockmode(proto::Events::None);
-    info->set_isread(false);
-    info->set_isdeleted(false);
-    info->set_extraflag14(false);
-    auto* title = document->mutable_docflow()->mutable_sendertitle();
-    title->set_isfinished(false);
-    title->mutable_attachment()->mutable_attachment();
-    title->mutable_attachment()->set_contenttypeid("");
-    title->set_sendersignaturestatus(static_cast<proto::Documents::SenderSignatureStatus>(1));
-    document->mutable_docflow()->mutable_docflowstatus()->mutable_primarystatus();
-  }
+  for (int n : {2, 1}) AddPacketDocument(reply, MessageId(1), EntityId(n));
   service.Script("POST", "/V3/GetDocflowsByPacketId", Reply::With(200, reply.SerializeAsString()));
   service.Script("POST", "/DetectCustomPrintForms", Reply::With(200));
   const auto packed = Listed(1, 1, 1, "77777777-0000-0000-0000-000000000000");
