@@ -4,6 +4,29 @@
 
 namespace fixtures {
 
+// Setting a field to its own value marks it present.
+#define PRESENT(message, field) (message).set_##field((message).field())
+
+void MarkRequiredPresent(Zendra::Api::Proto::Documents::Document& document) {
+  PRESENT(document, extranumber4);
+  PRESENT(document, typenamedid);
+  PRESENT(document, documentfunction);
+  PRESENT(document, workflowid);
+  PRESENT(document, title);
+  PRESENT(*document.mutable_recipientreceiptmetadata(), receiptstatus);
+  PRESENT(*document.mutable_confirmationmetadata(), receiptstatus);
+  PRESENT(*document.mutable_confirmationmetadata(), datetimeticks);
+  PRESENT(document, recipientresponsestatus);
+  PRESENT(*document.mutable_amendmentrequestmetadata(), amendmentflags);
+  PRESENT(*document.mutable_amendmentrequestmetadata(), receiptstatus);
+  PRESENT(document, lockmode);
+  PRESENT(*document.mutable_senderreceiptmetadata(), receiptstatus);
+  PRESENT(document, version);
+  PRESENT(*document.mutable_docflowstatus()->mutable_primarystatus(), severity);
+}
+
+#undef PRESENT
+
 namespace events = Zendra::Api::Proto::Events;
 
 std::int64_t Minute(int n) { return 638396640000000000LL + static_cast<std::int64_t>(n) * 600000000LL; }

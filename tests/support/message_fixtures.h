@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 
 namespace fixtures {
+
+// Marks every field of a document record that the wire requires as present,
+// each keeping the value it has (or its default).
+void MarkRequiredPresent(Zendra::Api::Proto::Documents::Document& document);
 
 inline constexpr char kMessageId[] = "11111111-1111-1111-1111-111111111111";
 inline constexpr char kSenderBox[] = "aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa";

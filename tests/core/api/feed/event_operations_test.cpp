@@ -72,9 +72,6 @@ events::Message Letter(const std::string& id, const std::vector<events::Entity>&
   return *builder.Build();
 }
 
-// Setting a field to its own value marks it present.
-#define PRESENT(message, field) (message).set_##field((message).field())
-
 // A document record of the type, with every field the wire needs.
 Zendra::Api::Proto::Documents::Document DocumentInfo(const std::string& entityId,
                                                      Zendra::Api::Proto::Documents::DocumentTypeEnum::DocumentType type) {
@@ -82,21 +79,7 @@ Zendra::Api::Proto::Documents::Document DocumentInfo(const std::string& entityId
   document.set_messageid(fixtures::kMessageId);
   document.set_entityid(entityId);
   document.set_documenttype(type);
-  PRESENT(document, extranumber4);
-  PRESENT(document, typenamedid);
-  PRESENT(document, documentfunction);
-  PRESENT(document, workflowid);
-  PRESENT(document, title);
-  PRESENT(*document.mutable_recipientreceiptmetadata(), receiptstatus);
-  PRESENT(*document.mutable_confirmationmetadata(), receiptstatus);
-  PRESENT(*document.mutable_confirmationmetadata(), datetimeticks);
-  PRESENT(document, recipientresponsestatus);
-  PRESENT(*document.mutable_amendmentrequestmetadata(), amendmentflags);
-  PRESENT(*document.mutable_amendmentrequestmetadata(), receiptstatus);
-  PRESENT(document, lockmode);
-  PRESENT(*document.mutable_senderreceiptmetadata(), receiptstatus);
-  PRESENT(document, version);
-  PRESENT(*document.mutable_docflowstatus()->mutable_primarystatus(), severity);
+  fixtures::MarkRequiredPresent(document);
   return document;
 }
 

@@ -35,26 +35,6 @@ using test_support::Reply;
 using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 
-// Setting a field to its own value marks it present.
-#define PRESENT(message, field) (message).set_##field((message).field())
-
-void FillRequired(proto::Documents::Document& document) {
-  PRESENT(document, extranumber4);
-  PRESENT(document, typenamedid);
-  PRESENT(document, documentfunction);
-  PRESENT(document, workflowid);
-  PRESENT(document, title);
-  PRESENT(*document.mutable_recipientreceiptmetadata(), receiptstatus);
-  PRESENT(*document.mutable_confirmationmetadata(), receiptstatus);
-  PRESENT(*document.mutable_confirmationmetadata(), datetimeticks);
-  PRESENT(document, recipientresponsestatus);
-  PRESENT(*document.mutable_amendmentrequestmetadata(), amendmentflags);
-  PRESENT(*document.mutable_amendmentrequestmetadata(), receiptstatus);
-  PRESENT(document, lockmode);
-  PRESENT(*document.mutable_senderreceiptmetadata(), receiptstatus);
-  PRESENT(document, version);
-  PRESENT(*document.mutable_docflowstatus()->mutable_primarystatus(), severity);
-}
 
 proto::Documents::DocumentList Page(int from, int count, int total, bool withKeys = true) {
   proto::Documents::DocumentList page;
@@ -64,7 +44,7 @@ proto::Documents::DocumentList Page(int from, int count, int total, bool withKey
     if (withKeys) document->set_indexkey("k" + std::to_string(i));
     document->set_messageid("m" + std::to_string(i));
     document->set_entityid("e");
-    FillRequired(*document);
+    fixtures::MarkRequiredPresent(*document);
   }
   return page;
 }
