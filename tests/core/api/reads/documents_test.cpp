@@ -35,7 +35,6 @@ using test_support::Reply;
 using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 
-
 proto::Documents::DocumentList Page(int from, int count, int total, bool withKeys = true) {
   proto::Documents::DocumentList page;
   page.set_totalcount(total);
