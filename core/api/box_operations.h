@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/api/document/document_factory.h"
@@ -121,6 +122,11 @@ class BoxOperations {
  private:
   std::shared_ptr<BoxContext> context;
 };
+
+// The listed documents by message id, the messages in the order of their
+// first document, each message's documents in list order.
+using MessagesInListOrder = std::vector<std::pair<std::string, std::vector<std::shared_ptr<document::Document>>>>;
+MessagesInListOrder GroupByMessageInListOrder(const std::list<std::shared_ptr<document::Document>>& documents);
 
 // A move of documents to another department, sent with
 // BoxContext::MoveDocuments.

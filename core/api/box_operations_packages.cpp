@@ -18,19 +18,24 @@ constexpr std::int32_t kUnlockedPackage = 1;
 
 }  // namespace
 
-void BoxOperations::Delete(const std::list<DocumentPtr>& documents) const {
-  // Grouped by message so that a list spanning several messages loses every
-  // document it names, not only those of the first message.
-  std::vector<std::pair<std::string, std::vector<DocumentPtr>>> messages;
+MessagesInListOrder GroupByMessageInListOrder(const std::list<std::shared_ptr<document::Document>>& documents) {
+  MessagesInListOrder messages;
   for (const auto& document : documents) {
     const auto& messageId = document->GetDocumentId().messageId;
     auto found = messages.begin();
     while (found != messages.end() && found->first != messageId) ++found;
     if (found == messages.end())
-      messages.emplace_back(messageId, std::vector<DocumentPtr>{document});
+      messages.emplace_back(messageId, std::vector<std::shared_ptr<document::Document>>{document});
     else
       found->second.push_back(document);
   }
+  return messages;
+}
+
+void BoxOperations::Delete(const std::list<DocumentPtr>& documents) const {
+  // Grouped by message so that a list spanning several messages loses every
+  // document it names, not only those of the first message.
+  const auto messages = GroupByMessageInListOrder(documents);
   for (const auto& [messageId, listed] : messages) {
     const auto& first = listed.front();
     const document::DocumentId whole(messageId, std::string());

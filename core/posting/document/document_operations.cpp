@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/api/box_context.h"
+#include "core/api/box_operations.h"
 #include "core/api/document/document.h"
 #include "core/content/common/full_name.h"
 #include "core/content/xml/notice_xml_reader.h"
@@ -21,6 +22,8 @@
 #include "core/domain/message/message_info.h"
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
+#include "core/posting/attachment/resolution_attachments.h"
+#include "core/posting/message_patch_to_post.h"
 #include "crypto/asn1/asn1_exception.h"
 #include "crypto/certificate.h"
 #include "crypto/signature_info.h"
@@ -332,6 +335,38 @@ std::list<std::string> DocumentOperations::GetSentDocuments(const std::vector<st
   for (const auto& [key, value] : values)
     if (!value.empty()) sent.push_back(returnValues ? value : key);
   return sent;
+}
+
+namespace {
+
+// One patch per message holding an Attachment for each of its listed
+// documents. Every message is checked before the first is posted.
+template <typename Attachment>
+void PostRoutePatches(const std::shared_ptr<api::BoxContext>& context,
+                      const std::list<DocumentOperations::DocumentPtr>& documents,
+                      const std::string& routeId, const std::string& comment) {
+  const auto messages = api::GroupByMessageInListOrder(documents);
+  for (const auto& [messageId, listed] : messages)
+    if (listed.front()->IsDraft())
+      throw core::utils::exception::Exception(addin::errors::E_ZENDRA_DRAFT_UNSUPPORT_ROUTES);
+  for (const auto& [messageId, listed] : messages) {
+    auto patch = std::make_shared<posting::MessagePatchToPost>(messageId);
+    for (const auto& document : listed)
+      patch->Attachments.push_back(std::make_shared<Attachment>(document->GetDocumentId(), routeId, comment));
+    posting::PostMessagePatch(context, patch);
+  }
+}
+
+}  // namespace
+
+void DocumentOperations::AssignToResolutionRoute(const std::list<DocumentPtr>& documents, const std::string& routeId,
+                                                 const std::string& comment) {
+  PostRoutePatches<posting::attachment::RouteAssignmentAttachment>(context, documents, routeId, comment);
+}
+
+void DocumentOperations::RemoveFromResolutionRoute(const std::list<DocumentPtr>& documents,
+                                                   const std::string& routeId, const std::string& comment) {
+  PostRoutePatches<posting::attachment::RouteRemovementAttachment>(context, documents, routeId, comment);
 }
 
 void DocumentOperations::MarkAsRead(const DocumentPtr& document) { context->MarkAsRead(document->GetDocumentId()); }

@@ -97,6 +97,13 @@ class DocumentOperations {
   // order, each once; their stored values instead when `returnValues`.
   std::list<std::string> GetSentDocuments(const std::vector<std::string>& ids, bool returnValues);
   void MarkAsRead(const DocumentPtr& document);
+  // One patch per message of the listed documents, each document's route
+  // assignment (or removal) in list order. A draft first in its message
+  // fails with E_ZENDRA_DRAFT_UNSUPPORT_ROUTES before anything is posted.
+  void AssignToResolutionRoute(const std::list<DocumentPtr>& documents, const std::string& routeId,
+                               const std::string& comment);
+  void RemoveFromResolutionRoute(const std::list<DocumentPtr>& documents, const std::string& routeId,
+                                 const std::string& comment);
   // E_DEPARTMENT_NOT_FOUND, with nothing sent, when the box has no
   // department `departmentId`.
   void Move(const std::list<DocumentPtr>& documents, const std::string& departmentId);

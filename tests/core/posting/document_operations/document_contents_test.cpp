@@ -31,6 +31,7 @@
 #include "operations_fixture.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/events/posting.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
@@ -340,6 +341,47 @@ TEST_F(DocumentContentsTest, DeleteAppliesItsRuleToEveryListedMessage) {
                          "/Delete?boxId=" + box + "&messageId=" + MessageId(2),
                          "/RecycleDraft?boxId=" + box + "&draftId=" + MessageId(3),
                      }));
+}
+
+TEST_F(DocumentContentsTest, RoutesArePostedOnePatchPerListedMessage) {
+  service.Script("POST", "/V3/PostMessagePatch", Reply::With(200));
+  DocumentOperations operations(context);
+  operations.AssignToResolutionRoute({Listed(1, 1, 1), Listed(2, 5, 1), Listed(1, 2, 1)}, "route-7", "please");
+  operations.RemoveFromResolutionRoute({Listed(2, 6, 1)}, "route-7", "");
+  std::vector<proto::Events::MessagePatchToPost> patches;
+  for (const auto& request : service.requests())
+    if (request.target.rfind("/V3/PostMessagePatch", 0) == 0) {
+      patches.emplace_back();
+      ASSERT_TRUE(patches.back().ParseFromString(request.body));
+    }
+  ASSERT_EQ(patches.size(), 3u);
+  EXPECT_EQ(patches[0].messageid(), MessageId(1));
+  ASSERT_EQ(patches[0].resolutionrouteassignments_size(), 2);
+  EXPECT_EQ(patches[0].resolutionrouteassignments(0).parententityid(), EntityId(1));
+  EXPECT_EQ(patches[0].resolutionrouteassignments(1).parententityid(), EntityId(2));
+  EXPECT_EQ(patches[0].resolutionrouteassignments(1).routeid(), "route-7");
+  EXPECT_EQ(patches[0].resolutionrouteassignments(1).comment(), "please");
+  EXPECT_EQ(patches[1].messageid(), MessageId(2));
+  ASSERT_EQ(patches[1].resolutionrouteassignments_size(), 1);
+  EXPECT_EQ(patches[1].resolutionrouteassignments(0).parententityid(), EntityId(5));
+  ASSERT_EQ(patches[2].resolutionrouteremovals_size(), 1);
+  EXPECT_EQ(patches[2].resolutionrouteremovals(0).parententityid(), EntityId(6));
+  EXPECT_EQ(patches[2].resolutionrouteassignments_size(), 0);
+
+  // A draft first in any listed message stops everything before a post.
+  auto draft = Letter(MessageId(3), {3});
+  draft.set_messagetype(proto::Documents::Draft);
+  BoxService::Serve(draft);
+  const auto drafts = GetDocuments(context).GetByMessageId(MessageId(3));
+  ASSERT_EQ(drafts.size(), 1u);
+  const auto before = service.sent("/V3/PostMessagePatch");
+  try {
+    operations.AssignToResolutionRoute({Listed(1, 1, 1), drafts.front()}, "route-7", "");
+    FAIL() << "no exception";
+  } catch (const core::utils::exception::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("E_ZENDRA_DRAFT_UNSUPPORT_ROUTES"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(service.sent("/V3/PostMessagePatch"), before);
 }
 
 TEST_F(DocumentContentsTest, APackageIsTheDocumentAloneOrItsMessage) {
