@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/late_bound_get.h"
 #include "bench/ratio_reporter.h"
 #include "core/domain/box/department.h"
 #include "objects/session/department.h"
@@ -42,21 +43,7 @@ BENCHMARK(DirectVirtualCall);
 
 void LateBoundPropertyGet(benchmark::State& state) {
   ATL::CComPtr<IDepartment> view = MakeView();
-  IDispatch* dispatch = view;
-  LPOLESTR name = const_cast<LPOLESTR>(u"Id");
-  DISPID id = DISPID_UNKNOWN;
-  if (dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) != S_OK) {
-    state.SkipWithError("GetIDsOfNames failed");
-    return;
-  }
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  for (auto _ : state) {
-    VARIANT result;
-    VariantInit(&result);
-    dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    benchmark::DoNotOptimize(result.bstrVal);
-    VariantClear(&result);
-  }
+  bench::LateBoundGet(state, view, u"Id");
 }
 BENCHMARK(LateBoundPropertyGet);
 

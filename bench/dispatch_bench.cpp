@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/late_bound_get.h"
 #include "bench/ratio_reporter.h"
 #include "bench/dispatch_bench.h"
 #include "platform/atl/atlcom.h"
@@ -70,20 +71,7 @@ BENCHMARK(DirectVirtualCall);
 
 void LateBoundPropertyGet(benchmark::State& state) {
   ATL::CComPtr<ICounter> counter = MakeCounter();
-  IDispatch* dispatch = counter;
-  LPOLESTR name = const_cast<LPOLESTR>(u"Value");
-  DISPID id = DISPID_UNKNOWN;
-  if (dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) != S_OK) {
-    state.SkipWithError("GetIDsOfNames failed");
-    return;
-  }
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  for (auto _ : state) {
-    VARIANT result;
-    VariantInit(&result);
-    dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    benchmark::DoNotOptimize(result.lVal);
-  }
+  bench::LateBoundGet(state, counter, u"Value");
 }
 BENCHMARK(LateBoundPropertyGet);
 

@@ -30,7 +30,7 @@ void StartDetached(std::function<void()> body);
 template <typename Result, typename Work, typename Completion>
 void RunDetached(Work work, Completion completion, Result failed) {
   StartDetached([work = std::move(work), completion = std::move(completion), failed = std::move(failed)]() mutable {
-    Result result;
+    Result result{};
     std::exception_ptr error;
     try {
       result = work();
