@@ -4,6 +4,24 @@
 
 namespace fixtures {
 
+Zendra::Api::Proto::Organization OrganizationWithBox(const std::string& orgId, const std::string& participantId,
+                                                     const char* boxId, bool roaming) {
+  Zendra::Api::Proto::Organization organization;
+  organization.set_orgid(orgId);
+  organization.set_inn("7700000001");
+  organization.set_shortname("Org");
+  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
+  organization.set_fnsparticipantid(participantId);
+  organization.set_isroaming(roaming);
+  if (boxId) {
+    auto* box = organization.add_boxes();
+    box->set_boxid(boxId);
+    box->set_extratext2("");
+    box->set_extratext6("");
+  }
+  return organization;
+}
+
 // Setting a field to its own value marks it present.
 #define PRESENT(message, field) (message).set_##field((message).field())
 

@@ -6,10 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 
 namespace fixtures {
+
+// An organization with INN 7700000001, short name "Org", counteragent scope
+// AllOrganizations and every field the wire requires; with one box when
+// `boxId` is given.
+Zendra::Api::Proto::Organization OrganizationWithBox(const std::string& orgId, const std::string& participantId,
+                                                     const char* boxId, bool roaming = false);
 
 // Marks every field of a document record that the wire requires as present,
 // each keeping the value it has (or its default).

@@ -24,6 +24,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/cert_fixtures.h"
+#include "support/message_fixtures.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
@@ -55,32 +56,14 @@ namespace kv = Zendra::Api::Proto::KeyValueStorage;
 constexpr char kBoxA[] = "11111111-2222-3333-4444-555555555555";
 constexpr char kBoxC[] = "33333333-2222-3333-4444-555555555555";
 constexpr char kForeignBox[] = "99999999-8888-7777-6666-555555555555";
-constexpr char kInn[] = "7700000001";
 
-proto::Organization Organization(const std::string& orgId, const std::string& participantId, const char* boxId,
-                                 bool roaming = false) {
-  proto::Organization organization;
-  organization.set_orgid(orgId);
-  organization.set_inn(kInn);
-  organization.set_shortname("Org " + orgId.substr(0, 1));
-  organization.set_counteragentscope(proto::AllOrganizations);
-  organization.set_fnsparticipantid(participantId);
-  organization.set_isroaming(roaming);
-  if (boxId) {
-    auto* box = organization.add_boxes();
-    box->set_boxid(boxId);
-    box->set_extratext2("");
-    box->set_extratext6("");
-  }
-  return organization;
-}
 
 // A box with a box, one without, and a roaming one whose operator is listed.
 std::string MyOrganizations() {
   proto::OrganizationList list;
-  *list.add_organizations() = Organization("aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBoxA);
-  *list.add_organizations() = Organization("bbbbbbbb-0000-0000-0000-000000000000", "2BM-BBB", nullptr);
-  *list.add_organizations() = Organization("cccccccc-0000-0000-0000-000000000000", "2BE-CCC", kBoxC, true);
+  *list.add_organizations() = fixtures::OrganizationWithBox("aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBoxA);
+  *list.add_organizations() = fixtures::OrganizationWithBox("bbbbbbbb-0000-0000-0000-000000000000", "2BM-BBB", nullptr);
+  *list.add_organizations() = fixtures::OrganizationWithBox("cccccccc-0000-0000-0000-000000000000", "2BE-CCC", kBoxC, true);
   return list.SerializeAsString();
 }
 
@@ -191,7 +174,7 @@ TEST_F(BoxContextTest, OtherKindsTakeAnyBoxTheServiceGivesAndPassItsErrorsOn) {
   foreign.set_boxid(kForeignBox);
   foreign.set_extratext2("");
   foreign.set_extratext6("");
-  *foreign.mutable_organization() = Organization("dddddddd-0000-0000-0000-000000000000", "2BM-DDD", nullptr);
+  *foreign.mutable_organization() = fixtures::OrganizationWithBox("dddddddd-0000-0000-0000-000000000000", "2BM-DDD", nullptr);
   service.Script("GET", "/GetBox", {Reply::With(404, "no box"), Reply::With(200, foreign.SerializeAsString())});
   auto connection = Connect();
   try {
@@ -332,9 +315,9 @@ TEST_F(BoxContextTest, APhysicalPersonsCertificateAttachesAPowerOfAttorneyToAnot
         MakeApi(), settings, AuthorizedContextInfo(UnauthorizedContextInfo(), "token", certificate));
     // The box's own INN equal to the certificate's: no power of attorney.
     auto box = core::zendra::box::MakeBoxFromOrganization(
-        Organization("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA));
+        fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA));
     if (!c.attach) {
-      auto organization = Organization("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA);
+      auto organization = fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA);
       organization.set_inn(c.certificateInn);
       box = core::zendra::box::MakeBoxFromOrganization(organization);
     }

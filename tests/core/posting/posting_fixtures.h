@@ -12,27 +12,18 @@
 #include "core/api/box_context.h"
 #include "core/api/info/authorized_context_info.h"
 #include "core/domain/box/box.h"
+#include "support/message_fixtures.h"
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
-#include "zendra/api/proto/common.pb.h"
 
 namespace posting_fixtures {
 
 inline constexpr char kOwnBox[] = "11111111-2222-3333-4444-555555555555";
 
 inline std::shared_ptr<core::zendra::box::Box> MakeBox() {
-  Zendra::Api::Proto::Organization organization;
-  organization.set_orgid("aaaaaaaa-0000-0000-0000-555555555555");
-  organization.set_inn("7700000001");
-  organization.set_shortname("Org");
-  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
-  organization.set_fnsparticipantid("2BM-1111");
-  organization.set_isroaming(false);
-  auto* box = organization.add_boxes();
-  box->set_boxid(kOwnBox);
-  box->set_extratext2("");
-  box->set_extratext6("");
-  return std::make_shared<core::zendra::box::Box>(organization, *box);
+  const auto organization =
+      fixtures::OrganizationWithBox("aaaaaaaa-0000-0000-0000-555555555555", "2BM-1111", kOwnBox);
+  return std::make_shared<core::zendra::box::Box>(organization, organization.boxes(0));
 }
 
 inline std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::string& url) {

@@ -11,6 +11,7 @@
 #include "core/api/box_context.h"
 #include "core/domain/box/box.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
+#include "support/message_fixtures.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -24,17 +25,7 @@ inline std::shared_ptr<core::zendra::api::BoxContext> OpenBox(const test_support
   auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
   auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(settings);
   client->SetBaseUrl(service.url());
-  Zendra::Api::Proto::Organization organization;
-  organization.set_orgid(kOrg);
-  organization.set_inn("7700000001");
-  organization.set_shortname("Org");
-  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
-  organization.set_fnsparticipantid("2BM-AAA");
-  organization.set_isroaming(false);
-  auto* box = organization.add_boxes();
-  box->set_boxid(kBox);
-  box->set_extratext2("");
-  box->set_extratext6("");
+  const auto organization = fixtures::OrganizationWithBox(kOrg, "2BM-AAA", kBox);
   return std::make_shared<core::zendra::api::BoxContext>(
       std::make_shared<core::zendra::api::Api>(client),
       info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "token", info::Credentials{"login", "password"}),
