@@ -31,6 +31,7 @@ class ParticipantSetting;
 }
 namespace Zendra::Api::Proto::PowersOfAttorney {
 class PowerOfAttorneyPrevalidateResult;
+class PowerOfAttorneyRegisterResult;
 }
 namespace Zendra::Api::Proto::Documents {
 class DocumentList;
@@ -225,6 +226,18 @@ class BoxContext {
       Zendra::Api::Proto::Events::PrepareDocumentsToSignRequest request);
   // One part of an upload to the shelf; safe to run from several threads.
   void ShelfUpload(std::vector<std::byte> part, std::string nameOnShelf, unsigned partIndex, bool isLastPart);
+
+  // Power-of-attorney registration.
+
+  // Posts the registration, then asks for the task's result: a first result
+  // that holds the power of attorney is returned at once; otherwise the
+  // question is repeated, a second apart through this context's clock, while
+  // the status is "Processing" or "Queued" (in any letter case), and the last
+  // result is returned. Past ten minutes or 600 repeats it raises
+  // E_ZENDRA_CLIENT_COMMON_ERROR rather than asking for ever. Any status but
+  // 200 is the "HTTP error" WebException.
+  Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyRegisterResult RegisterPowerOfAttorney(
+      Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyToRegister message);
 
  private:
   std::shared_ptr<Api> api;
