@@ -61,6 +61,14 @@ namespace core::zendra::box::features {
 class OrganizationFeatures;
 }
 
+namespace Zendra::Api::Proto::Employees::PowersOfAttorney {
+class EmployeePowerOfAttorney;
+class EmployeePowerOfAttorneyList;
+}  // namespace Zendra::Api::Proto::Employees::PowersOfAttorney
+namespace core::zendra::content::common {
+class ExtendedSignerDetails;
+}
+
 namespace core::zendra::api {
 
 class BoxContext {
@@ -194,6 +202,38 @@ class BoxContext {
 
   // The clock of the long operations' waits; it must outlive the context.
   void SetClock(utils::Clock& waits) { clock = &waits; }
+
+  // Powers of attorney, signers and invoices.
+
+  // The employee powers of attorney of a user of this box. Any status but
+  // 200 is the "HTTP error" WebException.
+  Zendra::Api::Proto::Employees::PowersOfAttorney::EmployeePowerOfAttorney AddEmployeePowerOfAttorney(
+      const user::User& user, const power_of_attorney::POAId& id);
+  // An empty user raises E_ZENDRA_CLIENT_COMMON_ERROR; nothing is sent.
+  void DeleteEmployeePowerOfAttorney(const std::shared_ptr<user::User>& user, const power_of_attorney::POAId& id);
+  // Sends only the default flag, present also when false.
+  Zendra::Api::Proto::Employees::PowersOfAttorney::EmployeePowerOfAttorney UpdateEmployeePowerOfAttorney(
+      const user::User& user, const power_of_attorney::POAId& id, bool isDefault);
+  Zendra::Api::Proto::Employees::PowersOfAttorney::EmployeePowerOfAttorneyList GetEmployeePowersOfAttorney(
+      const user::User& user, bool onlyActual);
+
+  // The details the service keeps for the certificate and the title type
+  // (a DocumentTitleType number). No certificate raises
+  // E_ZENDRA_CLIENT_CERT_EMPTY, then -1 (Absent) and 14 (UNKNOWN) raise
+  // E_ZENDRA_CLIENT_UNSUPPORTED_DOCUMENT_TITLE_TYPE, before anything is sent.
+  content::common::ExtendedSignerDetails GetExtendedSignerDetails(
+      const std::shared_ptr<utils::crypto::Certificate>& certificate, int documentTitleType);
+  void PostExtendedSignerDetails(Zendra::Api::Proto::Invoicing::Signers::ExtendedSignerDetailsToPost details,
+                                 std::string_view thumbprint, int documentTitleType);
+
+  // "" when the service lets the certificate sign invoices (status 200);
+  // otherwise the reply's text, or "HTTP error <status>" when it has none,
+  // so a refusal never reads as permission. Never raises for a status.
+  // No certificate raises E_ZENDRA_CLIENT_CERT_EMPTY; nothing is sent.
+  std::string CanSendInvoice(const std::shared_ptr<utils::crypto::Certificate>& certificate);
+  // Registers the certificate with the tax service. No certificate raises
+  // E_ZENDRA_CLIENT_CERT_EMPTY; nothing is sent.
+  void SendFnsRegistrationMessage(const std::shared_ptr<utils::crypto::Certificate>& certificate);
 
   // Custom print forms.
 

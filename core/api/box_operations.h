@@ -8,6 +8,7 @@
 // (`BoxOperations(context).GetEntityContent(entity)`); copies share it.
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <future>
 #include <list>
@@ -46,6 +47,13 @@ class Prevalidation;
 }
 namespace core::zendra::box {
 class Box;
+}
+
+namespace core::zendra::power_of_attorney {
+class EmployeePowerOfAttorney;
+}
+namespace core::utils::crypto {
+class Certificate;
 }
 
 namespace core::zendra::api {
@@ -118,6 +126,27 @@ class BoxOperations {
   // The host application's ids of documents (see host_document_ids.h).
   void SetOneSDocumentIds(const std::map<DocumentPtr, std::string>& ids) const;
   void GetOneSDocumentIds(const std::list<DocumentPtr>& documents) const;
+
+  // Employee powers of attorney and the certificate's standing with the
+  // service. An empty employee stands for this box's current employee (its
+  // request awaited, its failure thrown); an empty certificate for the
+  // session's, which a login session lacks (E_ZENDRA_CLIENT_CERT_EMPTY,
+  // nothing sent). Each record returned starts its prevalidation.
+  using EmployeePowerOfAttorneyPtr = std::shared_ptr<power_of_attorney::EmployeePowerOfAttorney>;
+  EmployeePowerOfAttorneyPtr AddEmployeePowerOfAttorney(const power_of_attorney::POAId& id,
+                                                        std::shared_ptr<user::employee::EmployeeV2> employee) const;
+  // Any non-zero flag makes the power of attorney the employee's default.
+  EmployeePowerOfAttorneyPtr UpdateEmployeePowerOfAttorney(const power_of_attorney::POAId& id, std::int32_t isDefault,
+                                                           std::shared_ptr<user::employee::EmployeeV2> employee) const;
+  void DeleteEmployeePowerOfAttorney(const power_of_attorney::POAId& id,
+                                     std::shared_ptr<user::employee::EmployeeV2> employee) const;
+  // In the reply's order.
+  std::vector<EmployeePowerOfAttorneyPtr> GetEmployeePowersOfAttorney(
+      std::shared_ptr<user::employee::EmployeeV2> employee, bool onlyActual) const;
+  // "" when invoices may be signed with the certificate, else the service's
+  // refusal (see BoxContext::CanSendInvoice).
+  std::string CanSendInvoice(std::shared_ptr<utils::crypto::Certificate> certificate) const;
+  void SendFnsRegistrationMessage(std::shared_ptr<utils::crypto::Certificate> certificate) const;
 
  private:
   std::shared_ptr<BoxContext> context;
