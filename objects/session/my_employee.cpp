@@ -12,6 +12,7 @@
 #include "objects/session/session_info.h"
 
 using addin::details::ReturnObject;
+using addin::details::ReturnText;
 using addin::details::ReturnValue;
 using addin::details::RunMember;
 
@@ -53,16 +54,24 @@ STDMETHODIMP CMyEmployee::get_NeedToAttachPowerOfAttorney(VARIANT_BOOL* value) {
   });
 }
 
+STDMETHODIMP CMyEmployee::CanSendInvoice(BSTR* result) {
+  return RunMember<CMyEmployee>(u"MyEmployee.CanSendInvoice",
+                                [&] { return ReturnText(operations[kCanSendInvoice]->CanSendInvoice(nullptr), result); });
+}
+
+STDMETHODIMP CMyEmployee::UpdateCertificateFNSRegistration() {
+  return RunMember<CMyEmployee>(u"MyEmployee.UpdateCertificateFNSRegistration", [&] {
+    operations[kUpdateCertificateFNSRegistration]->SendFnsRegistrationMessage(nullptr);
+    return S_OK;
+  });
+}
+
 // Members whose core operations come later.
-STDMETHODIMP CMyEmployee::CanSendInvoice(BSTR*) { return Later(u"MyEmployee.CanSendInvoice"); }
 STDMETHODIMP CMyEmployee::GetExtendedSignerDetails(BSTR, IExtendedSignerDetails**) {
   return Later(u"MyEmployee.GetExtendedSignerDetails");
 }
 STDMETHODIMP CMyEmployee::CreateSetExtendedSignerDetailsTask(ISetExtendedSignerDetailsTask**) {
   return Later(u"MyEmployee.CreateSetExtendedSignerDetailsTask");
-}
-STDMETHODIMP CMyEmployee::UpdateCertificateFNSRegistration() {
-  return Later(u"MyEmployee.UpdateCertificateFNSRegistration");
 }
 STDMETHODIMP CMyEmployee::GetPowersOfAttorney(VARIANT_BOOL, IValueCollection**) {
   return Later(u"MyEmployee.GetPowersOfAttorney");

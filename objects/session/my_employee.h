@@ -40,6 +40,15 @@ class CMyEmployee : public ComClassBase<CMyEmployee, IMyEmployee> {
   // One over the context for each of GetPowersOfAttorney, CanSendInvoice,
   // GetExtendedSignerDetails, UpdateCertificateFNSRegistration,
   // SetDefaultPowerOfAttorney, AddPowerOfAttorney and RemovePowerOfAttorney.
+  enum Operation {
+    kGetPowersOfAttorney,
+    kCanSendInvoice,
+    kGetExtendedSignerDetails,
+    kUpdateCertificateFNSRegistration,
+    kSetDefaultPowerOfAttorney,
+    kAddPowerOfAttorney,
+    kRemovePowerOfAttorney,
+  };
   std::unique_ptr<core::zendra::api::BoxOperations> operations[7];
   ATL::CComPtr<IEmployeeInfo> employeeInfo;
   ATL::CComPtr<ISessionInfo> sessionInfo;

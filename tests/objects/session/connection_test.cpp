@@ -575,8 +575,6 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
       {box, u"CanSendInvoice", {u"00"}, u"Box.CanSendInvoice"},
       {box, u"SetData", {u"k", u"v"}, u"Box.SetData"},
       {box, u"CreateCertificateVerificationTask", {}, u"Box.CreateCertificateVerificationTask"},
-      {employee, u"CanSendInvoice", {}, u"MyEmployee.CanSendInvoice"},
-      {employee, u"UpdateCertificateFNSRegistration", {}, u"MyEmployee.UpdateCertificateFNSRegistration"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
       {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},
   };
