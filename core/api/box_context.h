@@ -60,6 +60,11 @@ class Document;
 namespace core::zendra::box::features {
 class OrganizationFeatures;
 }
+namespace Zendra::Api::Proto::Invoicing {
+class AcceptanceCertificate552BuyerTitleInfo;
+class TovTorgBuyerTitleInfo;
+class UniversalTransferDocumentBuyerTitleInfo;
+}  // namespace Zendra::Api::Proto::Invoicing
 
 namespace Zendra::Api::Proto::Employees::PowersOfAttorney {
 class EmployeePowerOfAttorney;
@@ -245,6 +250,65 @@ class BoxContext {
   // not ask about ends that batch with std::out_of_range
   // "invalid map<K, T> key", the flags its earlier items set staying set.
   void DetectCustomPrintForms(const std::vector<std::shared_ptr<document::Document>>& documents);
+
+  // Generating and parsing titles.
+
+  // Each sends one request and reads its reply: any status but 200 is the
+  // "HTTP error" WebException; an empty body gives empty XML or an empty
+  // message. Messages and XML are moved into the request unread. The
+  // generators never disable validation.
+
+  // Empty ids of the document and an empty editing setting id are left out.
+  std::vector<std::byte> GenerateTitleXml(std::vector<std::byte> userDataXml,
+                                          const document::description::FlatDocumentTitleData& title,
+                                          std::string_view editingSettingId, const document::DocumentId& documentId);
+  std::vector<std::byte> GenerateAcceptanceCertificate552XmlForSeller(
+      Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo info, std::string_view documentVersion);
+  std::vector<std::byte> GenerateAcceptanceCertificateXmlForSeller(
+      Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo info, std::string_view documentVersion);
+  std::vector<std::byte> GenerateTorg12XmlForSeller(Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo info,
+                                                    std::string_view documentVersion);
+  std::vector<std::byte> GenerateTovTorgXmlForSeller(Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo info,
+                                                     std::string_view documentVersion);
+  std::vector<std::byte> GenerateUniversalTransferDocumentXmlForSeller(
+      Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo info, std::string_view documentVersion);
+  std::vector<std::byte> GenerateUniversalCorrectionDocumentXmlForSeller(
+      Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo info,
+      std::string_view documentVersion);
+  std::vector<std::byte> GenerateInvoiceXml(Zendra::Api::Proto::Invoicing::InvoiceInfo info,
+                                            std::string_view invoiceType);
+  std::vector<std::byte> GenerateInvoiceCorrectionXml(Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo info,
+                                                      std::string_view invoiceType);
+  std::vector<std::byte> GenerateReceiptXml(Zendra::Api::Proto::Invoicing::ReceiptGenerationRequestV2 request);
+  std::vector<std::byte> GenerateSignatureRejectionXml(
+      Zendra::Api::Proto::Invoicing::SignatureRejectionGenerationRequestV2 request);
+  std::vector<std::byte> GenerateInvoiceCorrectionRequestXml(
+      Zendra::Api::Proto::Invoicing::InvoiceCorrectionRequestGenerationRequestV2 request);
+  // The document's message id, and its entity id as the attachment id.
+  std::vector<std::byte> GenerateRevocationRequestXml(Zendra::Api::Proto::Invoicing::RevocationRequestInfo info,
+                                                      const document::DocumentId& documentId);
+  // The reply's bytes as they are.
+  std::vector<std::byte> ParseTitleXml(std::vector<std::byte> xml,
+                                       const document::description::FlatDocumentTitleData& title);
+  // The two acceptance certificate parsers read the 552 messages.
+  Zendra::Api::Proto::Invoicing::AcceptanceCertificate552BuyerTitleInfo ParseAcceptanceCertificateBuyerTitleXml(
+      std::vector<std::byte> xml, std::string_view documentVersion);
+  Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo ParseAcceptanceCertificateSellerTitleXml(
+      std::vector<std::byte> xml, std::string_view documentVersion);
+  Zendra::Api::Proto::Invoicing::TovTorgBuyerTitleInfo ParseTorg12BuyerTitleXml(std::vector<std::byte> xml,
+                                                                                std::string_view documentVersion);
+  Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo ParseTorg12SellerTitleXml(std::vector<std::byte> xml,
+                                                                                  std::string_view documentVersion);
+  Zendra::Api::Proto::Invoicing::UniversalTransferDocumentBuyerTitleInfo ParseUniversalTransferDocumentBuyerTitleXml(
+      std::vector<std::byte> xml);
+  Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo
+  ParseUniversalTransferDocumentSellerTitleXml(std::vector<std::byte> xml, std::string_view documentVersion);
+  // The correction document's buyer title reads into the transfer
+  // document's buyer message.
+  Zendra::Api::Proto::Invoicing::UniversalTransferDocumentBuyerTitleInfo
+  ParseUniversalCorrectionDocumentBuyerTitleXml(std::vector<std::byte> xml);
+  Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo
+  ParseUniversalCorrectionDocumentSellerTitleXml(std::vector<std::byte> xml, std::string_view documentVersion);
 
   // Posting messages, templates, drafts and patches.
 
