@@ -65,6 +65,9 @@ class AcceptanceCertificate552BuyerTitleInfo;
 class TovTorgBuyerTitleInfo;
 class UniversalTransferDocumentBuyerTitleInfo;
 }  // namespace Zendra::Api::Proto::Invoicing
+namespace core::zendra::box {
+class Counteragent;
+}
 
 namespace Zendra::Api::Proto::Employees::PowersOfAttorney {
 class EmployeePowerOfAttorney;
@@ -309,6 +312,30 @@ class BoxContext {
   ParseUniversalCorrectionDocumentBuyerTitleXml(std::vector<std::byte> xml);
   Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo
   ParseUniversalCorrectionDocumentSellerTitleXml(std::vector<std::byte> xml, std::string_view documentVersion);
+
+  // Counteragents and organizations.
+
+  // Every box that arrives inside a counteragent is handed to the
+  // process-wide box cache. Any status but 200 is the "HTTP error"
+  // WebException, except where said.
+
+  // An empty comment is left out of the request.
+  void BreakWithCounteragent(const id::OrgId& counteragentOrgId, std::string comment);
+  // Empty when the service answers 404 (no such counteragent).
+  std::shared_ptr<box::Counteragent> GetCounteragent(const id::OrgId& counteragentOrgId);
+  // In the reply's order; an entry with no certificate bytes is skipped.
+  std::vector<std::shared_ptr<utils::crypto::Certificate>> GetCounteragentCertificates(
+      const id::OrgId& counteragentOrgId);
+  // Every page, asked for with the last index key of the page before, until
+  // a page is empty or holds TotalCount counteragents or more. `statusText`
+  // filters on the service; for status 5 (RejectsMe) and 6 (IsRejectedByMe)
+  // the counteragents of another status are dropped here as well. A page
+  // whose last index key repeats the one it was asked with raises
+  // E_ZENDRA_CLIENT_COMMON_ERROR rather than asking for ever.
+  std::vector<std::shared_ptr<box::Counteragent>> GetCounteragents(std::string_view statusText, int status);
+  // The caller fills the INNs.
+  std::vector<std::shared_ptr<box::Counteragent>> GetOrganizationsByInnList(
+      Zendra::Api::Proto::GetOrganizationsByInnListRequest request);
 
   // Posting messages, templates, drafts and patches.
 
