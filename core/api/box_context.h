@@ -68,6 +68,9 @@ class UniversalTransferDocumentBuyerTitleInfo;
 namespace core::zendra::box {
 class Counteragent;
 }
+namespace core::zendra::certificate {
+class VerifiedCertificate;
+}
 
 namespace Zendra::Api::Proto::Employees::PowersOfAttorney {
 class EmployeePowerOfAttorney;
@@ -336,6 +339,14 @@ class BoxContext {
   // The caller fills the INNs.
   std::vector<std::shared_ptr<box::Counteragent>> GetOrganizationsByInnList(
       Zendra::Api::Proto::GetOrganizationsByInnListRequest request);
+
+  // Certificates.
+
+  // The service's verdict on the certificate. An empty pointer raises
+  // E_ZENDRA_CLIENT_CERT_EMPTY before anything is sent. Safe to run from
+  // several threads at once.
+  std::shared_ptr<certificate::VerifiedCertificate> VerifyCertificate(
+      const std::shared_ptr<utils::crypto::Certificate>& certificate);
 
   // Posting messages, templates, drafts and patches.
 
