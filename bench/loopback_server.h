@@ -3,6 +3,8 @@
 // A server on 127.0.0.1 that reads each connection's request head, answers
 // with one fixed reply (or the reply a router picks for the head) and closes
 // the connection, so that every client pays for a connection per request.
+// `workers` threads serve connections at once (one by default); a router
+// shared by several must be safe to call from all of them.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -37,16 +40,19 @@ class LoopbackServer {
   // and body. It must stay valid while the server lives.
   using Router = std::function<const std::string&(const std::string& head)>;
 
-  explicit LoopbackServer(std::string reply, int backlog = 16)
+  explicit LoopbackServer(std::string reply, int backlog = 16, int workers = 1)
       : reply_(std::move(reply)), router_([this](const std::string&) -> const std::string& { return reply_; }) {
-    Start(backlog);
+    Start(backlog, workers);
   }
-  explicit LoopbackServer(Router router, int backlog = 16) : router_(std::move(router)) { Start(backlog); }
+  explicit LoopbackServer(Router router, int backlog = 16, int workers = 1) : router_(std::move(router)) {
+    Start(backlog, workers);
+  }
   ~LoopbackServer() {
     stop_ = true;
+    // Wakes every worker blocked in accept.
     shutdown(listener_, SHUT_RDWR);
+    for (auto& thread : threads_) thread.join();
     close(listener_);
-    thread_.join();
   }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -55,9 +61,9 @@ class LoopbackServer {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
-  void Start(int backlog) {
+  void Start(int backlog, int workers) {
     listener_ = ListenOnLoopback(backlog, port_);
-    thread_ = std::thread([this] { Serve(); });
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Serve(); });
   }
 
   void Serve() {
@@ -86,7 +92,7 @@ class LoopbackServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace bench
