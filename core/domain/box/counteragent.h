@@ -16,7 +16,7 @@ namespace core::zendra::box {
 class Box;
 
 // The relation between the user's organization and another one, as seen from
-// the user's side. The host shows the names of core::zendra::names.
+// the user's side. The names the host sees are in core/names.
 enum class CounteragentStatus : std::int32_t {
   UnknownCounteragentStatus = 0,
   IsMyCounteragent = 1,
