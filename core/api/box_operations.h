@@ -48,6 +48,9 @@ class Prevalidation;
 namespace core::zendra::box {
 class Box;
 }
+namespace core::zendra::content::common {
+struct Address;
+}
 
 namespace core::zendra::power_of_attorney {
 class EmployeePowerOfAttorney;
@@ -147,6 +150,28 @@ class BoxOperations {
   // refusal (see BoxContext::CanSendInvoice).
   std::string CanSendInvoice(std::shared_ptr<utils::crypto::Certificate> certificate) const;
   void SendFnsRegistrationMessage(std::shared_ptr<utils::crypto::Certificate> certificate) const;
+
+  // Counteragent postal addresses.
+  // Nine fields kept in the box's key-value storage under
+  // "AddressKey" + key1S + "." + addressTypeKey + "." + field name; both host
+  // keys are used unchanged. All nine are always written, empty ones too.
+  void SetAddressForCounteragent(const std::string& key1S, const std::string& addressTypeKey,
+                                 const std::string& zipCode, const std::string& regionCode,
+                                 const std::string& territory, const std::string& city, const std::string& locality,
+                                 const std::string& street, const std::string& building, const std::string& block,
+                                 const std::string& apartment) const;
+  // A new record; fields the storage does not hold stay empty, and it is
+  // never foreign.
+  std::shared_ptr<content::common::Address> GetAddressForCounteragent(const std::string& key1S,
+                                                                      const std::string& addressTypeKey) const;
+  static std::string MakeAddressKey(const std::string& key1S, const std::string& addressTypeKey,
+                                    const std::string& fieldName);
+  // The nine keys, each with its value.
+  static std::map<std::string, std::string> MakeAddressEntries(
+      const std::string& key1S, const std::string& addressTypeKey, const std::string& zipCode,
+      const std::string& regionCode, const std::string& territory, const std::string& city,
+      const std::string& locality, const std::string& street, const std::string& building, const std::string& block,
+      const std::string& apartment);
 
  private:
   std::shared_ptr<BoxContext> context;
