@@ -1,5 +1,6 @@
 #include "objects/session/box.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,10 +17,14 @@
 #include "core/domain/box/organization_features.h"
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
+#include "core/names/document_type_names.h"
 #include "core/names/settings_names.h"
 #include "core/posting/document/document_operations.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
+#include "objects/content/content_address.h"
 #include "objects/session/certificate_info.h"
 #include "objects/session/department.h"
 #include "objects/session/employee_info.h"
@@ -64,6 +69,31 @@ std::vector<std::string> SentDocuments(const std::shared_ptr<core::zendra::api::
   const auto sent = core::zendra::document::DocumentOperations(context).GetSentDocuments(ids, returnDocumentId);
   return {sent.begin(), sent.end()};
 }
+
+enum class Schema { Title, Signers };
+
+// The schema of the type's title picked by its side's name ("Seller",
+// "Buyer", "Unknown", exactly), copied out of the reference data.
+std::vector<std::byte> TitleSchema(core::zendra::api::BoxContext& context, BSTR type, BSTR function, BSTR version,
+                                   BSTR titleIndex, Schema schema) {
+  const auto info = context.GetDocumentType({FromBstr(type), FromBstr(function), FromBstr(version)});
+  const auto side = EnumFromStringOrThrow<TitleIndex>(FromBstr(titleIndex));
+  const auto title = info.GetItem(static_cast<std::size_t>(side));
+  const auto bytes = schema == Schema::Title ? context.GetTitleXsd(title) : context.GetSignersXsd(title);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::string Base64(const std::vector<std::byte>& bytes) {
+  return core::utils::string::ToBase64(bytes.data(), bytes.size());
+}
+
+// The host's path as it gives it, the file created or replaced.
+void SaveSchema(const std::vector<std::byte>& bytes, BSTR path) {
+  core::utils::fs::File(std::u16string(path == nullptr ? u"" : path, SysStringLen(path)))
+      .Write(bytes.size(), bytes.data());
+}
+
+std::string OrganizationDataKey(BSTR key) { return "org_data_key." + FromBstr(key); }
 
 }  // namespace
 
@@ -253,13 +283,121 @@ STDMETHODIMP CBox::GetSentDocuments(BSTR oneSDocumentIdList, BOOL returnDocument
   });
 }
 
+STDMETHODIMP CBox::RestoreDocument(BSTR document_id) {
+  return RunMember<CBox>(u"Box.RestoreDocument", [&] {
+    core::zendra::document::DocumentOperations(context).Restore(
+        core::zendra::document::DocumentId(FromBstr(document_id)));
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::RecycleDraft(BSTR message_id) {
+  return RunMember<CBox>(u"Box.RecycleDraft", [&] {
+    SendUsageEvent("RecycleDraft");
+    context->RecycleDraft(FromBstr(message_id));
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::SaveTitleDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
+                                              BSTR file_path) {
+  return RunMember<CBox>(u"Box.SaveTitleDynamicContentXSD", [&] {
+    SaveSchema(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Title), file_path);
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::GetBase64TitleDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
+                                                   BSTR* result) {
+  return RunMember<CBox>(u"Box.GetBase64TitleDynamicContentXSD", [&] {
+    return ReturnText(Base64(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Title)), result);
+  });
+}
+
+STDMETHODIMP CBox::SaveSignersDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
+                                                BSTR file_path) {
+  return RunMember<CBox>(u"Box.SaveSignersDynamicContentXSD", [&] {
+    SaveSchema(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Signers), file_path);
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::GetBase64SignersDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
+                                                     BSTR* result) {
+  return RunMember<CBox>(u"Box.GetBase64SignersDynamicContentXSD", [&] {
+    return ReturnText(Base64(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Signers)),
+                      result);
+  });
+}
+
+// The user data schema is the title's: the Title member runs through the
+// interface and reports its own failures.
+STDMETHODIMP CBox::SaveUserDataXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index, BSTR file_path) {
+  return RunMember<CBox>(u"Box.SaveUserDataXSD", [&] {
+    SendUsageEvent("SaveUserDataXSD");
+    return static_cast<IBox*>(this)->SaveTitleDynamicContentXSD(Type, Function, doc_version, title_index, file_path);
+  });
+}
+
+STDMETHODIMP CBox::GetBase64UserDataXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index, BSTR* result) {
+  return RunMember<CBox>(u"Box.GetBase64UserDataXSD", [&] {
+    SendUsageEvent("GetBase64UserDataXSD");
+    return static_cast<IBox*>(this)->GetBase64TitleDynamicContentXSD(Type, Function, doc_version, title_index,
+                                                                      result);
+  });
+}
+
+// Nothing is checked: the empty collection says that nothing was found
+// wrong. isForeign is not stored.
+STDMETHODIMP CBox::SetAndValidateAddressForCounteragent(BSTR key1S, BSTR addressTypeKey, BOOL /*isForeign*/,
+                                                        BSTR zipCode, BSTR regionCode, BSTR territory, BSTR city,
+                                                        BSTR locality, BSTR street, BSTR building, BSTR block,
+                                                        BSTR apartment, IValueCollection** result) {
+  return RunMember<CBox>(u"Box.SetAndValidateAddressForCounteragent", [&] {
+    SendUsageEvent("SetAndValidateAddressForCounteragent");
+    core::zendra::api::BoxOperations(context).SetAddressForCounteragent(
+        FromBstr(key1S), FromBstr(addressTypeKey), FromBstr(zipCode), FromBstr(regionCode), FromBstr(territory),
+        FromBstr(city), FromBstr(locality), FromBstr(street), FromBstr(building), FromBstr(block),
+        FromBstr(apartment));
+    ATL::CComPtr<IValueCollection> collection = CValueCollection::Create();
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::SetData(BSTR Key, BSTR in_value) {
+  return RunMember<CBox>(u"Box.SetData", [&] {
+    SendUsageEvent("SetData");
+    context->KeyValueStoragePut({{OrganizationDataKey(Key), FromBstr(in_value)}});
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::GetData(BSTR Key, BSTR* result) {
+  return RunMember<CBox>(u"Box.GetData", [&] {
+    SendUsageEvent("GetData");
+    const std::string key = OrganizationDataKey(Key);
+    std::map<std::string, std::string> values{{key, std::string()}};
+    context->KeyValueStorageGet(values);
+    return ReturnText(values[key], result);
+  });
+}
+
+// A record of its own: the host's changes to it reach nothing else.
+STDMETHODIMP CBox::GetAddressForCounteragent(BSTR key1S, BSTR addressTypeKey, IContentAddress** result) {
+  return RunMember<CBox>(u"Box.GetAddressForCounteragent", [&] {
+    SendUsageEvent("GetAddressForCounteragent");
+    auto address = core::zendra::api::BoxOperations(context).GetAddressForCounteragent(FromBstr(key1S),
+                                                                                       FromBstr(addressTypeKey));
+    ATL::CComPtr<IContentAddress> view = CContentAddress::Wrap(std::move(address), false);
+    return ReturnObject(view.p, result);
+  });
+}
+
 // Members whose objects or core operations come later.
 STDMETHODIMP CBox::GetDocumentById(BSTR, BOOL, IDocumentBase**) { return Later(u"Box.GetDocumentById"); }
 STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.GetDocumentsTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
-STDMETHODIMP CBox::RestoreDocument(BSTR) { return Later(u"Box.RestoreDocument"); }
-STDMETHODIMP CBox::RecycleDraft(BSTR) { return Later(u"Box.RecycleDraft"); }
 STDMETHODIMP CBox::GetDocumentEventList(BSTR, IValueCollection**) { return Later(u"Box.GetDocumentEventList"); }
 STDMETHODIMP CBox::GetTemplate(BSTR, ITemplate**) { return Later(u"Box.GetTemplate"); }
 STDMETHODIMP CBox::CreateTemplateSendTask(ITemplateSendTask**) { return Later(u"Box.CreateTemplateSendTask"); }
@@ -300,18 +438,6 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
 STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyByContent");
 }
-STDMETHODIMP CBox::SaveTitleDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR) {
-  return Later(u"Box.SaveTitleDynamicContentXSD");
-}
-STDMETHODIMP CBox::GetBase64TitleDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) {
-  return Later(u"Box.GetBase64TitleDynamicContentXSD");
-}
-STDMETHODIMP CBox::SaveSignersDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR) {
-  return Later(u"Box.SaveSignersDynamicContentXSD");
-}
-STDMETHODIMP CBox::GetBase64SignersDynamicContentXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) {
-  return Later(u"Box.GetBase64SignersDynamicContentXSD");
-}
 STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask**) { return Later(u"Box.CreatePackageSendTask"); }
 STDMETHODIMP CBox::SendFnsRegistrationMessage(BSTR) { return Later(u"Box.SendFnsRegistrationMessage"); }
@@ -322,18 +448,7 @@ STDMETHODIMP CBox::GetExtendedSignerDetails2(BSTR, BSTR, IExtendedSignerDetails*
 STDMETHODIMP CBox::CreateSetExtendedSignerDetailsTask(BSTR, ISetExtendedSignerDetailsTask**) {
   return Later(u"Box.CreateSetExtendedSignerDetailsTask");
 }
-STDMETHODIMP CBox::SaveUserDataXSD(BSTR, BSTR, BSTR, BSTR, BSTR) { return Later(u"Box.SaveUserDataXSD"); }
-STDMETHODIMP CBox::GetBase64UserDataXSD(BSTR, BSTR, BSTR, BSTR, BSTR*) { return Later(u"Box.GetBase64UserDataXSD"); }
 STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }
-STDMETHODIMP CBox::SetAndValidateAddressForCounteragent(BSTR, BSTR, BOOL, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR,
-                                                        BSTR, BSTR, IValueCollection**) {
-  return Later(u"Box.SetAndValidateAddressForCounteragent");
-}
-STDMETHODIMP CBox::SetData(BSTR, BSTR) { return Later(u"Box.SetData"); }
-STDMETHODIMP CBox::GetData(BSTR, BSTR*) { return Later(u"Box.GetData"); }
-STDMETHODIMP CBox::GetAddressForCounteragent(BSTR, BSTR, IContentAddress**) {
-  return Later(u"Box.GetAddressForCounteragent");
-}
 STDMETHODIMP CBox::CreateCertificateVerificationTask(ICertificateVerificationTask**) {
   return Later(u"Box.CreateCertificateVerificationTask");
 }
