@@ -327,6 +327,16 @@ void DocumentOperations::SaveAllContentZip(const DocumentPtr& document, const co
   file.Write(bytes.size(), bytes.data());
 }
 
+void DocumentOperations::SaveAllContentZipAsync(const DocumentPtr& document, const core::utils::fs::File& file,
+                                                std::function<void(bool, std::exception_ptr)> completion) {
+  core::utils::RunDetached<bool>(
+      [self = *this, document, file]() mutable {
+        self.SaveAllContentZip(document, file);
+        return true;
+      },
+      std::move(completion), false);
+}
+
 std::list<std::string> DocumentOperations::GetSentDocuments(const std::vector<std::string>& ids, bool returnValues) {
   std::map<std::string, std::string> values;
   for (const auto& id : ids) values.emplace(id, std::string());

@@ -92,6 +92,11 @@ class DocumentOperations {
   bool DetectCustomPrintForm(const DocumentPtr& document);
   // Writes the document's archive, generated once and kept on the document.
   void SaveAllContentZip(const DocumentPtr& document, const core::utils::fs::File& file);
+  // On a detached thread: SaveAllContentZip on a copy of these operations,
+  // then `completion` once on that thread with (true, nothing) or (false,
+  // the failure). Only a failure to start the thread reaches the caller.
+  void SaveAllContentZipAsync(const DocumentPtr& document, const core::utils::fs::File& file,
+                              std::function<void(bool, std::exception_ptr)> completion);
 
   // The host document ids among `ids` that have a stored value, in key
   // order, each once; their stored values instead when `returnValues`.
