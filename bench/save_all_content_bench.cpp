@@ -1,0 +1,259 @@
+// Saving a document of 20 attachments of 1 MiB each into a directory through
+// SaveAllContent (the message, every content and the print form served by a
+// loopback server, each download and file on the thread pool) against
+// writing the same 20 MiB with std::ofstream, one file after another. Every
+// iteration saves a new document object, so every content is downloaded
+// again. Both are timed in the same iterations: "ratio" is the save's time
+// over the plain writes', and "peak_MiB" how far the process's resident peak
+// rose above where it stood when the benchmark began.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/loopback_server.h"
+#include "bench/ratio_reporter.h"
+#include "core/api/api.h"
+#include "core/api/box_context.h"
+#include "core/api/document/document.h"
+#include "core/api/unauthorized_context.h"
+#include "core/domain/box/box.h"
+#include "core/domain/document/document_adapter.h"
+#include "core/domain/document_type/document_type.h"
+#include "core/posting/document/save_all_content.h"
+#include "foundation/core/utils/fs/directory.h"
+#include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
+
+namespace {
+
+namespace proto = Zendra::Api::Proto;
+namespace description = core::zendra::document::description;
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 20;
+constexpr std::size_t kFileSize = std::size_t{1} << 20;
+constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
+constexpr char kDocument[] = "00000001-eeee-eeee-eeee-eeeeeeeeeeee";
+
+std::string Response(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string Content() {
+  std::string bytes(kFileSize, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31) & 0xff);
+  return bytes;
+}
+
+// The document entity with the 20 named attachments below it.
+std::string MessageBody() {
+  proto::Events::Message message;
+  message.set_messageid(kMessage);
+  message.set_timestampticks(0);
+  message.set_extraticks3(0);
+  message.set_fromboxid(kBox);
+  message.set_extratext5("");
+  message.set_toboxid(kBox);
+  message.set_lockmode(proto::Events::None);
+  message.set_messagetype(proto::Documents::Letter);
+  auto* document = message.add_entities();
+  document->set_entitytype(proto::Events::Attachment);
+  document->set_entityid(kDocument);
+  document->set_attachmenttype(static_cast<proto::Events::AttachmentType>(41));
+  for (int n = 0; n < kFiles; ++n) {
+    auto* attachment = message.add_entities();
+    attachment->set_entitytype(proto::Events::Attachment);
+    attachment->set_entityid("attachment-" + std::to_string(n));
+    attachment->set_parententityid(kDocument);
+    attachment->set_filename("file-" + std::to_string(n) + ".bin");
+  }
+  if (!message.IsInitialized()) std::abort();
+  return message.SerializeAsString();
+}
+
+// Answers the message, any entity's content and the print form.
+class DocumentServer {
+ public:
+  std::string url() const { return server_.url(); }
+  const std::string& content() const { return content_; }
+
+ private:
+  const std::string& Route(const std::string& head) const {
+    const auto line = head.substr(0, head.find("\r\n"));
+    if (line.find("/V5/GetMessage?") != std::string::npos) return message_;
+    if (line.find("/V4/GetEntityContent?") != std::string::npos) return contentReply_;
+    if (line.find("/GeneratePrintForm?") != std::string::npos) return printForm_;
+    return missing_;
+  }
+
+  std::string content_ = Content();
+  std::string message_ = Response(MessageBody());
+  std::string contentReply_ = Response(content_);
+  std::string printForm_ = Response("%PDF print form");
+  std::string missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  // Last: it answers from the replies above until it is gone.
+  bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Route(head); }, 64};
+};
+
+DocumentServer& Server() {
+  static DocumentServer server;
+  return server;
+}
+
+std::shared_ptr<core::zendra::box::Box> Box() {
+  proto::Organization organization;
+  organization.set_orgid("aaaaaaaa-0000-0000-0000-000000000000");
+  organization.set_inn("7700000001");
+  organization.set_shortname("Org");
+  organization.set_counteragentscope(proto::AllOrganizations);
+  organization.set_fnsparticipantid("2BM-AAA");
+  organization.set_isroaming(false);
+  auto* box = organization.add_boxes();
+  box->set_boxid(kBox);
+  box->set_extratext2("");
+  box->set_extratext6("");
+  return core::zendra::box::MakeBoxFromOrganization(organization);
+}
+
+std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::shared_ptr<core::zendra::box::Box>& box) {
+  namespace info = core::zendra::api::info;
+  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
+  settings->SetProxyAccessType(1);  // no proxy
+  auto client = core::zendra::api::CreateHttpClient(settings, Server().url(), "bench-client");
+  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
+  return std::make_shared<core::zendra::api::BoxContext>(
+      std::make_shared<core::zendra::api::Api>(client),
+      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token", info::Credentials{"", ""}), box,
+      info::BoxContextInfo::kLocalAdministrator);
+}
+
+// A one-title type: all a document object needs here.
+description::FlatDocumentTypeInfo TypeInfo() {
+  auto data = description::MakeEmptyFlatDocumentTypeData({"Nonformalized", "default", "v1"});
+  auto title = std::make_shared<description::DocumentTitle>();
+  title->MetadataItems = std::make_shared<description::MetadataInfoContainer>();
+  title->EncryptedMetadataItems = std::make_shared<description::MetadataInfoContainer>();
+  data->Version->Titles.push_back(title);
+  return description::FlatDocumentTypeInfo(data);
+}
+
+// A new document object, holding no message, contents or print form.
+std::shared_ptr<core::zendra::document::Document> NewDocument(const std::shared_ptr<core::zendra::box::Box>& box) {
+  proto::Documents::Document record;
+  record.set_messageid(kMessage);
+  record.set_entityid(kDocument);
+  record.set_title("bench");
+  return std::make_shared<core::zendra::document::Document>(core::zendra::document::DocumentAdapter(record), TypeInfo(),
+                                                            box, box, box, nullptr, nullptr);
+}
+
+fs::path Directory(const char* name) {
+  const auto directory = fs::temp_directory_path() / ("zendra-save-bench-" + std::to_string(getpid())) / name;
+  fs::create_directories(directory);
+  return directory;
+}
+
+// The peer: the same bytes, already in memory, to the same number of files.
+void WritePlain(const fs::path& directory, const std::string& content) {
+  for (int n = 0; n < kFiles; ++n) {
+    std::ofstream out(directory / ("file-" + std::to_string(n) + ".bin"), std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+}
+
+// Resident peak in KiB (VmHWM), and its reset to the current size.
+long ReadKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
+  return 0;
+}
+
+class PeakMemory {
+ public:
+  // Freed heap that the allocator keeps resident would hide a rise, so it
+  // goes back to the system before the baseline is read.
+  PeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    base_ = ReadKiB("VmRSS:");
+  }
+  double RiseMiB() const { return static_cast<double>(ReadKiB("VmHWM:") - base_) / 1024.0; }
+
+ private:
+  long base_ = 0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_PlainOfstream(benchmark::State& state) {
+  const auto& content = Server().content();
+  const auto directory = Directory("plain");
+  const PeakMemory peak;
+  for (auto _ : state) WritePlain(directory, content);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
+  state.counters["peak_MiB"] = peak.RiseMiB();
+}
+
+// Each iteration times one save and, untimed by the library, the plain
+// writes, so that the ratio compares runs under the same load.
+void BM_SaveAllContent(benchmark::State& state) {
+  const auto box = Box();
+  const auto context = MakeContext(box);
+  const auto& content = Server().content();
+  const auto saved = Directory("saved");
+  const auto plain = Directory("plain");
+  const core::utils::fs::Directory target(saved.u16string());
+  double seconds = 0, plainSeconds = 0;
+  const PeakMemory peak;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    try {
+      const auto document = NewDocument(box);
+      core::zendra::api::SaveAllContent(context).Save(*document, target, false);
+    } catch (const std::exception& error) {
+      state.SkipWithError(error.what());
+      break;
+    }
+    const double took = Seconds(start);
+    seconds += took;
+    state.SetIterationTime(took);
+    start = std::chrono::steady_clock::now();
+    WritePlain(plain, content);
+    plainSeconds += Seconds(start);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
+  if (plainSeconds > 0) state.counters["ratio"] = seconds / plainSeconds;
+  state.counters["peak_MiB"] = peak.RiseMiB();
+}
+
+BENCHMARK(BM_PlainOfstream)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SaveAllContent)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("save all content / std::ofstream", "BM_SaveAllContent/iterations:20/manual_time",
+                      "BM_PlainOfstream/iterations:20");
+  benchmark::Shutdown();
+  fs::remove_all(fs::temp_directory_path() / ("zendra-save-bench-" + std::to_string(getpid())));
+  return 0;
+}
