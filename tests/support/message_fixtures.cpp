@@ -122,4 +122,21 @@ std::shared_ptr<events::Message> LetterWithTwoDocuments() {
   return letter.Build();
 }
 
+Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorney PowerOfAttorneyDescription(const std::string& registrationNumber,
+                                                                                const std::string& issuerInn) {
+  namespace poa = Zendra::Api::Proto::PowersOfAttorney;
+  poa::PowerOfAttorney description;
+  description.mutable_fullid()->set_registrationnumber(registrationNumber);
+  description.mutable_fullid()->set_issuerinn(issuerInn);
+  description.mutable_issuer()->set_issuertype(poa::PhysicalEntity);
+  description.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
+  description.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
+  description.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
+  description.mutable_confidant()->set_inn("770000000001");
+  description.mutable_begindate()->set_ticks(0);
+  description.mutable_enddate()->set_ticks(0);
+  description.mutable_permissions()->set_jointpermissions("Personal");
+  return description;
+}
+
 }  // namespace fixtures

@@ -9,6 +9,7 @@
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace fixtures {
 
@@ -17,6 +18,11 @@ namespace fixtures {
 // `boxId` is given.
 Zendra::Api::Proto::Organization OrganizationWithBox(const std::string& orgId, const std::string& participantId,
                                                      const char* boxId, bool roaming = false);
+
+// A power of attorney as the service describes it: issued by a person to
+// Ivan Petrov, with every field the wire requires.
+Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorney PowerOfAttorneyDescription(const std::string& registrationNumber,
+                                                                                const std::string& issuerInn);
 
 // Marks every field of a document record that the wire requires as present,
 // each keeping the value it has (or its default).

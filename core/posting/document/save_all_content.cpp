@@ -15,6 +15,7 @@
 
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
+#include "core/api/save_poa.h"
 #include "core/domain/document/document_id.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
@@ -25,7 +26,6 @@
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/run_async.h"
 #include "foundation/core/utils/wait_all.h"
-#include "foundation/errors/errors.h"
 
 namespace core::zendra::api {
 
@@ -141,13 +141,10 @@ void WaitForAll(Pending& pending) {
   utils::WaitAll(std::move(futures));
 }
 
-// Writing a power of attorney belongs to the box's export, which is not
-// built yet. Until it is, every power of attorney fails the save instead of
-// being left out without a word.
-void SavePowerOfAttorney(const std::shared_ptr<BoxContext>&, const PowerOfAttorneyPtr&, const Target& target) {
-  const auto& file = target.Get();
-  throw utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
-                                    "SavePOA: the power of attorney cannot be saved yet: " + file.GetName(true));
+void SavePowerOfAttorney(const std::shared_ptr<BoxContext>& context, const PowerOfAttorneyPtr& powerOfAttorney,
+                         const Target& target) {
+  const SavePOA<1> save(context);
+  save(*powerOfAttorney, target.Get());
 }
 
 void WriteContent(const BoxOperations& operations, message::Entity& entity, const Target& target) {

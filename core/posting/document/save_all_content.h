@@ -9,7 +9,8 @@
 // that attachment's signatures (from 1):
 //   F                         the attachment's content
 //   F_n.sgn                   its n-th signature
-//   F_n МЧД.xml               the power of attorney of that signature
+//   F_n МЧД.xml               the power of attorney of that signature, with
+//                             its delegation chain beside it (SavePOA<1>)
 //   Протокол.pdf, ПротоколSGN.sgn   the protocol and its signature
 //   Печатная форма <title>.pdf      the print form
 // Every name is reduced to a plain file name inside the directory (see

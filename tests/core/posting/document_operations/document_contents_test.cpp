@@ -428,17 +428,7 @@ TEST_F(DocumentContentsTest, PowersOfAttorneyInWalkOrderFetchedOnFirstAsk) {
   BoxService::Serve(letter);
   const auto document = GetDocuments(context).GetByMessageId(MessageId(1)).front();
 
-  Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorney description;
-  description.mutable_fullid()->set_registrationnumber("N-1");
-  description.mutable_fullid()->set_issuerinn("7700000001");
-  description.mutable_issuer()->set_issuertype(Zendra::Api::Proto::PowersOfAttorney::PhysicalEntity);
-  description.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
-  description.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
-  description.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
-  description.mutable_confidant()->set_inn("770000000001");
-  description.mutable_begindate()->set_ticks(0);
-  description.mutable_enddate()->set_ticks(0);
-  description.mutable_permissions()->set_jointpermissions("Personal");
+  const auto description = fixtures::PowerOfAttorneyDescription("N-1", "7700000001");
   service.Script("GET", "/GetPowerOfAttorneyInfo", Reply::With(200, description.SerializeAsString()));
 
   const auto attached = PowerOfAttorneyOperations(context).GetPowersOfAttorney(document);

@@ -30,6 +30,7 @@
 #include "operations_fixture.h"
 #include "support/jump_clock.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
 
@@ -83,6 +84,14 @@ class SaveAllContentTest : public BoxService {
     protocol.set_printform("protocol pdf");
     protocol.set_signature("protocol signature");
     service.Script("GET", "/GenerateDocumentProtocol", Reply::With(200, protocol.SerializeAsString()));
+    proto::PowersOfAttorney::PowerOfAttorneyContentResponse poa;
+    poa.mutable_content()->set_content("poa xml");
+    poa.mutable_content()->set_signature("poa signature");
+    poa.mutable_content()->mutable_fullid()->set_registrationnumber("77-1");
+    poa.mutable_content()->mutable_fullid()->set_issuerinn("7700000001");
+    service.Script("GET", "/V2/GetPowerOfAttorneyContent", Reply::With(200, poa.SerializeAsString()));
+    service.Script("GET", "/GetPowerOfAttorneyInfo",
+                   Reply::With(200, fixtures::PowerOfAttorneyDescription("77-1", "7700000001").SerializeAsString()));
   }
   ~SaveAllContentTest() override { fs::remove_all(root); }
 
@@ -146,22 +155,17 @@ class SaveAllContentTest : public BoxService {
   std::set<std::string> failing;
 };
 
-TEST_F(SaveAllContentTest, EveryFileGetsAPlainUniqueNameAndThePowerOfAttorneyFailsTheSave) {
+TEST_F(SaveAllContentTest, EveryFileGetsAPlainUniqueNameAndThePowerOfAttorneyIsWrittenBesideItsSignature) {
   const auto document = ServeFullTree();
   ASSERT_TRUE(document);
-  try {
-    SaveAllContent(context).Save(*document, Target(), true);
-    ADD_FAILURE() << "no error";
-  } catch (const core::utils::exception::Exception& error) {
-    // The only failure, as it came.
-    EXPECT_EQ(error.GetId(), 666);
-    EXPECT_NE(error.message.find(u"act.xml_2 МЧД.xml"), std::u16string::npos);
-  }
+  SaveAllContent(context).Save(*document, Target(), true);
 
   EXPECT_EQ(Written(), (Files{
                            {"act.xml", "inline bytes"},
                            {"act.xml_1.sgn", Content("sig-1")},
                            {"act.xml_2.sgn", Content("sig-2")},
+                           {"act.xml_2 МЧД.xml", "poa xml"},
+                           {"act.xml_2 МЧД.xml.sgn", "poa signature"},
                            {"inner.txt", Content("inner")},
                            {"inner.txt_1.sgn", Content("sig-inner")},
                            {".._x", Content("up")},
@@ -182,6 +186,7 @@ TEST_F(SaveAllContentTest, EveryFileGetsAPlainUniqueNameAndThePowerOfAttorneyFai
   EXPECT_EQ(ContentRequestsFor("sig-nameless"), 0u);
   EXPECT_EQ(Sent("/V5/GetMessage").size(), 1u);
   EXPECT_EQ(Sent("/GetPowerOfAttorneyInfo").size(), 1u);
+  EXPECT_EQ(Sent("/V2/GetPowerOfAttorneyContent").size(), 1u);
 }
 
 TEST_F(SaveAllContentTest, WithoutNamedAttachmentsOrProtocolOnlyThePrintFormIsWritten) {
