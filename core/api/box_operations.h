@@ -7,13 +7,17 @@
 // small value over the shared box context: make one on the spot
 // (`BoxOperations(context).GetEntityContent(entity)`); copies share it.
 
+#include <array>
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <cstdint>
 #include <cstddef>
 #include <future>
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +25,7 @@
 
 #include "core/api/document/document_factory.h"
 #include "core/domain/document/document_id.h"
+#include "core/domain/id/fns_participant_id.h"
 #include "core/domain/id/zendra_id.h"
 #include "core/domain/power_of_attorney/poa_id.h"
 
@@ -47,7 +52,8 @@ class Prevalidation;
 }
 namespace core::zendra::box {
 class Box;
-}
+class Counteragent;
+}  // namespace core::zendra::box
 namespace core::zendra::content::common {
 struct Address;
 }
@@ -173,9 +179,65 @@ class BoxOperations {
       const std::string& locality, const std::string& street, const std::string& building, const std::string& block,
       const std::string& apartment);
 
+  // Counteragents.
+  // The relation with another organization, found by its box. Every call
+  // runs on the caller's thread; the Async forms run the same call on one
+  // detached worker of their own and complete exactly once there, with the
+  // list or with an empty list and the failure. Service errors pass through.
+  using CounteragentPtr = std::shared_ptr<box::Counteragent>;
+  using CounteragentList = std::vector<CounteragentPtr>;
+  using CounteragentListCompletion = std::function<void(CounteragentList, std::exception_ptr)>;
+  // NotInCounteragentList for the box when the service knows no relation.
+  CounteragentPtr GetCounteragent(std::shared_ptr<box::Box> box) const;
+  // A lookup that finds no box raises E_ZENDRA_CLIENT_COUNTERAGENT_ORGANIZATION_NOT_FOUND
+  // (the empty id at once, with nothing sent).
+  CounteragentPtr GetCounteragentById(const id::BoxId& boxId) const;
+  CounteragentPtr GetCounteragentByFnsParticipantId(const id::FnsParticipantId& participantId) const;
+  CounteragentPtr GetCounteragentByOrgId(const id::OrgId& orgId) const;
+  // The record is not changed: fetch the relation again to see its status.
+  void BreakWithCounteragent(const box::Counteragent& counteragent, const std::string& comment) const;
+  std::vector<std::shared_ptr<utils::crypto::Certificate>> GetCounteragentCertificates(
+      const box::Counteragent& counteragent) const;
+
+  // A name of CounteragentStatusFilters, matched byte for byte; any other
+  // raises E_UNSUPPORTED_PARAMETER before anything is sent.
+  CounteragentList GetCounteragentListByStatus(const std::string& status) const;
+  // The distinct INNs of the comma-separated text, in requests of at most
+  // kInnBatchSize: one on this thread, or all of them at once on the thread
+  // pool, the result in batch order. Every batch ends before a failure (the
+  // first in batch order) is thrown.
+  CounteragentList GetCounteragentListByInnList(const std::string& innList) const;
+  // The same, narrowed to the boxes with that KPP unless it is empty.
+  CounteragentList GetCounteragentListByInnKpp(const std::string& inn, const std::string& kpp) const;
+  void GetCounteragentListByStatusAsync(const std::string& status, CounteragentListCompletion completion) const;
+  void GetCounteragentListByInnListAsync(const std::string& innList, CounteragentListCompletion completion) const;
+  void GetCounteragentListByInnKppAsync(const std::string& inn, const std::string& kpp,
+                                        CounteragentListCompletion completion) const;
+
+  static constexpr std::size_t kInnBatchSize = 100;
+  using InnSet = std::set<std::string>;
+  // One request for the INNs of [first, last), in order.
+  CounteragentList GetOrganizationsByInnRange(InnSet::const_iterator first, InnSet::const_iterator last) const;
+  // `batches` requests, each already running on the thread pool and owning
+  // its INNs and the context.
+  static std::vector<std::future<CounteragentList>> StartInnBatches(const InnSet& inns, std::size_t batches,
+                                                                    std::shared_ptr<BoxContext> context);
+
  private:
   std::shared_ptr<BoxContext> context;
 };
+
+// The host's counteragent status names: what is sent for each, and the
+// status kept of what comes back (0 keeps all).
+struct CounteragentStatusFilter {
+  const char* name;
+  const char* sent;
+  std::int32_t kept;
+};
+extern const std::array<CounteragentStatusFilter, 7> CounteragentStatusFilters;
+
+// E_ZENDRA_CLIENT_COUNTERAGENT_ORGANIZATION_NOT_FOUND with `details`.
+[[noreturn]] void ThrowCounteragentNotFound(const std::string& details);
 
 // The listed documents by message id, the messages in the order of their
 // first document, each message's documents in list order.

@@ -1,5 +1,7 @@
 #include "foundation/core/utils/string/split.h"
 
+#include <iterator>
+
 namespace core::utils::string {
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
@@ -12,6 +14,11 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     pieces.emplace_back(text.substr(start, found - start));
   pieces.emplace_back(text.substr(start));
   return pieces;
+}
+
+std::set<std::string> SplitToSet(std::string_view text, const char* separator, std::size_t length) {
+  auto pieces = Split(text, std::string_view(separator, length));
+  return std::set<std::string>(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
 }
 
 }  // namespace core::utils::string
