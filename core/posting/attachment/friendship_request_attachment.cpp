@@ -1,0 +1,61 @@
+#include "core/posting/attachment/friendship_request_attachment.h"
+
+#include <utility>
+
+#include "core/api/box_context.h"
+#include "core/api/box_operations.h"
+#include "core/domain/box/box.h"
+#include "core/posting/power_of_attorney_to_attach.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/fs/file.h"
+#include "foundation/errors/errors.h"
+#include "zendra/api/proto/counteragent_invitation.pb.h"
+
+namespace core::zendra::posting::attachment {
+
+FriendshipRequestAttachment::FriendshipRequestAttachment(std::shared_ptr<api::BoxContext> context)
+    : SignableAttachment(std::move(context), false, std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>()),
+      counteragentBoxId(""),
+      counteragentOrgId("") {}
+
+FriendshipRequestAttachment::FriendshipRequestAttachment(std::shared_ptr<api::BoxContext> context,
+                                                         const utils::fs::File& file)
+    : SignableAttachment(std::move(context), file.Read(), false,
+                         std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>()),
+      counteragentBoxId(""),
+      counteragentOrgId(""),
+      fileName(file.GetName(true)) {}
+
+FriendshipRequestAttachment::~FriendshipRequestAttachment() = default;
+
+void FriendshipRequestAttachment::SetInn(const std::string& value) {
+  if (value == inn) return;
+  inn = value;
+  counteragentBoxId = id::BoxId("");
+  counteragentOrgId = id::OrgId("");
+}
+
+void FriendshipRequestAttachment::SetCounteragentBoxId(const id::BoxId& boxId) {
+  const auto& context = GetContext();
+  const auto box = context->GetBoxById(boxId, 0);
+  if (!box) api::ThrowCounteragentNotFound("BOXID: \"" + boxId.Text() + "\"");
+  SetIsTest(box->IsTest() || context->GetBox()->IsTest());
+  counteragentBoxId = box->GetBoxId();
+  counteragentOrgId = box->GetOrgId();
+  inn = box->GetInn();
+}
+
+Zendra::Api::Proto::AcquireCounteragentRequest FriendshipRequestAttachment::ToProto() const {
+  Zendra::Api::Proto::AcquireCounteragentRequest request;
+  if (!counteragentOrgId.IsEmpty())
+    request.set_orgid(counteragentOrgId.Text());
+  else
+    request.set_inn(inn);
+  request.set_messagetocounteragent(message);
+  if (!GetContent().empty())
+    throw utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
+                                      "AcquireCounteragent: an invitation with a document cannot be signed yet");
+  return request;
+}
+
+}  // namespace core::zendra::posting::attachment
