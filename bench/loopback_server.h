@@ -1,6 +1,6 @@
 #pragma once
 
-// A server on 127.0.0.1 that reads each connection's request head, answers
+// A server on 127.0.0.1 that reads each connection's request (head and body), answers
 // with one fixed reply (or the reply a router picks for the head) and closes
 // the connection, so that every client pays for a connection per request.
 // `workers` threads serve connections at once (one by default); a router
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -66,6 +67,15 @@ class LoopbackServer {
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Serve(); });
   }
 
+  // The Content-Length of the head (names without regard to case), or 0.
+  static std::size_t ContentLength(const std::string& request) {
+    std::string head = request.substr(0, request.find("\r\n\r\n"));
+    for (char& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const auto at = head.find("\r\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    return static_cast<std::size_t>(std::strtoull(head.c_str() + at + 17, nullptr, 10));
+  }
+
   void Serve() {
     while (!stop_) {
       const int client = accept(listener_, nullptr, nullptr);
@@ -73,6 +83,14 @@ class LoopbackServer {
       std::string request;
       char buffer[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      // The body is read too: closing on unread bytes resets the connection,
+      // and the client may lose the reply.
+      const std::size_t body = request.find("\r\n\r\n") + 4;
+      for (const std::size_t length = ContentLength(request); request.size() < body + length;) {
         const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
