@@ -11,22 +11,16 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bench/loopback_server.h"
-#include "bench/ratio_reporter.h"
+#include "bench/box_context_fixture.h"
 // The socket headers' macro; the platform's CryptoAPI header names a
 // constant so.
 #undef CMSG_DATA
-#include "core/api/api.h"
 #include "core/api/box_context.h"
 #include "core/api/certificate_verification.h"
-#include "core/api/unauthorized_context.h"
-#include "core/domain/box/box.h"
 #include "crypto/certificate.h"
 #include "zendra/api/proto/certificates/certificates.pb.h"
-#include "zendra/api/proto/common.pb.h"
 
 namespace {
 
@@ -38,28 +32,11 @@ std::string Reply() {
   Zendra::Api::Proto::Certificates::CertificateVerificationResponse response;
   response.set_extraflag1(true);
   response.mutable_verificationtimestamp()->set_ticks(638396640000000000LL);
-  const std::string body = response.SerializeAsString();
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  return bench::OkReply(response.SerializeAsString());
 }
 
-class DelayingServer {
- public:
-  std::string url() const { return server_.url(); }
-
- private:
-  const std::string& Answer(const std::string&) const {
-    std::this_thread::sleep_for(kDelay);
-    return reply_;
-  }
-
-  std::string reply_ = Reply();
-  bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Answer(head); }, 128,
-                                64};
-};
-
-DelayingServer& Server() {
-  static DelayingServer server;
+bench::DelayingServer& Server() {
+  static bench::DelayingServer server(Reply(), kDelay, 128, 64);
   return server;
 }
 
@@ -93,30 +70,8 @@ std::vector<std::shared_ptr<core::utils::crypto::Certificate>> Certificates(int 
   return list;
 }
 
-std::shared_ptr<core::zendra::api::BoxContext> MakeContext() {
-  namespace info = core::zendra::api::info;
-  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
-  settings->SetProxyAccessType(1);  // no proxy
-  auto client = core::zendra::api::CreateHttpClient(settings, Server().url(), "bench-client");
-  Zendra::Api::Proto::Organization organization;
-  organization.set_orgid("aaaaaaaa-0000-0000-0000-000000000000");
-  organization.set_inn("7700000001");
-  organization.set_shortname("Org");
-  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
-  organization.set_fnsparticipantid("2BM-AAA");
-  organization.set_isroaming(false);
-  auto* box = organization.add_boxes();
-  box->set_boxid(kBox);
-  box->set_extratext2("");
-  box->set_extratext6("");
-  return std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token", info::Credentials{"", ""}),
-      core::zendra::box::MakeBoxFromOrganization(organization), info::BoxContextInfo::kLocalAdministrator);
-}
-
 void Verify(benchmark::State& state, int count) {
-  const auto context = MakeContext();
+  const auto context = bench::MakeBoxContext(Server().url(), bench::BenchBox(kBox));
   const auto certificates = Certificates(count);
   for (auto _ : state) {
     const auto results = core::zendra::certificate::VerifyCertificates(context, certificates);
@@ -133,11 +88,6 @@ BENCHMARK(BM_VerifyFifty)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("50 certificates verified / one (ideal 1.00)", "BM_VerifyFifty/iterations:20/real_time",
-                      "BM_VerifyOne/iterations:20/real_time");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, "50 certificates verified / one (ideal 1.00)",
+                             "BM_VerifyFifty/iterations:20/real_time", "BM_VerifyOne/iterations:20/real_time");
 }

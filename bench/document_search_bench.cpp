@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
 #include "bench/search_result_fixture.h"
@@ -46,19 +47,14 @@ std::string PageBody(int from, int count) {
   return list.SerializeAsString();
 }
 
-std::string Response(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
-}
-
 // Answers each connection's request with the page its afterIndexKey names
 // (the first page without one), then closes the connection.
 class PagedServer {
  public:
   PagedServer() {
-    pages_[""] = Response(PageBody(0, kPage));
+    pages_[""] = bench::OkReply(PageBody(0, kPage));
     for (int from = kPage; from <= kDocuments; from += kPage)
-      pages_[bench::SearchResultKey(from - 1)] = Response(PageBody(from, from < kDocuments ? kPage : 0));
+      pages_[bench::SearchResultKey(from - 1)] = bench::OkReply(PageBody(from, from < kDocuments ? kPage : 0));
     missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   }
 
@@ -146,29 +142,6 @@ class PlainLibcurl {
   curl_slist* headers_ = nullptr;
 };
 
-std::shared_ptr<core::zendra::api::BoxContext> MakeContext() {
-  namespace info = core::zendra::api::info;
-  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
-  settings->SetProxyAccessType(1);  // no proxy, as the peer
-  auto client = core::zendra::api::CreateHttpClient(settings, Server().url(), "bench-client");
-  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
-  Zendra::Api::Proto::Organization organization;
-  organization.set_orgid("aaaaaaaa-0000-0000-0000-000000000000");
-  organization.set_inn("7700000001");
-  organization.set_shortname("Org");
-  organization.set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
-  organization.set_fnsparticipantid("2BM-AAA");
-  organization.set_isroaming(false);
-  auto* box = organization.add_boxes();
-  box->set_boxid(kBox);
-  box->set_extratext2("");
-  box->set_extratext6("");
-  return std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token", info::Credentials{"", ""}),
-      core::zendra::box::MakeBoxFromOrganization(organization), info::BoxContextInfo::kLocalAdministrator);
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -190,7 +163,7 @@ void BM_PlainLibcurlSearch(benchmark::State& state) {
 // the library, one of the peer, so that the ratio compares runs under the
 // same load.
 void BM_BoxContextSearch(benchmark::State& state) {
-  const auto context = MakeContext();
+  const auto context = bench::MakeBoxContext(Server().url(), bench::BenchBox(kBox));
   PlainLibcurl peer;
   double seconds = 0, plain_seconds = 0;
   for (auto _ : state) {
@@ -216,11 +189,6 @@ BENCHMARK(BM_BoxContextSearch)->Unit(benchmark::kMillisecond)->Iterations(10)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("box context search / libcurl + ParseFromArray", "BM_BoxContextSearch/iterations:10/manual_time",
-                      "BM_PlainLibcurlSearch/iterations:10");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, "box context search / libcurl + ParseFromArray",
+                             "BM_BoxContextSearch/iterations:10/manual_time", "BM_PlainLibcurlSearch/iterations:10");
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
 #include "core/api/api.h"
@@ -45,11 +46,7 @@ constexpr std::size_t kFileSize = std::size_t{1} << 20;
 constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
 constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
 constexpr char kDocument[] = "00000001-eeee-eeee-eeee-eeeeeeeeeeee";
-
-std::string Response(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
-}
+constexpr char kOctets[] = "application/octet-stream";
 
 std::string Content() {
   std::string bytes(kFileSize, '\0');
@@ -99,9 +96,9 @@ class DocumentServer {
   }
 
   std::string content_ = Content();
-  std::string message_ = Response(MessageBody());
-  std::string contentReply_ = Response(content_);
-  std::string printForm_ = Response("%PDF print form");
+  std::string message_ = bench::OkReply(MessageBody(), kOctets);
+  std::string contentReply_ = bench::OkReply(content_, kOctets);
+  std::string printForm_ = bench::OkReply("%PDF print form", kOctets);
   std::string missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   // Last: it answers from the replies above until it is gone.
   bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Route(head); }, 64};
@@ -110,33 +107,6 @@ class DocumentServer {
 DocumentServer& Server() {
   static DocumentServer server;
   return server;
-}
-
-std::shared_ptr<core::zendra::box::Box> Box() {
-  proto::Organization organization;
-  organization.set_orgid("aaaaaaaa-0000-0000-0000-000000000000");
-  organization.set_inn("7700000001");
-  organization.set_shortname("Org");
-  organization.set_counteragentscope(proto::AllOrganizations);
-  organization.set_fnsparticipantid("2BM-AAA");
-  organization.set_isroaming(false);
-  auto* box = organization.add_boxes();
-  box->set_boxid(kBox);
-  box->set_extratext2("");
-  box->set_extratext6("");
-  return core::zendra::box::MakeBoxFromOrganization(organization);
-}
-
-std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::shared_ptr<core::zendra::box::Box>& box) {
-  namespace info = core::zendra::api::info;
-  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
-  settings->SetProxyAccessType(1);  // no proxy
-  auto client = core::zendra::api::CreateHttpClient(settings, Server().url(), "bench-client");
-  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
-  return std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token", info::Credentials{"", ""}), box,
-      info::BoxContextInfo::kLocalAdministrator);
 }
 
 // A one-title type: all a document object needs here.
@@ -213,8 +183,8 @@ void BM_PlainOfstream(benchmark::State& state) {
 // Each iteration times one save and, untimed by the library, the plain
 // writes, so that the ratio compares runs under the same load.
 void BM_SaveAllContent(benchmark::State& state) {
-  const auto box = Box();
-  const auto context = MakeContext(box);
+  const auto box = bench::BenchBox(kBox);
+  const auto context = bench::MakeBoxContext(Server().url(), box);
   const auto& content = Server().content();
   const auto saved = Directory("saved");
   const auto plain = Directory("plain");

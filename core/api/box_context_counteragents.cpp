@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/api/box_context.h"
+#include "core/api/page_cursors.h"
 #include "core/api/reply.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "crypto/certificate.h"
-#include "foundation/core/utils/exception/exception.h"
-#include "foundation/errors/errors.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace core::zendra::api {
@@ -63,9 +61,7 @@ std::vector<std::shared_ptr<utils::crypto::Certificate>> BoxContext::GetCountera
 
 std::vector<CounteragentPtr> BoxContext::GetCounteragents(std::string_view statusText, int status) {
   std::vector<CounteragentPtr> result;
-  // The empty key asks for the first page: a page that ends with it would
-  // start the list again.
-  std::unordered_set<std::string> followed{std::string()};
+  PageCursors cursors("GetCounteragents");
   std::string afterIndexKey;
   for (;;) {
     const auto page = ParseReply<Zendra::Api::Proto::CounteragentList>(
@@ -81,9 +77,7 @@ std::vector<CounteragentPtr> BoxContext::GetCounteragents(std::string_view statu
       result.push_back(std::move(counteragent));
     }
     if (size >= page.totalcount()) break;
-    if (!followed.insert(afterIndexKey).second)
-      throw utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR,
-                                        "GetCounteragents: the service repeated the page key " + afterIndexKey);
+    cursors.Follow(afterIndexKey);
   }
   return result;
 }

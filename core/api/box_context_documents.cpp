@@ -2,10 +2,10 @@
 // the simple document actions.
 
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "core/api/box_context.h"
+#include "core/api/page_cursors.h"
 #include "core/api/reply.h"
 #include "core/domain/box/box.h"
 #include "core/domain/document/message/old/event_message.h"
@@ -26,26 +26,6 @@ constexpr int kTemplate = 3;
 namespace events = Zendra::Api::Proto::Events;
 namespace docflow = Zendra::Api::Proto::Docflow;
 
-// Remembers the cursors a paged read has followed, so that a service that
-// hands one back twice ends the read instead of making it ask for ever.
-class Cursors {
- public:
-  explicit Cursors(std::string_view operation) : operation(operation) {}
-
-  void Follow(const std::string& cursor) {
-    if (cursor.empty())
-      throw utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR,
-                                        std::string(operation) + ": the service gave an empty page key");
-    if (!seen.insert(cursor).second)
-      throw utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR,
-                                        std::string(operation) + ": the service repeated the page key " + cursor);
-  }
-
- private:
-  std::string_view operation;
-  std::unordered_set<std::string> seen;
-};
-
 std::shared_ptr<const events::Message> ReadMessage(libhttp::HttpResponse&& response) {
   return std::make_shared<const events::Message>(ParseReply<events::Message>(std::move(response)));
 }
@@ -54,7 +34,7 @@ std::shared_ptr<const events::Message> ReadMessage(libhttp::HttpResponse&& respo
 
 Zendra::Api::Proto::Documents::DocumentList BoxContext::GetDocuments(GetDocumentsFilter filter, unsigned maxCount) {
   filter.BoxId = GetBox()->GetBoxId();
-  Cursors cursors("GetDocuments");
+  PageCursors cursors("GetDocuments");
   if (!filter.AfterIndexKey.empty()) cursors.Follow(filter.AfterIndexKey);
   Zendra::Api::Proto::Documents::DocumentList result;
   for (bool first = true;; first = false) {
@@ -98,7 +78,7 @@ docflow::GetDocflowsByPacketIdResponseV3 BoxContext::GetDocflowsByPacketId(const
   docflow::GetDocflowsByPacketIdResponseV3 result;
   docflow::GetDocflowsByPacketIdRequest request;
   request.set_packetid(packetId.Text());
-  Cursors cursors("GetDocflowsByPacketId");
+  PageCursors cursors("GetDocflowsByPacketId");
   for (;;) {
     const auto page =
         ParseReply<docflow::GetDocflowsByPacketIdResponseV3>(api->GetDocflowsByPacketId(request, GetBox()->GetBoxId()));

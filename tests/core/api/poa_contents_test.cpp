@@ -17,6 +17,7 @@
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
+#include "support/message_fixtures.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
@@ -44,17 +45,7 @@ constexpr char kContentPath[] = "/V2/GetPowerOfAttorneyContent";
 POAId Id(const std::string& number) { return POAId(number, kInn); }
 
 pb::PowerOfAttorney Description(const std::string& number, const std::vector<std::string>& chain = {}) {
-  pb::PowerOfAttorney message;
-  message.mutable_fullid()->set_registrationnumber(number);
-  message.mutable_fullid()->set_issuerinn(kInn);
-  message.mutable_issuer()->set_issuertype(pb::PhysicalEntity);
-  message.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
-  message.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
-  message.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
-  message.mutable_confidant()->set_inn("770000000001");
-  message.mutable_begindate()->set_ticks(0);
-  message.mutable_enddate()->set_ticks(0);
-  message.mutable_permissions()->set_jointpermissions("Personal");
+  auto message = fixtures::PowerOfAttorneyDescription(number, kInn);
   for (const auto& entry : chain) *message.add_nestedpowersofattorney() = Description(entry);
   return message;
 }

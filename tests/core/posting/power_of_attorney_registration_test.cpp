@@ -26,6 +26,7 @@
 #include "posting_fixtures.h"
 #include "support/cert_fixtures.h"
 #include "support/jump_clock.h"
+#include "support/message_fixtures.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/common.pb.h"
@@ -48,20 +49,7 @@ using Errors = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char kInn[] = "7700000001";
 
-pb::PowerOfAttorney Described(const std::string& number) {
-  pb::PowerOfAttorney message;
-  message.mutable_fullid()->set_registrationnumber(number);
-  message.mutable_fullid()->set_issuerinn(kInn);
-  message.mutable_issuer()->set_issuertype(pb::PhysicalEntity);
-  message.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
-  message.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
-  message.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
-  message.mutable_confidant()->set_inn("770000000001");
-  message.mutable_begindate()->set_ticks(0);
-  message.mutable_enddate()->set_ticks(0);
-  message.mutable_permissions()->set_jointpermissions("Personal");
-  return message;
-}
+pb::PowerOfAttorney Described(const std::string& number) { return fixtures::PowerOfAttorneyDescription(number, kInn); }
 
 Reply Status(const std::string& status, const std::string& number = "") {
   pb::PowerOfAttorneyRegisterResult result;

@@ -14,6 +14,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/jump_clock.h"
+#include "support/message_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
@@ -28,18 +29,7 @@ namespace pb = Zendra::Api::Proto::PowersOfAttorney;
 constexpr char kTask[] = "task/1";
 
 pb::PowerOfAttorney Described(const std::string& number) {
-  pb::PowerOfAttorney message;
-  message.mutable_fullid()->set_registrationnumber(number);
-  message.mutable_fullid()->set_issuerinn("7700000001");
-  message.mutable_issuer()->set_issuertype(pb::PhysicalEntity);
-  message.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
-  message.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
-  message.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
-  message.mutable_confidant()->set_inn("770000000001");
-  message.mutable_begindate()->set_ticks(0);
-  message.mutable_enddate()->set_ticks(0);
-  message.mutable_permissions()->set_jointpermissions("Personal");
-  return message;
+  return fixtures::PowerOfAttorneyDescription(number, "7700000001");
 }
 
 // A result reply with `status`, and the power of attorney when `number` is

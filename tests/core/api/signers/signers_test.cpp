@@ -71,17 +71,9 @@ proto::Employees::Employee EmployeeMessage(const std::string& userId) {
 }
 
 proto::PowersOfAttorney::PowerOfAttorney PowerOfAttorney(const POAId& id) {
-  proto::PowersOfAttorney::PowerOfAttorney message;
-  message.mutable_fullid()->set_registrationnumber(id.registrationNumber);
-  message.mutable_fullid()->set_issuerinn(id.issuerInn);
-  message.mutable_issuer()->set_issuertype(proto::PowersOfAttorney::PhysicalEntity);
-  message.mutable_issuer()->mutable_physicalentity()->set_inn("770000000002");
-  message.mutable_confidant()->mutable_fullname()->set_lastname("Petrov");
-  message.mutable_confidant()->mutable_fullname()->set_firstname("Ivan");
-  message.mutable_confidant()->set_inn("770000000001");
+  auto message = fixtures::PowerOfAttorneyDescription(id.registrationNumber, id.issuerInn);
   message.mutable_begindate()->set_ticks(637134336000000000);
   message.mutable_enddate()->set_ticks(637134336005000000);
-  message.mutable_permissions()->set_jointpermissions("Personal");
   return message;
 }
 
