@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "core/content/common/address.h"
 #include "objects/content/read_only.h"
@@ -76,8 +75,7 @@ STDMETHODIMP CContentAddress::get_AddressText(BSTR* value) {
   });
 }
 
-// Needs the country and region tables, which come with the content model's
-// reference data.
-STDMETHODIMP CContentAddress::GetAddressString(BSTR*) {
-  return addin::NotImplemented(IID_IContentAddress, u"ContentAddress.GetAddressString");
+STDMETHODIMP CContentAddress::GetAddressString(BSTR* result) {
+  return RunMember<CContentAddress>(u"ContentAddress.GetAddressString",
+                                    [&] { return ReturnText(address->GetAddressString(), result); });
 }

@@ -1,8 +1,29 @@
 #include "core/content/common/address.h"
 
+#include "core/content/common/countries_and_regions.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace core::zendra::content::common {
+
+namespace {
+
+// Appends a non-empty part, after ", " when something is there already and
+// after its label and a blank when it has one.
+void AppendPart(std::string& result, const std::string& part, const char* label = nullptr) {
+  if (part.empty()) return;
+  if (!result.empty()) result += ", ";
+  if (label) {
+    result += label;
+    result += ' ';
+  }
+  result += part;
+}
+
+void AppendFound(std::string& result, const std::string* name) {
+  if (name) AppendPart(result, *name);
+}
+
+}  // namespace
 
 bool Address::IsEmpty() const {
   if (isForeign) return AddressCode.empty() && AddressText.empty() && CountryCode.empty();
@@ -52,6 +73,26 @@ std::shared_ptr<Address> Address::FromProto(const Zendra::Api::Proto::Address& m
     address->apartment = russian.apartment();
   }
   return address;
+}
+
+std::string Address::GetAddressString() const {
+  std::string result;
+  if (isForeign) {
+    AppendFound(result, FindCountryName(CountryCode));
+    AppendPart(result, AddressText);
+    return result;
+  }
+  if (!FreeAddressText.empty()) return FreeAddressText;
+  AppendPart(result, zipCode);
+  AppendFound(result, FindRegionName(regionCode));
+  AppendPart(result, territory);
+  AppendPart(result, city);
+  AppendPart(result, locality);
+  AppendPart(result, street);
+  AppendPart(result, building, "дом №");
+  AppendPart(result, block, "корпус");
+  AppendPart(result, apartment, "кв");
+  return result;
 }
 
 }  // namespace core::zendra::content::common

@@ -20,6 +20,10 @@ struct Address {
   void ToProto(Zendra::Api::Proto::Address& message) const;
   // The foreign form wins over the Russian one; with neither only the code.
   static std::shared_ptr<Address> FromProto(const Zendra::Api::Proto::Address& message);
+  // The address as one line: a foreign one as its country's name (when the
+  // code is known) and its text; otherwise the free text alone when there
+  // is one, else the Russian parts. The code is never shown.
+  std::string GetAddressString() const;
 
   bool isForeign = false;
   std::string CountryCode;

@@ -74,10 +74,26 @@ TEST(ContentAddress, ReadOnlyRefusesEveryPut) {
   EXPECT_EQ(address.Get(u"city").Text(), u"Нижний Тагил");
 }
 
-TEST(ContentAddress, AddressStringIsNotThereYet) {
-  const LateBoundObject address(CContentAddress::Wrap(std::make_shared<Address>(), true).p);
-  const CallResult result = address.Call(u"GetAddressString");
-  EXPECT_EQ(result.error(), E_NOTIMPL) << result;
+TEST(ContentAddress, AddressStringFollowsTheKindAndIgnoresTheFlag) {
+  auto model = std::make_shared<Address>();
+  model->zipCode = "622000";
+  model->regionCode = "66";
+  model->city = "Нижний Тагил";
+  model->building = "5";
+  model->AddressCode = "код";
+  const LateBoundObject address(CContentAddress::Wrap(model, true).p);
+  const CallResult text = address.Call(u"GetAddressString");
+  ASSERT_TRUE(text.ok()) << text;
+  EXPECT_EQ(text.vt(), VT_BSTR);
+  EXPECT_EQ(text.Text(), u"622000, Свердловская область, Нижний Тагил, дом № 5");
+
+  // The foreign parts count only once the address is foreign.
+  const LateBoundObject writable(CContentAddress::Wrap(model, false).p);
+  ASSERT_TRUE(writable.Put(u"CountryCode", u"498").ok());
+  ASSERT_TRUE(writable.Put(u"AddressText", u"Кишинев").ok());
+  EXPECT_EQ(writable.Call(u"GetAddressString").Text(), u"622000, Свердловская область, Нижний Тагил, дом № 5");
+  ASSERT_TRUE(writable.Put(u"isForeign", true).ok());
+  EXPECT_EQ(address.Call(u"getaddressstring").Text(), u"МОЛДОВА, РЕСПУБЛИКА, Кишинев");
 }
 
 }  // namespace
