@@ -20,6 +20,7 @@
 #include "core/names/document_type_names.h"
 #include "core/names/settings_names.h"
 #include "core/posting/document/document_operations.h"
+#include "crypto/certificate_storage.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/string/conversions.h"
@@ -393,6 +394,24 @@ STDMETHODIMP CBox::GetAddressForCounteragent(BSTR key1S, BSTR addressTypeKey, IC
   });
 }
 
+// The certificate comes from the personal stores: an unknown thumbprint
+// fails before anything is sent.
+STDMETHODIMP CBox::SendFnsRegistrationMessage(BSTR Thumbprint) {
+  return RunMember<CBox>(u"Box.SendFnsRegistrationMessage", [&] {
+    SendUsageEvent("SendFnsRegistrationMessage");
+    context->SendFnsRegistrationMessage(core::utils::crypto::FindPersonalCertificate(FromBstr(Thumbprint)));
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CBox::CanSendInvoice(BSTR thumbrint, BSTR* result) {
+  return RunMember<CBox>(u"Box.CanSendInvoice", [&] {
+    SendUsageEvent("CanSendInvoice");
+    return ReturnText(
+        context->CanSendInvoice(core::utils::crypto::FindPersonalCertificate(FromBstr(thumbrint))), result);
+  });
+}
+
 // Members whose objects or core operations come later.
 STDMETHODIMP CBox::GetDocumentById(BSTR, BOOL, IDocumentBase**) { return Later(u"Box.GetDocumentById"); }
 STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.GetDocumentsTask"); }
@@ -440,8 +459,6 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) 
 }
 STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask**) { return Later(u"Box.CreatePackageSendTask"); }
-STDMETHODIMP CBox::SendFnsRegistrationMessage(BSTR) { return Later(u"Box.SendFnsRegistrationMessage"); }
-STDMETHODIMP CBox::CanSendInvoice(BSTR, BSTR*) { return Later(u"Box.CanSendInvoice"); }
 STDMETHODIMP CBox::GetExtendedSignerDetails2(BSTR, BSTR, IExtendedSignerDetails**) {
   return Later(u"Box.GetExtendedSignerDetails2");
 }

@@ -572,7 +572,6 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
   const Case cases[] = {
       {box, u"GetDocumentById", {u"id"}, u"Box.GetDocumentById"},
       {box, u"GetDocumentTypes", {}, u"Box.GetDocumentTypes"},
-      {box, u"CanSendInvoice", {u"00"}, u"Box.CanSendInvoice"},
       {box, u"CreateCertificateVerificationTask", {}, u"Box.CreateCertificateVerificationTask"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
       {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},

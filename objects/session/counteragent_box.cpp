@@ -1,0 +1,216 @@
+#include "objects/session/counteragent_box.h"
+
+#include <utility>
+
+#include "addin/details/conversions.h"
+#include "addin/details/errors/not_implemented.h"
+#include "addin/details/member_result.h"
+#include "addin/support/value_collection.h"
+#include "core/api/box_context.h"
+#include "core/content/common/address.h"
+#include "core/domain/box/box.h"
+#include "core/domain/box/counteragent.h"
+#include "core/names/docflow_names.h"
+#include "objects/content/content_address.h"
+#include "objects/session/box.h"
+#include "objects/session/box_id_text.h"
+#include "objects/session/department.h"
+#include "objects/session/usage_event.h"
+#include "objects/session/user.h"
+
+using addin::details::ReturnObject;
+using addin::details::ReturnText;
+using addin::details::ReturnValue;
+using addin::details::ReturnVariant;
+using addin::details::RunMember;
+
+namespace {
+
+HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_ICounteragentBox, context); }
+
+}  // namespace
+
+ATL::CComPtr<ICounteragentBox> CCounteragentBox::Wrap(
+    const std::shared_ptr<core::zendra::box::Counteragent>& counteragent,
+    const std::shared_ptr<core::zendra::api::BoxContext>& context) {
+  auto [itf, object] = CreateInstance();
+  object->context = context;
+  object->counteragent = counteragent;
+  const auto& box = *counteragent->GetBox();
+  if (const auto& edoOperator = box.GetRoamingOperator()) {
+    object->roamingOperatorInfo = COperatorEdoInfo::Wrap(edoOperator);
+  }
+  // A box the service once answered with 404 has no departments at all.
+  object->headDepartment = CDepartment::Wrap(box.GetDepartment(core::zendra::box::kHeadDepartmentId), context, true);
+  if (const auto& address = box.GetAddress()) {
+    object->address = std::make_shared<core::zendra::content::common::Address>(*address);
+  }
+  return itf;
+}
+
+CCounteragentBox::~CCounteragentBox() {
+  headDepartment.Release();
+  roamingOperatorInfo.Release();
+  counteragent.reset();
+  context.reset();
+}
+
+void CCounteragentBox::SendUsageEvent(const char* action) const {
+  SendBoxContextEvent("CounteragentBox", action, context);
+}
+
+STDMETHODIMP CCounteragentBox::get_Guid(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Guid",
+                                     [&] { return ReturnBoxId(counteragent->GetBox()->GetBoxId(), false, value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_Inn(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Inn",
+                                     [&] { return ReturnText(counteragent->GetBox()->GetInn(), value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_Kpp(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Kpp",
+                                     [&] { return ReturnText(counteragent->GetBox()->GetKpp(), value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_Name(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Name",
+                                     [&] { return ReturnText(counteragent->GetBox()->GetName(), value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_MessageFromCounteragent(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.MessageFromCounteragent",
+                                     [&] { return ReturnText(counteragent->GetMessageFromCounteragent(), value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_MessageToCounteragent(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.MessageToCounteragent",
+                                     [&] { return ReturnText(counteragent->GetMessageToCounteragent(), value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_FnsParticipantId(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.FnsParticipantId", [&] {
+    return ReturnText(counteragent->GetBox()->GetFnsParticipantId().Text(), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsTest(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsTest", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsTest()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsActive(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsActive", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsActive()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsPilot(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsPilot", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsPilot()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_Organization(IBox** value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Organization", [&] {
+    ATL::CComPtr<IBox> box = CBox::Wrap(context);
+    return ReturnObject(box.p, value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_Departments(IValueCollection** value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Departments", [&] {
+    SendUsageEvent("Departments");
+    if (!headDepartment) {
+      ATL::CComPtr<IValueCollection> none = CValueCollection::Create();
+      return ReturnObject(none.p, value);
+    }
+    return headDepartment->get_Subdepartments(value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_Address(VARIANT* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Address", [&] {
+    ATL::CComPtr<IContentAddress> view;
+    if (address) view = CContentAddress::Wrap(address, false);
+    return ReturnVariant(ToVariant(ATL::CComPtr<IDispatch>(view.p)), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_LastEventTimestampTicks(DATE* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.LastEventTimestampTicks", [&] {
+    return ReturnValue<DATE>(ToVariantTime(counteragent->GetLastEventTime()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsRoaming(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsRoaming", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsRoaming()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsLiquidated(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsLiquidated", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsLiquidated()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_IsBranch(BOOL* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.IsBranch", [&] {
+    return ReturnValue<BOOL>(ToVariantBool(counteragent->GetBox()->IsBranch()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_OrganizationGuid(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.OrganizationGuid",
+                                     [&] { return ReturnBoxId(context->GetBox()->GetBoxId(), false, value); });
+}
+
+STDMETHODIMP CCounteragentBox::get_Status(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Status", [&] {
+    return ReturnText(EnumToString<CounteragentStatus>(counteragent->GetStatus()), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_RoamingOperatorInfo(VARIANT* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.RoamingOperatorInfo", [&] {
+    return ReturnVariant(ToVariant(ATL::CComPtr<IDispatch>(roamingOperatorInfo.p)), value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_Id(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.Id", [&] {
+    SendUsageEvent("Id");
+    return ReturnBoxId(counteragent->GetBox()->GetBoxId(), true, value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::get_OrganizationId(BSTR* value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.OrganizationId", [&] {
+    SendUsageEvent("OrganizationId");
+    return ReturnBoxId(context->GetBox()->GetBoxId(), true, value);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::GetStatus(BSTR* result) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.GetStatus", [&] {
+    SendUsageEvent("GetStatus");
+    return ReturnText(EnumToString<CounteragentStatus>(counteragent->GetStatus()), result);
+  });
+}
+
+STDMETHODIMP CCounteragentBox::AcquireCounteragent(BSTR) { return Later(u"CounteragentBox.AcquireCounteragent"); }
+
+STDMETHODIMP CCounteragentBox::BreakWithCounteragent(BSTR) { return Later(u"CounteragentBox.BreakWithCounteragent"); }
+
+STDMETHODIMP CCounteragentBox::GetCertificates(IValueCollection**) { return Later(u"CounteragentBox.GetCertificates"); }
+
+STDMETHODIMP CCounteragentBox::get_DepartmentsTree(IDepartment** value) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.DepartmentsTree", [&] {
+    ATL::CComPtr<IDepartment> tree =
+        CDepartment::Wrap(counteragent->GetBox()->GetDepartment(core::zendra::box::kHeadDepartmentId), context, true);
+    return ReturnObject(tree.p, value);
+  });
+}
