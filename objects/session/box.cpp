@@ -1,7 +1,9 @@
 #include "objects/session/box.h"
 
 #include <cstddef>
+#include <exception>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "core/api/box_operations.h"
 #include "core/api/event_operations.h"
 #include "core/domain/box/box.h"
+#include "core/domain/box/counteragent.h"
+#include "core/domain/id/fns_participant_id.h"
 #include "core/domain/box/organization_features.h"
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
@@ -26,7 +30,10 @@
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/content_address.h"
+#include "objects/session/async_result_with_context.h"
 #include "objects/session/certificate_info.h"
+#include "objects/session/counteragent_box.h"
+#include "objects/session/counteragent_item.h"
 #include "objects/session/department.h"
 #include "objects/session/employee_info.h"
 #include "objects/session/my_employee.h"
@@ -69,6 +76,43 @@ std::vector<std::string> SentDocuments(const std::shared_ptr<core::zendra::api::
   }
   const auto sent = core::zendra::document::DocumentOperations(context).GetSentDocuments(ids, returnDocumentId);
   return {sent.begin(), sent.end()};
+}
+
+using CounteragentList = core::zendra::api::BoxOperations::CounteragentList;
+using CounteragentPtr = core::zendra::api::BoxOperations::CounteragentPtr;
+using BoxContextPtr = std::shared_ptr<core::zendra::api::BoxContext>;
+
+ATL::CComVariant CounteragentBoxView(const CounteragentPtr& counteragent, const BoxContextPtr& context) {
+  return ToVariant(ATL::CComPtr<IDispatch>(CCounteragentBox::Wrap(counteragent, context).p));
+}
+
+ATL::CComVariant CounteragentItemView(const CounteragentPtr& counteragent, const BoxContextPtr& context) {
+  return ToVariant(ATL::CComPtr<IDispatch>(CCounteragentItem::Wrap(counteragent, context).p));
+}
+
+ATL::CComPtr<IValueCollection> CounteragentViews(const CounteragentList& list, const BoxContextPtr& context) {
+  return MakeCollection(list, [&](const CounteragentPtr& counteragent) { return CounteragentBoxView(counteragent, context); });
+}
+
+// The completion of a list in the background: one view per record, made on
+// the worker's thread, or the failure, stored in the host's result. A
+// failure while the views are made is stored too, so the result always
+// completes.
+template <class View>
+core::zendra::api::BoxOperations::CounteragentListCompletion CompleteWithViews(BoxContextPtr context,
+                                                                               AsyncResultCompletion completion,
+                                                                               View view) {
+  return [context = std::move(context), completion = std::move(completion), view](CounteragentList list,
+                                                                                 std::exception_ptr error) {
+    if (error) return completion.SetException(error);
+    try {
+      ATL::CComPtr<IValueCollection> collection =
+          MakeCollection(list, [&](const CounteragentPtr& counteragent) { return view(counteragent, context); });
+      completion.SetResult(ToVariant(ATL::CComPtr<IDispatch>(collection.p)));
+    } catch (...) {
+      completion.SetException(std::current_exception());
+    }
+  };
 }
 
 enum class Schema { Title, Signers };
@@ -394,6 +438,80 @@ STDMETHODIMP CBox::GetAddressForCounteragent(BSTR key1S, BSTR addressTypeKey, IC
   });
 }
 
+STDMETHODIMP CBox::GetCounteragentById(BSTR BoxId, ICounteragentBox** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentById", [&] {
+    const auto counteragent =
+        core::zendra::api::BoxOperations(context).GetCounteragentById(core::zendra::id::BoxId(FromBstr(BoxId)));
+    ATL::CComPtr<ICounteragentBox> view = CCounteragentBox::Wrap(counteragent, context);
+    return ReturnObject(view.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentByOrgId(BSTR orgId, ICounteragentBox** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentByOrgId", [&] {
+    const auto counteragent =
+        core::zendra::api::BoxOperations(context).GetCounteragentByOrgId(core::zendra::id::OrgId(FromBstr(orgId)));
+    ATL::CComPtr<ICounteragentBox> view = CCounteragentBox::Wrap(counteragent, context);
+    return ReturnObject(view.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentByFNSParticipantId(BSTR FnsParticipantId, ICounteragentBox** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentByFNSParticipantId", [&] {
+    const auto counteragent = core::zendra::api::BoxOperations(context).GetCounteragentByFnsParticipantId(
+        core::zendra::id::FnsParticipantId(FromBstr(FnsParticipantId)));
+    ATL::CComPtr<ICounteragentBox> view = CCounteragentBox::Wrap(counteragent, context);
+    return ReturnObject(view.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentListByStatus(BSTR Status, IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentListByStatus", [&] {
+    ATL::CComPtr<IValueCollection> collection = CounteragentViews(
+        core::zendra::api::BoxOperations(context).GetCounteragentListByStatus(FromBstr(Status)), context);
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentListByStatusAsync(BSTR Status, IAsyncResult** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentListByStatusAsync", [&] {
+    auto [pending, shared, completion] = MakeAsyncResultWithContext(context);
+    const std::string status = FromBstr(Status);
+    core::zendra::api::BoxOperations(shared).GetCounteragentListByStatusAsync(
+        status, CompleteWithViews(shared, std::move(completion), CounteragentBoxView));
+    return ReturnObject(pending.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentListByInnKpp(BSTR Inn, BSTR Kpp, IValueCollection** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentListByInnKpp", [&] {
+    ATL::CComPtr<IValueCollection> collection = CounteragentViews(
+        core::zendra::api::BoxOperations(context).GetCounteragentListByInnKpp(FromBstr(Inn), FromBstr(Kpp)), context);
+    return ReturnObject(collection.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentListByInnKppAsync(BSTR Inn, BSTR Kpp, IAsyncResult** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentListByInnKppAsync", [&] {
+    auto [pending, shared, completion] = MakeAsyncResultWithContext(context);
+    const std::string inn = FromBstr(Inn);
+    const std::string kpp = FromBstr(Kpp);
+    core::zendra::api::BoxOperations(shared).GetCounteragentListByInnKppAsync(
+        inn, kpp, CompleteWithViews(shared, std::move(completion), CounteragentBoxView));
+    return ReturnObject(pending.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetCounteragentListByInnList(BSTR innList, IAsyncResult** result) {
+  return RunMember<CBox>(u"Box.GetCounteragentListByListInn", [&] {
+    auto [pending, shared, completion] = MakeAsyncResultWithContext(context);
+    const std::string inns = FromBstr(innList);
+    core::zendra::api::BoxOperations(shared).GetCounteragentListByInnListAsync(
+        inns, CompleteWithViews(shared, std::move(completion), CounteragentItemView));
+    return ReturnObject(pending.p, result);
+  });
+}
+
 // The certificate comes from the personal stores: an unknown thumbprint
 // fails before anything is sent.
 STDMETHODIMP CBox::SendFnsRegistrationMessage(BSTR Thumbprint) {
@@ -422,26 +540,6 @@ STDMETHODIMP CBox::GetTemplate(BSTR, ITemplate**) { return Later(u"Box.GetTempla
 STDMETHODIMP CBox::CreateTemplateSendTask(ITemplateSendTask**) { return Later(u"Box.CreateTemplateSendTask"); }
 STDMETHODIMP CBox::CreateTransformTemplateTask(BSTR, ITransformTemplateTask**) {
   return Later(u"Box.CreateTransformTemplateTask");
-}
-STDMETHODIMP CBox::GetCounteragentById(BSTR, ICounteragentBox**) { return Later(u"Box.GetCounteragentById"); }
-STDMETHODIMP CBox::GetCounteragentByOrgId(BSTR, ICounteragentBox**) { return Later(u"Box.GetCounteragentByOrgId"); }
-STDMETHODIMP CBox::GetCounteragentByFNSParticipantId(BSTR, ICounteragentBox**) {
-  return Later(u"Box.GetCounteragentByFNSParticipantId");
-}
-STDMETHODIMP CBox::GetCounteragentListByStatus(BSTR, IValueCollection**) {
-  return Later(u"Box.GetCounteragentListByStatus");
-}
-STDMETHODIMP CBox::GetCounteragentListByStatusAsync(BSTR, IAsyncResult**) {
-  return Later(u"Box.GetCounteragentListByStatusAsync");
-}
-STDMETHODIMP CBox::GetCounteragentListByInnKpp(BSTR, BSTR, IValueCollection**) {
-  return Later(u"Box.GetCounteragentListByInnKpp");
-}
-STDMETHODIMP CBox::GetCounteragentListByInnKppAsync(BSTR, BSTR, IAsyncResult**) {
-  return Later(u"Box.GetCounteragentListByInnKppAsync");
-}
-STDMETHODIMP CBox::GetCounteragentListByInnList(BSTR, IAsyncResult**) {
-  return Later(u"Box.GetCounteragentListByInnList");
 }
 STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask**) {
   return Later(u"Box.CreateAcquireCounteragentTask");

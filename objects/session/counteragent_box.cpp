@@ -3,17 +3,20 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
+#include "core/api/box_operations.h"
 #include "core/content/common/address.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "core/names/docflow_names.h"
+#include "core/posting/attachment/friendship_request_attachment.h"
+#include "core/posting/counteragent_acquisition.h"
 #include "objects/content/content_address.h"
 #include "objects/session/box.h"
 #include "objects/session/box_id_text.h"
+#include "objects/session/certificate_info.h"
 #include "objects/session/department.h"
 #include "objects/session/usage_event.h"
 #include "objects/session/user.h"
@@ -23,12 +26,6 @@ using addin::details::ReturnText;
 using addin::details::ReturnValue;
 using addin::details::ReturnVariant;
 using addin::details::RunMember;
-
-namespace {
-
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_ICounteragentBox, context); }
-
-}  // namespace
 
 ATL::CComPtr<ICounteragentBox> CCounteragentBox::Wrap(
     const std::shared_ptr<core::zendra::box::Counteragent>& counteragent,
@@ -201,11 +198,44 @@ STDMETHODIMP CCounteragentBox::GetStatus(BSTR* result) {
   });
 }
 
-STDMETHODIMP CCounteragentBox::AcquireCounteragent(BSTR) { return Later(u"CounteragentBox.AcquireCounteragent"); }
+void CCounteragentBox::Refresh() {
+  counteragent = core::zendra::api::BoxOperations(context).GetCounteragentById(counteragent->GetBox()->GetBoxId());
+}
 
-STDMETHODIMP CCounteragentBox::BreakWithCounteragent(BSTR) { return Later(u"CounteragentBox.BreakWithCounteragent"); }
+// No file goes with the invitation, so nothing is signed. The service's
+// answer names the organization, which is known already.
+STDMETHODIMP CCounteragentBox::AcquireCounteragent(BSTR comment) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.AcquireCounteragent", [&] {
+    SendUsageEvent("AcquireCounteragent");
+    core::zendra::posting::attachment::FriendshipRequestAttachment invitation(context);
+    invitation.SetCounteragentBoxId(counteragent->GetBox()->GetBoxId());
+    invitation.SetMessage(FromBstr(comment));
+    core::zendra::posting::AcquireCounteragent(context, std::move(invitation), nullptr);
+    Refresh();
+    return S_OK;
+  });
+}
 
-STDMETHODIMP CCounteragentBox::GetCertificates(IValueCollection**) { return Later(u"CounteragentBox.GetCertificates"); }
+STDMETHODIMP CCounteragentBox::BreakWithCounteragent(BSTR comment) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.BreakWithCounteragent", [&] {
+    SendUsageEvent("BreakWithCounteragent");
+    core::zendra::api::BoxOperations(context).BreakWithCounteragent(*counteragent, FromBstr(comment));
+    Refresh();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CCounteragentBox::GetCertificates(IValueCollection** result) {
+  return RunMember<CCounteragentBox>(u"CounteragentBox.GetCertificates", [&] {
+    SendUsageEvent("GetCertificates");
+    const auto certificates = core::zendra::api::BoxOperations(context).GetCounteragentCertificates(*counteragent);
+    auto [itf, collection] = CValueCollection::CreateInstance();
+    for (const auto& certificate : certificates) {
+      collection->Add(ToVariant(ATL::CComPtr<IDispatch>(CCertificateInfo::Wrap(certificate).p)));
+    }
+    return ReturnObject(itf.p, result);
+  });
+}
 
 STDMETHODIMP CCounteragentBox::get_DepartmentsTree(IDepartment** value) {
   return RunMember<CCounteragentBox>(u"CounteragentBox.DepartmentsTree", [&] {

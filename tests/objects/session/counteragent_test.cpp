@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/zn1cutils/encoding.h"
@@ -46,6 +48,46 @@ std::string MyUser() {
   user.set_extratext2("");
   user.set_extraflag4(false);
   return user.SerializeAsString();
+}
+
+// Another organization with one box, "ООО Лютик N", its INN and KPP.
+proto::Organization Other(int n, const std::string& kpp = "770101001") {
+  proto::Organization organization = views_test::Organization();
+  organization.set_orgid("cccccccc-0000-0000-0000-00000000000" + std::to_string(n));
+  organization.set_counteragentscope(proto::AllOrganizations);
+  organization.set_inn("770100000" + std::to_string(n));
+  organization.set_kpp(kpp);
+  organization.set_shortname("ООО Лютик " + std::to_string(n));
+  organization.set_fnsparticipantid("2BE-" + std::to_string(n));
+  organization.mutable_boxes(0)->set_boxid("bbbbbbbb-0000-0000-0000-00000000000" + std::to_string(n));
+  return organization;
+}
+std::string OtherBoxId(int n) { return "bbbbbbbb-0000-0000-0000-00000000000" + std::to_string(n); }
+std::string OtherOrgId(int n) { return "cccccccc-0000-0000-0000-00000000000" + std::to_string(n); }
+
+proto::Counteragent Relation(int n, proto::CounteragentStatus status, const std::string& index = "") {
+  proto::Counteragent relation;
+  relation.set_indexkey(index.empty() ? "key-" + std::to_string(n) : index);
+  *relation.mutable_organization() = Other(n);
+  relation.set_status(status);
+  relation.set_lasteventtimestampticks(0);
+  relation.set_messagefromcounteragent("от " + std::to_string(n));
+  return relation;
+}
+
+// The host's view of a pending result once it completes.
+CallResult Await(const LateBoundObject& pending) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pending.Get(u"IsCompleted").value.lVal == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return pending.Get(u"Result");
+}
+
+std::vector<std::u16string> Names(const LateBoundObject& collection) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < collection.Get(u"Count").Long(); ++i)
+    names.push_back(collection.Call(u"GetItem", {i}).Object().Get(u"Name").Text());
+  return names;
 }
 
 // One box of a login session.
@@ -122,6 +164,153 @@ TEST_F(Counteragents, AnUnknownThumbprintFailsBeforeAnyRequest) {
     EXPECT_EQ(missing.source, u"Box." + std::u16string(member));
   }
   EXPECT_EQ(service.requests().size(), before);
+}
+
+// The service knows two organizations: 1 is a counteragent, 2 is not.
+TEST_F(Counteragents, LookupsFindTheBoxThenTheRelation) {
+  service.Handle("GET", "/GetBox", [](const Received&, std::size_t) {
+    proto::Box box;
+    box.set_boxid(OtherBoxId(1));
+    box.set_extratext2("");
+    box.set_extratext6("");
+    *box.mutable_organization() = Other(1);
+    return Reply::With(200, box.SerializeAsString());
+  });
+  service.Handle("GET", "/GetOrganization", [](const Received& request, std::size_t) {
+    return Reply::With(200, Other(request.target.find("orgId=") != std::string::npos ? 2 : 1).SerializeAsString());
+  });
+  service.Handle("GET", "/V2/GetCounteragent", [](const Received& request, std::size_t) {
+    if (request.target.find(OtherOrgId(1)) == std::string::npos) return Reply::With(404, "");
+    return Reply::With(200, Relation(1, proto::IsMyCounteragent).SerializeAsString());
+  });
+
+  const LateBoundObject byId = box.Call(u"GetCounteragentById", {U16(OtherBoxId(1))}).Object();
+  EXPECT_EQ(byId.Get(u"Name").Text(), u"ООО Лютик 1");
+  EXPECT_EQ(byId.Get(u"Status").Text(), u"IsMyCounteragent");
+  EXPECT_EQ(byId.Get(u"MessageFromCounteragent").Text(), u"от 1");
+  const LateBoundObject byOrg = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(2))}).Object();
+  EXPECT_EQ(byOrg.Get(u"Name").Text(), u"ООО Лютик 2");
+  EXPECT_EQ(byOrg.Get(u"Status").Text(), u"NotInCounteragentList");
+  EXPECT_EQ(byOrg.Get(u"LastEventTimestampTicks").value.date, -693593.0);
+  // Organization 1's box is cached by now: only the relation is asked.
+  const LateBoundObject byParticipant = box.Call(u"GetCounteragentByFNSParticipantId", {u"2be-1"}).Object();
+  EXPECT_EQ(byParticipant.Get(u"Guid").Text(), U16(OtherBoxId(1)));
+
+  std::vector<std::string> targets;
+  for (const auto& request : service.requests()) targets.push_back(request.target);
+  const std::string relation = std::string("/V2/GetCounteragent?myOrgId=") + kMyOrg + "&counteragentOrgId=";
+  const std::vector<std::string> expected{"/GetBox?boxId=" + OtherBoxId(1), relation + OtherOrgId(1),
+                                          "/GetOrganization?orgId=" + OtherOrgId(2), relation + OtherOrgId(2),
+                                          relation + OtherOrgId(1)};
+  ASSERT_GE(targets.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(targets.end() - expected.size(), targets.end()), expected);
+}
+
+TEST_F(Counteragents, TheEmptyBoxIdIsNotFoundWithoutARequest) {
+  const std::size_t before = service.requests().size();
+  const CallResult missing = box.Call(u"GetCounteragentById", {u"00000000-0000-0000-0000-000000000000"});
+  EXPECT_EQ(missing.error(), static_cast<HRESULT>(0x80040467u)) << missing;
+  EXPECT_EQ(missing.source, u"Box.GetCounteragentById");
+  EXPECT_NE(missing.description.find(u"BOXID: \"00000000-0000-0000-0000-000000000000\""), std::u16string::npos)
+      << missing;
+  EXPECT_EQ(service.requests().size(), before);
+}
+
+// Two relations the service lists for "Rejected": the host's names pick
+// them apart; a name in other letter case is refused before any request.
+TEST_F(Counteragents, ListsByStatusSynchronouslyAndInTheBackground) {
+  service.Handle("GET", "/GetCounteragents", [](const Received&, std::size_t) {
+    proto::CounteragentList list;
+    list.set_totalcount(2);
+    list.set_extrakind3(proto::ExtraKind0);
+    *list.add_counteragents() = Relation(1, proto::RejectsMe);
+    *list.add_counteragents() = Relation(2, proto::IsRejectedByMe);
+    return Reply::With(200, list.SerializeAsString());
+  });
+  EXPECT_EQ(Names(box.Call(u"GetCounteragentListByStatus", {u"Rejected"}).Object()),
+            (std::vector<std::u16string>{u"ООО Лютик 1", u"ООО Лютик 2"}));
+  EXPECT_EQ(Names(box.Call(u"GetCounteragentListByStatus", {u"IsRejectedByMe"}).Object()),
+            std::vector<std::u16string>{u"ООО Лютик 2"});
+  const CallResult pending = box.Call(u"GetCounteragentListByStatusAsync", {u"RejectsMe"});
+  ASSERT_TRUE(pending.ok()) << pending;
+  const CallResult done = Await(pending.Object());
+  ASSERT_TRUE(done.ok()) << done;
+  const LateBoundObject list = done.Object();
+  ASSERT_EQ(Names(list), std::vector<std::u16string>{u"ООО Лютик 1"});
+  EXPECT_EQ(list.Call(u"GetItem", {0}).Object().Get(u"Status").Text(), u"RejectsMe");
+  // The default asks for every relation.
+  EXPECT_EQ(box.Call(u"GetCounteragentListByStatus").Object().Get(u"Count").Long(), 2);
+  std::vector<std::string> targets;
+  for (const auto& request : Sent("/GetCounteragents")) targets.push_back(request.target);
+  const std::string list0 = std::string("/GetCounteragents?myOrgId=") + kMyOrg;
+  EXPECT_EQ(targets, (std::vector<std::string>{list0 + "&counteragentStatus=Rejected",
+                                               list0 + "&counteragentStatus=Rejected",
+                                               list0 + "&counteragentStatus=Rejected", list0}));
+
+  const std::size_t before = service.requests().size();
+  const CallResult refused = box.Call(u"GetCounteragentListByStatus", {u"ismycounteragent"});
+  EXPECT_EQ(refused.error(), static_cast<HRESULT>(0x80040496u)) << refused;
+  EXPECT_NE(refused.description.find(u"COUNTERAGENT STATUS: \"ismycounteragent\""), std::u16string::npos);
+  // In the background the error is kept in the result.
+  const CallResult later = box.Call(u"GetCounteragentListByStatusAsync", {u"ismycounteragent"});
+  ASSERT_TRUE(later.ok()) << later;
+  const CallResult failed = Await(later.Object());
+  EXPECT_EQ(failed.error(), static_cast<HRESULT>(0x80040496u)) << failed;
+  EXPECT_EQ(service.requests().size(), before);
+}
+
+// The service answers organization 1 with KPP A and 2 with KPP B.
+TEST_F(Counteragents, ListsByInnAndKppAndByInnList) {
+  service.Handle("POST", "/GetOrganizationsByInnList", [](const Received&, std::size_t) {
+    proto::GetOrganizationsByInnListResponse reply;
+    auto* first = reply.add_organizations();
+    *first->mutable_organization() = Other(1, "A");
+    first->set_counteragentstatus(proto::IsMyCounteragent);
+    auto* second = reply.add_organizations();
+    *second->mutable_organization() = Other(2, "B");
+    return Reply::With(200, reply.SerializeAsString());
+  });
+  EXPECT_EQ(Names(box.Call(u"GetCounteragentListByInnKpp", {u"7701000001,7701000002"}).Object()),
+            (std::vector<std::u16string>{u"ООО Лютик 1", u"ООО Лютик 2"}));
+  const CallResult narrowed = Await(box.Call(u"GetCounteragentListByInnKppAsync", {u"7701000001", u"B"}).Object());
+  ASSERT_TRUE(narrowed.ok()) << narrowed;
+  EXPECT_EQ(Names(narrowed.Object()), std::vector<std::u16string>{u"ООО Лютик 2"});
+
+  const CallResult pending = box.Call(u"GetCounteragentListByInnList", {u"7701000002,7701000001"});
+  ASSERT_TRUE(pending.ok()) << pending;
+  const CallResult done = Await(pending.Object());
+  ASSERT_TRUE(done.ok()) << done;
+  const LateBoundObject items = done.Object();
+  ASSERT_EQ(items.Get(u"Count").Long(), 2);
+  const LateBoundObject item = items.Call(u"GetItem", {0}).Object();
+  EXPECT_EQ(item.Get(u"Inn").Text(), u"7701000001");
+  EXPECT_EQ(item.Get(u"Counteragent").Object().Get(u"Status").Text(), u"IsMyCounteragent");
+  EXPECT_EQ(items.Call(u"GetItem", {1}).Object().Get(u"Inn").Text(), u"7701000002");
+
+  proto::GetOrganizationsByInnListRequest asked;
+  ASSERT_TRUE(asked.ParseFromString(service.requests().back().body));
+  EXPECT_EQ(std::vector<std::string>(asked.innlist().begin(), asked.innlist().end()),
+            (std::vector<std::string>{"7701000001", "7701000002"}));
+  EXPECT_EQ(service.requests().back().target, std::string("/GetOrganizationsByInnList?myOrgId=") + kMyOrg);
+}
+
+// Views of one counteragent share its box record, which the box cache keeps
+// for every session: an address written through one view stays there.
+TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
+  service.Handle("GET", "/V2/GetCounteragent", [](const Received&, std::size_t) {
+    return Reply::With(200, Relation(1, proto::IsMyCounteragent).SerializeAsString());
+  });
+  service.Handle("GET", "/GetOrganization", [](const Received&, std::size_t) {
+    return Reply::With(200, Other(1).SerializeAsString());
+  });
+  const LateBoundObject first = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
+  const LateBoundObject second = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
+  ASSERT_TRUE(first.Get(u"Address").Object().Put(u"city", u"Пермь").ok());
+  EXPECT_EQ(first.Get(u"Address").Object().Get(u"city").Text(), u"Пермь");
+  EXPECT_EQ(second.Get(u"Address").Object().Get(u"city").Text(), u"");
+  const LateBoundObject third = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
+  EXPECT_EQ(third.Get(u"Address").Object().Get(u"city").Text(), u"");
+  EXPECT_EQ(third.Get(u"Address").Object().Get(u"zipCode").Text(), u"620000");
 }
 
 }  // namespace
