@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/counteragent_invitation.pb.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
 namespace {
@@ -311,6 +313,96 @@ TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
   const LateBoundObject third = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
   EXPECT_EQ(third.Get(u"Address").Object().Get(u"city").Text(), u"");
   EXPECT_EQ(third.Get(u"Address").Object().Get(u"zipCode").Text(), u"620000");
+}
+
+// The service keeps the relation with organization 1 in `status`; the
+// actions change it there, and the view that acted shows the new state.
+class CounteragentActions : public Counteragents {
+ protected:
+  CounteragentActions() {
+    service.Handle("GET", "/GetOrganization", [](const Received&, std::size_t) {
+      return Reply::With(200, Other(1).SerializeAsString());
+    });
+    service.Handle("GET", "/V2/GetCounteragent", [this](const Received&, std::size_t) {
+      return Reply::With(200, Relation(1, status.load()).SerializeAsString());
+    });
+  }
+  LateBoundObject Lookup() { return box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object(); }
+
+  std::atomic<proto::CounteragentStatus> status{proto::NotInCounteragentList};
+};
+
+TEST_F(CounteragentActions, AnInvitationRefreshesTheViewThatSentIt) {
+  const LateBoundObject earlier = Lookup();
+  const LateBoundObject view = Lookup();
+  proto::AsyncMethodResult task;
+  task.set_taskid("task-1");
+  service.Script("POST", "/V2/AcquireCounteragent", Reply::With(200, task.SerializeAsString()));
+  service.Handle("GET", "/AcquireCounteragentResult", [this](const Received&, std::size_t) {
+    status = proto::IsInvitedByMe;
+    proto::AcquireCounteragentResult result;
+    result.set_extratext1(OtherOrgId(1));
+    return Reply::With(200, result.SerializeAsString());
+  });
+  events.Take();
+
+  const CallResult invited = view.Call(u"AcquireCounteragent", {u"Здравствуйте"});
+  ASSERT_TRUE(invited.ok()) << invited;
+  EXPECT_EQ(view.Get(u"Status").Text(), u"IsInvitedByMe");
+  EXPECT_EQ(earlier.Get(u"Status").Text(), u"NotInCounteragentList");
+  const auto sent = Sent("/V2/AcquireCounteragent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, std::string("/V2/AcquireCounteragent?myOrgId=") + kMyOrg);
+  proto::AcquireCounteragentRequest request;
+  ASSERT_TRUE(request.ParseFromString(sent[0].body));
+  EXPECT_EQ(request.orgid(), OtherOrgId(1));
+  EXPECT_EQ(request.messagetocounteragent(), "Здравствуйте");
+  EXPECT_FALSE(request.has_invitationdocument());
+  EXPECT_EQ(events.Take(), std::vector<std::string>{"CounteragentBox.AcquireCounteragent"});
+}
+
+TEST_F(CounteragentActions, BreakingOffSendsTheCommentEncodedAndRefreshes) {
+  status = proto::IsMyCounteragent;
+  const LateBoundObject earlier = Lookup();
+  const LateBoundObject view = Lookup();
+  service.Handle("POST", "/BreakWithCounteragent", [this](const Received&, std::size_t) {
+    status = proto::IsRejectedByMe;
+    return Reply::With(200, "");
+  });
+  const CallResult broken = view.Call(u"BreakWithCounteragent", {u"a&b=c%"});
+  ASSERT_TRUE(broken.ok()) << broken;
+  EXPECT_EQ(view.Call(u"GetStatus").Text(), u"IsRejectedByMe");
+  EXPECT_EQ(earlier.Get(u"Status").Text(), u"IsMyCounteragent");
+  const auto sent = Sent("/BreakWithCounteragent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, std::string("/BreakWithCounteragent?myOrgId=") + kMyOrg +
+                                "&counteragentOrgId=" + OtherOrgId(1) + "&comment=a%26b%3Dc%25");
+
+  // A refused break leaves the relation as it was.
+  service.Script("POST", "/BreakWithCounteragent", Reply::With(500, "down"));
+  const CallResult refused = view.Call(u"BreakWithCounteragent");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.source, u"CounteragentBox.BreakWithCounteragent");
+  EXPECT_EQ(view.Get(u"Status").Text(), u"IsRejectedByMe");
+}
+
+TEST_F(CounteragentActions, CertificatesAreNewViewsInTheServicesOrder) {
+  ztest::TestCa ca;
+  const ztest::IssuedCertificate first = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Первый"}}));
+  const ztest::IssuedCertificate second = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Второй"}}));
+  proto::CounteragentCertificateList list;
+  for (const auto* issued : {&first, &second})
+    list.add_certificates()->set_certificatedata(std::string(issued->der.begin(), issued->der.end()));
+  service.Script("GET", "/GetCounteragentCertificates", Reply::With(200, list.SerializeAsString()));
+
+  const LateBoundObject view = Lookup();
+  const LateBoundObject certificates = view.Call(u"GetCertificates").Object();
+  ASSERT_EQ(certificates.Get(u"Count").Long(), 2);
+  EXPECT_EQ(certificates.Call(u"GetItem", {0}).Object().Get(u"Name").Text(), u"Первый");
+  EXPECT_EQ(certificates.Call(u"GetItem", {1}).Object().Get(u"Thumbprint").Text(), U16(second.thumbprint));
+  EXPECT_NE(view.Call(u"GetCertificates").Object().get(), certificates.get());
+  EXPECT_EQ(Sent("/GetCounteragentCertificates")[0].target,
+            std::string("/GetCounteragentCertificates?myOrgId=") + kMyOrg + "&counteragentOrgId=" + OtherOrgId(1));
 }
 
 }  // namespace
