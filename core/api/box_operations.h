@@ -56,6 +56,7 @@ class Counteragent;
 }  // namespace core::zendra::box
 namespace core::zendra::content::common {
 struct Address;
+class ExtendedSignerDetails;
 }
 
 namespace core::zendra::power_of_attorney {
@@ -156,6 +157,12 @@ class BoxOperations {
   // refusal (see BoxContext::CanSendInvoice).
   std::string CanSendInvoice(std::shared_ptr<utils::crypto::Certificate> certificate) const;
   void SendFnsRegistrationMessage(std::shared_ptr<utils::crypto::Certificate> certificate) const;
+  // The details the service keeps for the certificate and the title type
+  // named as the host names it ("UtdSeller", letter case counting). An
+  // unknown name raises E_UNSUPPORTED_ENUM_VALUE with the name and sends
+  // nothing; "Absent" and "UNKNOWN" are refused by the box context.
+  content::common::ExtendedSignerDetails GetExtendedSignerDetails(
+      const std::string& documentTitleType, std::shared_ptr<utils::crypto::Certificate> certificate) const;
 
   // Counteragent postal addresses.
   // Nine fields kept in the box's key-value storage under

@@ -1,6 +1,6 @@
-// Employee powers of attorney, invoices and the tax-service registration:
-// the defaults of the employee and the certificate, then one call of the box
-// context.
+// Employee powers of attorney, invoices, the tax-service registration and
+// the signer details: the defaults of the employee and the certificate, then
+// one call of the box context.
 
 #include <memory>
 #include <string>
@@ -10,7 +10,9 @@
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
 #include "core/api/employee_power_of_attorney.h"
+#include "core/content/common/extended_signer_details.h"
 #include "core/domain/user/employee.h"
+#include "core/names/signer_names.h"
 #include "zendra/api/proto/employees/powers_of_attorney/employee_powers_of_attorney.pb.h"
 
 namespace core::zendra::api {
@@ -66,6 +68,13 @@ std::string BoxOperations::CanSendInvoice(std::shared_ptr<utils::crypto::Certifi
 
 void BoxOperations::SendFnsRegistrationMessage(std::shared_ptr<utils::crypto::Certificate> certificate) const {
   context->SendFnsRegistrationMessage(OrSessions(*context, std::move(certificate)));
+}
+
+content::common::ExtendedSignerDetails BoxOperations::GetExtendedSignerDetails(
+    const std::string& documentTitleType, std::shared_ptr<utils::crypto::Certificate> certificate) const {
+  certificate = OrSessions(*context, std::move(certificate));
+  const auto titleType = EnumFromStringOrThrow<DocumentTitleType>(documentTitleType);
+  return context->GetExtendedSignerDetails(certificate, static_cast<int>(titleType));
 }
 
 }  // namespace core::zendra::api

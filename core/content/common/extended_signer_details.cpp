@@ -1,8 +1,11 @@
 #include "core/content/common/extended_signer_details.h"
 
+#include "core/content/closed_enum.h"
 #include "zendra/api/proto/invoicing/signers/signers.pb.h"
 
 namespace core::zendra::content::common {
+
+namespace signers = Zendra::Api::Proto::Invoicing::Signers;
 
 namespace {
 
@@ -10,10 +13,26 @@ void CopyIfPresent(bool present, const std::string& text, std::optional<std::str
   if (present) into = text;
 }
 
+template <typename Setter>
+void WriteIfEngaged(const std::optional<std::string>& text, Setter set) {
+  if (text) set(*text);
+}
+
+struct CheckedEnums {
+  signers::SignerType type;
+  signers::SignerPowers powers;
+  signers::SignerStatus status;
+};
+
+CheckedEnums Checked(const ExtendedSignerDetails& details) {
+  return {ToClosedEnum<signers::SignerType>(details.SignerType, signers::SignerType_IsValid),
+          ToClosedEnum<signers::SignerPowers>(details.Powers, signers::SignerPowers_IsValid),
+          ToClosedEnum<signers::SignerStatus>(details.Status, signers::SignerStatus_IsValid)};
+}
+
 }  // namespace
 
-ExtendedSignerDetails::ExtendedSignerDetails(const Zendra::Api::Proto::Invoicing::Signers::ExtendedSignerDetails& message)
-    : SignerType(message.signertype()), Powers(message.powers()), Status(message.status()) {
+ExtendedSignerDetails::ExtendedSignerDetails(const signers::ExtendedSignerDetails& message) {
   CopyIfPresent(message.has_surname(), message.surname(), FullName->Surname);
   CopyIfPresent(message.has_firstname(), message.firstname(), FullName->FirstName);
   CopyIfPresent(message.has_patronymic(), message.patronymic(), FullName->Patronymic);
@@ -24,6 +43,42 @@ ExtendedSignerDetails::ExtendedSignerDetails(const Zendra::Api::Proto::Invoicing
   CopyIfPresent(message.has_signerinfo(), message.signerinfo(), SignerInfo);
   CopyIfPresent(message.has_powersbase(), message.powersbase(), PowersBase);
   CopyIfPresent(message.has_organizationpowersbase(), message.organizationpowersbase(), OrganizationPowersBase);
+  if (message.has_status()) Status = message.status();
+  if (message.has_signertype()) SignerType = message.signertype();
+  if (message.has_powers()) Powers = message.powers();
+}
+
+std::shared_ptr<ExtendedSignerDetails> ExtendedSignerDetails::FromProto(const signers::ExtendedSignerDetails& message) {
+  return std::make_shared<ExtendedSignerDetails>(message);
+}
+
+void ExtendedSignerDetails::ToProto(signers::ExtendedSignerDetails& message) const {
+  const CheckedEnums enums = Checked(*this);
+  WriteIfEngaged(JobTitle, [&](const std::string& text) { message.set_jobtitle(text); });
+  WriteIfEngaged(RegistrationCertificate, [&](const std::string& text) { message.set_registrationcertificate(text); });
+  WriteIfEngaged(SignerInfo, [&](const std::string& text) { message.set_signerinfo(text); });
+  WriteIfEngaged(PowersBase, [&](const std::string& text) { message.set_powersbase(text); });
+  WriteIfEngaged(OrganizationPowersBase, [&](const std::string& text) { message.set_organizationpowersbase(text); });
+  message.set_signertype(enums.type);
+  message.set_powers(enums.powers);
+  message.set_status(enums.status);
+  WriteIfEngaged(FullName->Surname, [&](const std::string& text) { message.set_surname(text); });
+  WriteIfEngaged(FullName->FirstName, [&](const std::string& text) { message.set_firstname(text); });
+  WriteIfEngaged(FullName->Patronymic, [&](const std::string& text) { message.set_patronymic(text); });
+  WriteIfEngaged(Inn, [&](const std::string& text) { message.set_inn(text); });
+  WriteIfEngaged(OrganizationName, [&](const std::string& text) { message.set_organizationname(text); });
+}
+
+void ExtendedSignerDetails::ToPostProto(signers::ExtendedSignerDetailsToPost& message) const {
+  const CheckedEnums enums = Checked(*this);
+  WriteIfEngaged(JobTitle, [&](const std::string& text) { message.set_jobtitle(text); });
+  WriteIfEngaged(RegistrationCertificate, [&](const std::string& text) { message.set_registrationcertificate(text); });
+  WriteIfEngaged(SignerInfo, [&](const std::string& text) { message.set_signerinfo(text); });
+  WriteIfEngaged(PowersBase, [&](const std::string& text) { message.set_powersbase(text); });
+  WriteIfEngaged(OrganizationPowersBase, [&](const std::string& text) { message.set_organizationpowersbase(text); });
+  message.set_signertype(enums.type);
+  message.set_powers(enums.powers);
+  message.set_status(enums.status);
 }
 
 }  // namespace core::zendra::content::common

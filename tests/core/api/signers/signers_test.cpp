@@ -346,4 +346,59 @@ TEST_F(Signers, SignerDetailsAreReadAndPostedPerCertificateAndTitleType) {
   EXPECT_THROW(context->PostExtendedSignerDetails(post, "ab", 13), WebException);
 }
 
+TEST_F(Signers, SignerDetailsOfATitleTypeNamedAsTheHostNamesIt) {
+  proto::Invoicing::Signers::ExtendedSignerDetails reply;
+  reply.set_surname("Иванов");
+  reply.set_firstname("Иван");
+  reply.set_signertype(proto::Invoicing::Signers::LegalEntity);
+  reply.set_powers(proto::Invoicing::Signers::PersonOtherPower);
+  reply.set_status(proto::Invoicing::Signers::BuyerEmployee);
+  service.Script("GET", "/V2/ExtendedSignerDetails", Reply::With(200, reply.SerializeAsString()));
+  const BoxOperations operations(Context(certificate));
+  const BoxOperations loginOperations(Context(nullptr));
+
+  struct Case {
+    const char* name;
+    const BoxOperations& operations;
+    const char* failure;  // nullptr: asked with the value
+    const char* value;
+  } cases[] = {
+      {"UtdSeller", operations, nullptr, "0"},
+      {"Utd970Buyer", operations, nullptr, "13"},
+      {"utdseller", operations, "E_UNSUPPORTED_ENUM_VALUE", nullptr},
+      {"Utd", operations, "E_UNSUPPORTED_ENUM_VALUE", nullptr},
+      {"Absent", operations, "E_ZENDRA_CLIENT_UNSUPPORTED_DOCUMENT_TITLE_TYPE", nullptr},
+      {"UNKNOWN", operations, "E_ZENDRA_CLIENT_UNSUPPORTED_DOCUMENT_TITLE_TYPE", nullptr},
+      // The name is looked up before the box context misses the certificate.
+      {"utdseller", loginOperations, "E_UNSUPPORTED_ENUM_VALUE", nullptr},
+      {"UtdSeller", loginOperations, "E_ZENDRA_CLIENT_CERT_EMPTY", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto before = Sent("/V2/ExtendedSignerDetails").size();
+    if (c.failure) {
+      try {
+        c.operations.GetExtendedSignerDetails(c.name, nullptr);
+        ADD_FAILURE() << c.name << " was asked";
+      } catch (const Exception& error) {
+        EXPECT_STREQ(c.failure, error.what()) << c.name;
+        if (std::string(c.failure) == "E_UNSUPPORTED_ENUM_VALUE") {
+          EXPECT_EQ(u"Неверное значение перечисления\n" + std::u16string(c.name, c.name + std::string(c.name).size()),
+                    error.message);
+        }
+      }
+      EXPECT_EQ(before, Sent("/V2/ExtendedSignerDetails").size()) << c.name;
+      continue;
+    }
+    const auto details = c.operations.GetExtendedSignerDetails(c.name, nullptr);
+    EXPECT_EQ("Иванов", details.GetFullName()->Surname.value_or("<absent>")) << c.name;
+    EXPECT_EQ(1, details.GetSignerType()) << c.name;
+    EXPECT_EQ(29, details.GetPowers()) << c.name;
+    EXPECT_EQ(5, details.GetStatus()) << c.name;
+    const auto asked = Sent("/V2/ExtendedSignerDetails");
+    ASSERT_EQ(before + 1, asked.size()) << c.name;
+    EXPECT_EQ(issued.thumbprint, Query(asked.back().target, "thumbprint")) << c.name;
+    EXPECT_EQ(c.value, Query(asked.back().target, "documentTitleType")) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+#include "core/content/common/additional_info.h"
+
+#include "zendra/api/proto/invoicing/invoicing.pb.h"
+
+namespace core::zendra::content::old::part {
+
+void StructedAdditionalInfo::FromProto(const Zendra::Api::Proto::Invoicing::AdditionalInfo& message,
+                                       StructedAdditionalInfo& info) {
+  info.Key = message.key();
+  info.Value = message.value();
+}
+
+void StructedAdditionalInfo::ToProto(Zendra::Api::Proto::Invoicing::AdditionalInfo& message) const {
+  if (!Key.empty()) message.set_key(Key);
+  if (!Value.empty()) message.set_value(Value);
+}
+
+std::shared_ptr<StructedAdditionalInfo> AdditionalInfoId::AddStructedAdditionalInfo() {
+  return StructedAdditionalInfos.emplace_back(std::make_shared<StructedAdditionalInfo>());
+}
+
+}  // namespace core::zendra::content::old::part

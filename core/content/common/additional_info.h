@@ -1,0 +1,44 @@
+#pragma once
+
+// Structured additional information of a title: key and value pairs, and the
+// identifier of the informational file that carries them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zendra::Api::Proto::Invoicing {
+class AdditionalInfo;
+}
+
+namespace core::zendra::content::old::part {
+
+// An empty text is an absent one.
+struct StructedAdditionalInfo {
+  static void FromProto(const Zendra::Api::Proto::Invoicing::AdditionalInfo& message, StructedAdditionalInfo& info);
+  // Key and value, each only when not empty.
+  void ToProto(Zendra::Api::Proto::Invoicing::AdditionalInfo& message) const;
+
+  std::string Key;
+  std::string Value;
+};
+
+class AdditionalInfoId {
+ public:
+  static constexpr std::uint32_t kInfoFileId = 1;
+
+  const std::string& GetInfoFileId() const { return InfoFileId; }
+  void SetInfoFileId(std::string text) {
+    InfoFileId = std::move(text);
+    presence |= kInfoFileId;
+  }
+  // Appends a new pair with an empty key and value and returns it.
+  std::shared_ptr<StructedAdditionalInfo> AddStructedAdditionalInfo();
+
+  std::uint32_t presence = 0;
+  std::string InfoFileId;
+  std::vector<std::shared_ptr<StructedAdditionalInfo>> StructedAdditionalInfos;
+};
+
+}  // namespace core::zendra::content::old::part
