@@ -30,6 +30,23 @@ CheckedEnums Checked(const ExtendedSignerDetails& details) {
           ToClosedEnum<signers::SignerStatus>(details.Status, signers::SignerStatus_IsValid)};
 }
 
+// The fields that the details and the details to post share; the enums are
+// checked before anything is written.
+template <class Message>
+void WriteShared(const ExtendedSignerDetails& details, Message& message) {
+  const CheckedEnums enums = Checked(details);
+  WriteIfEngaged(details.JobTitle, [&](const std::string& text) { message.set_jobtitle(text); });
+  WriteIfEngaged(details.RegistrationCertificate,
+                 [&](const std::string& text) { message.set_registrationcertificate(text); });
+  WriteIfEngaged(details.SignerInfo, [&](const std::string& text) { message.set_signerinfo(text); });
+  WriteIfEngaged(details.PowersBase, [&](const std::string& text) { message.set_powersbase(text); });
+  WriteIfEngaged(details.OrganizationPowersBase,
+                 [&](const std::string& text) { message.set_organizationpowersbase(text); });
+  message.set_signertype(enums.type);
+  message.set_powers(enums.powers);
+  message.set_status(enums.status);
+}
+
 }  // namespace
 
 ExtendedSignerDetails::ExtendedSignerDetails(const signers::ExtendedSignerDetails& message) {
@@ -53,15 +70,7 @@ std::shared_ptr<ExtendedSignerDetails> ExtendedSignerDetails::FromProto(const si
 }
 
 void ExtendedSignerDetails::ToProto(signers::ExtendedSignerDetails& message) const {
-  const CheckedEnums enums = Checked(*this);
-  WriteIfEngaged(JobTitle, [&](const std::string& text) { message.set_jobtitle(text); });
-  WriteIfEngaged(RegistrationCertificate, [&](const std::string& text) { message.set_registrationcertificate(text); });
-  WriteIfEngaged(SignerInfo, [&](const std::string& text) { message.set_signerinfo(text); });
-  WriteIfEngaged(PowersBase, [&](const std::string& text) { message.set_powersbase(text); });
-  WriteIfEngaged(OrganizationPowersBase, [&](const std::string& text) { message.set_organizationpowersbase(text); });
-  message.set_signertype(enums.type);
-  message.set_powers(enums.powers);
-  message.set_status(enums.status);
+  WriteShared(*this, message);
   WriteIfEngaged(FullName->Surname, [&](const std::string& text) { message.set_surname(text); });
   WriteIfEngaged(FullName->FirstName, [&](const std::string& text) { message.set_firstname(text); });
   WriteIfEngaged(FullName->Patronymic, [&](const std::string& text) { message.set_patronymic(text); });
@@ -70,15 +79,7 @@ void ExtendedSignerDetails::ToProto(signers::ExtendedSignerDetails& message) con
 }
 
 void ExtendedSignerDetails::ToPostProto(signers::ExtendedSignerDetailsToPost& message) const {
-  const CheckedEnums enums = Checked(*this);
-  WriteIfEngaged(JobTitle, [&](const std::string& text) { message.set_jobtitle(text); });
-  WriteIfEngaged(RegistrationCertificate, [&](const std::string& text) { message.set_registrationcertificate(text); });
-  WriteIfEngaged(SignerInfo, [&](const std::string& text) { message.set_signerinfo(text); });
-  WriteIfEngaged(PowersBase, [&](const std::string& text) { message.set_powersbase(text); });
-  WriteIfEngaged(OrganizationPowersBase, [&](const std::string& text) { message.set_organizationpowersbase(text); });
-  message.set_signertype(enums.type);
-  message.set_powers(enums.powers);
-  message.set_status(enums.status);
+  WriteShared(*this, message);
 }
 
 }  // namespace core::zendra::content::common

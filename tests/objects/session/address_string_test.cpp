@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "foundation/zn1cutils/encoding.h"
-#include "objects/root/zendra_api_invoice_api.h"
 #include "objects/session/department.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
-#include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
@@ -26,15 +24,10 @@ using test_support::Reply;
 using test_support::TestService;
 using ztest::CallResult;
 using ztest::LateBoundObject;
-namespace proto = Zendra::Api::Proto;
-namespace kv = Zendra::Api::Proto::KeyValueStorage;
-
-std::u16string U16(const std::string& text) { return zn1cutils::utf8_to_utf16(text); }
 
 TEST(DepartmentAddress, ReadOnlyAddressIsShownAsText) {
   views_test::BoxFixture box;
-  const LateBoundObject department(
-      CDepartment::Wrap(box.department(views_test::kSales), box.context(), true).p);
+  const LateBoundObject department(CDepartment::Wrap(box.department(views_test::kSales), box.context(), true).p);
   const LateBoundObject address = department.Get(u"Address").Object();
   ASSERT_TRUE(address);
   const CallResult text = address.Call(u"GetAddressString");
@@ -48,47 +41,17 @@ TEST(DepartmentAddress, ReadOnlyAddressIsShownAsText) {
 class CounteragentAddress : public ::testing::Test {
  protected:
   CounteragentAddress() {
-    proto::OrganizationList organizations;
-    proto::Organization organization = views_test::Organization();
-    organization.set_counteragentscope(proto::AllOrganizations);
-    *organizations.add_organizations() = organization;
-    proto::UserV2 user;
-    user.set_id("user-1");
-    user.set_extratext2("");
-    user.set_extraflag4(false);
-    service.Script("POST", "/V3/Authenticate", Reply::With(200, "token-1"));
-    service.Script("GET", "/V2/GetMyUser", Reply::With(200, user.SerializeAsString()));
-    service.Script("GET", "/GetMyOrganizations", Reply::With(200, organizations.SerializeAsString()));
-    service.Script("GET", "/GetMyEmployee",
-                   Reply::With(200, reference_data_test::EmployeeMessage("user-1", false).SerializeAsString()));
+    views_test::ScriptLoginSession(service);
     service.Handle("POST", "/V2/KeyValueStorageGet", [](const Received& request, std::size_t) {
       static const std::map<std::string, std::string> stored{
-          {"AddressKeyA12.Legal.ZipCode", "622000"}, {"AddressKeyA12.Legal.RegionCode", "66"},
+          {"AddressKeyA12.Legal.ZipCode", "622000"},    {"AddressKeyA12.Legal.RegionCode", "66"},
           {"AddressKeyA12.Legal.City", "Нижний Тагил"}, {"AddressKeyA12.Legal.Street", "Садовая"},
-          {"AddressKeyA12.Legal.Building", "5"},      {"AddressKeyA12.Legal.Apartment", "12"},
+          {"AddressKeyA12.Legal.Building", "5"},        {"AddressKeyA12.Legal.Apartment", "12"},
       };
-      kv::KeyValueStorageApiGetRequest asked;
-      if (!asked.ParseFromString(request.body)) return Reply::With(400, "bad body");
-      kv::KeyValueStorageApiGetResponse reply;
-      for (const std::string& key : asked.keys()) {
-        if (auto found = stored.find(key); found != stored.end()) {
-          auto* entry = reply.add_entries();
-          entry->set_key(key);
-          entry->set_value(found->second);
-        }
-      }
-      return Reply::With(200, reply.SerializeAsString());
+      return views_test::KeyValueReply(request, stored);
     });
 
-    auto [itf, object] = CZendraApiInvoiceApi::CreateInstance();
-    LateBoundObject root(itf.p);
-    EXPECT_TRUE(root.Put(u"ApiClientId", u"client-1").ok());
-    EXPECT_TRUE(root.Put(u"ServerUrl", U16(service.url())).ok());
-    const CallResult connection = root.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
-    EXPECT_TRUE(connection.ok()) << connection;
-    const CallResult opened = connection.Object().Call(u"GetOrganizationById", {U16(views_test::kBoxId)});
-    EXPECT_TRUE(opened.ok()) << opened;
-    box = opened.Object();
+    box = views_test::OpenBoxByLogin(service);
   }
 
   LateBoundObject Address(const char16_t* key) const {

@@ -16,7 +16,6 @@
 
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/zn1cutils/encoding.h"
-#include "objects/root/zendra_api_invoice_api.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
@@ -43,22 +42,6 @@ constexpr HRESULT kUnsupportedEnumValue = static_cast<HRESULT>(0x800405F8u);
 constexpr HRESULT kComError = static_cast<HRESULT>(0x800405E8u);
 
 std::u16string U16(const std::string& text) { return zn1cutils::utf8_to_utf16(text); }
-
-std::string Organizations() {
-  proto::OrganizationList list;
-  proto::Organization organization = views_test::Organization();
-  organization.set_counteragentscope(proto::AllOrganizations);
-  *list.add_organizations() = organization;
-  return list.SerializeAsString();
-}
-
-std::string MyUser() {
-  proto::UserV2 user;
-  user.set_id("user-1");
-  user.set_extratext2("");
-  user.set_extraflag4(false);
-  return user.SerializeAsString();
-}
 
 // Invoice/Default/v1 with a seller title (its own signers schema) and a
 // buyer title; Act/Default/v1 with a seller title alone.
@@ -87,11 +70,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class BoxData : public ::testing::Test {
  protected:
   BoxData() {
-    service.Script("POST", "/V3/Authenticate", Reply::With(200, "token-1"));
-    service.Script("GET", "/V2/GetMyUser", Reply::With(200, MyUser()));
-    service.Script("GET", "/GetMyOrganizations", Reply::With(200, Organizations()));
-    service.Script("GET", "/GetMyEmployee",
-                   Reply::With(200, reference_data_test::EmployeeMessage("user-1", false).SerializeAsString()));
+    views_test::ScriptLoginSession(service);
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, Catalogue(service.url())));
     service.Script("GET", "/xsd/seller.xsd", Reply::With(200, "<seller/>"));
     service.Script("GET", "/xsd/buyer.xsd", Reply::With(200, "<buyer/>"));
@@ -107,29 +86,11 @@ class BoxData : public ::testing::Test {
       return Reply::With(200, "");
     });
     service.Handle("POST", "/V2/KeyValueStorageGet", [this](const Received& request, std::size_t) {
-      kv::KeyValueStorageApiGetRequest asked;
-      if (!asked.ParseFromString(request.body)) return Reply::With(400, "bad body");
-      kv::KeyValueStorageApiGetResponse reply;
       const std::lock_guard lock(mutex);
-      for (const std::string& key : asked.keys()) {
-        if (auto found = store.find(key); found != store.end()) {
-          auto* entry = reply.add_entries();
-          entry->set_key(key);
-          entry->set_value(found->second);
-        }
-      }
-      return Reply::With(200, reply.SerializeAsString());
+      return views_test::KeyValueReply(request, store);
     });
 
-    auto [itf, object] = CZendraApiInvoiceApi::CreateInstance();
-    LateBoundObject root(itf.p);
-    EXPECT_TRUE(root.Put(u"ApiClientId", u"client-1").ok());
-    EXPECT_TRUE(root.Put(u"ServerUrl", U16(service.url())).ok());
-    const CallResult connection = root.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
-    EXPECT_TRUE(connection.ok()) << connection;
-    const CallResult opened = connection.Object().Call(u"GetOrganizationById", {U16(kBox)});
-    EXPECT_TRUE(opened.ok()) << opened;
-    box = opened.Object();
+    box = views_test::OpenBoxByLogin(service);
     events.Take();
   }
 
@@ -185,8 +146,7 @@ TEST_F(BoxData, AStorageFailureIsTheMembersError) {
   const Case cases[] = {
       {u"SetData", {u"k", u"v"}},
       {u"GetData", {u"k"}},
-      {u"SetAndValidateAddressForCounteragent",
-       {u"A", u"T", false, u"", u"", u"", u"", u"", u"", u"", u"", u""}},
+      {u"SetAndValidateAddressForCounteragent", {u"A", u"T", false, u"", u"", u"", u"", u"", u"", u"", u"", u""}},
       {u"GetAddressForCounteragent", {u"A", u"T"}},
   };
   for (const Case& c : cases) {
@@ -199,13 +159,13 @@ TEST_F(BoxData, AStorageFailureIsTheMembersError) {
 }
 
 TEST_F(BoxData, AnAddressIsNineKeysWrittenAndReadBack) {
-  const CallResult stored = box.Call(u"SetAndValidateAddressForCounteragent",
-                                     {u"A12", u"Legal", true, u"620000", u"66", u"Район", u"Екатеринбург", u"",
-                                      u"Ленина", u"1", u"А", u"5"});
+  const CallResult stored =
+      box.Call(u"SetAndValidateAddressForCounteragent",
+               {u"A12", u"Legal", true, u"620000", u"66", u"Район", u"Екатеринбург", u"", u"Ленина", u"1", u"А", u"5"});
   ASSERT_TRUE(stored.ok()) << stored;
   EXPECT_EQ(stored.Object().Get(u"Count").Long(), 0);
   const Store expected{
-      {"AddressKeyA12.Legal.ZipCode", "620000"}, {"AddressKeyA12.Legal.RegionCode", "66"},
+      {"AddressKeyA12.Legal.ZipCode", "620000"},  {"AddressKeyA12.Legal.RegionCode", "66"},
       {"AddressKeyA12.Legal.Territory", "Район"}, {"AddressKeyA12.Legal.City", "Екатеринбург"},
       {"AddressKeyA12.Legal.Locality", ""},       {"AddressKeyA12.Legal.Street", "Ленина"},
       {"AddressKeyA12.Legal.Building", "1"},      {"AddressKeyA12.Legal.Block", "А"},
@@ -216,16 +176,16 @@ TEST_F(BoxData, AnAddressIsNineKeysWrittenAndReadBack) {
 
   // isForeign changes nothing that is stored.
   ASSERT_TRUE(box.Call(u"SetAndValidateAddressForCounteragent", {u"A12", u"Legal", false, u"620000", u"66", u"Район",
-                                                                  u"Екатеринбург", u"", u"Ленина", u"1", u"А", u"5"})
+                                                                 u"Екатеринбург", u"", u"Ленина", u"1", u"А", u"5"})
                   .ok());
   EXPECT_EQ(Stored(), expected);
 
   const LateBoundObject address = box.Call(u"GetAddressForCounteragent", {u"A12", u"Legal"}).Object();
   ASSERT_TRUE(address);
   const std::vector<std::pair<const char16_t*, const char16_t*>> fields{
-      {u"zipCode", u"620000"}, {u"regionCode", u"66"}, {u"territory", u"Район"},
-      {u"city", u"Екатеринбург"}, {u"locality", u""},  {u"street", u"Ленина"},
-      {u"building", u"1"},     {u"block", u"А"},       {u"apartment", u"5"},
+      {u"zipCode", u"620000"},    {u"regionCode", u"66"}, {u"territory", u"Район"},
+      {u"city", u"Екатеринбург"}, {u"locality", u""},     {u"street", u"Ленина"},
+      {u"building", u"1"},        {u"block", u"А"},       {u"apartment", u"5"},
   };
   for (const auto& [name, value] : fields) EXPECT_EQ(address.Get(name).Text(), value) << views_test::Utf8(name);
   EXPECT_FALSE(address.Get(u"isForeign").Bool());
@@ -233,10 +193,9 @@ TEST_F(BoxData, AnAddressIsNineKeysWrittenAndReadBack) {
   // Another kind of address of the same counteragent was never written.
   const LateBoundObject actual = box.Call(u"GetAddressForCounteragent", {u"A12", u"Actual"}).Object();
   for (const auto& [name, value] : fields) EXPECT_EQ(actual.Get(name).Text(), u"") << views_test::Utf8(name);
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"Box.SetAndValidateAddressForCounteragent",
-                                                     "Box.SetAndValidateAddressForCounteragent",
-                                                     "Box.GetAddressForCounteragent",
-                                                     "Box.GetAddressForCounteragent"}));
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{
+                               "Box.SetAndValidateAddressForCounteragent", "Box.SetAndValidateAddressForCounteragent",
+                               "Box.GetAddressForCounteragent", "Box.GetAddressForCounteragent"}));
 }
 
 TEST_F(BoxData, AChangedAddressViewTouchesNothingElse) {
@@ -298,8 +257,7 @@ TEST_F(BoxData, SchemasAreSavedWholeToTheHostsPath) {
       box.Call(u"SaveTitleDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Buyer", title.u16string()}).ok());
   EXPECT_EQ(ReadFile(title), "<buyer/>");
   ASSERT_TRUE(
-      box.Call(u"SaveSignersDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Seller", signers.u16string()})
-          .ok());
+      box.Call(u"SaveSignersDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Seller", signers.u16string()}).ok());
   EXPECT_EQ(ReadFile(signers), "<signers/>");
 
   const std::filesystem::path missing = home.path() / "no-such-directory" / "x.xsd";

@@ -149,17 +149,7 @@ class Session : public ::testing::Test {
     service.Script("GET", "/GetResolutionRoutesForOrganization", Reply::With(200, Routes()));
     service.Handle("POST", "/V2/KeyValueStorageGet", [](const Received& request, std::size_t) {
       const std::map<std::string, std::string> stored{{"a", "doc-a"}, {"b", "doc-b"}, {"e", ""}};
-      kv::KeyValueStorageApiGetRequest asked;
-      asked.ParseFromString(request.body);
-      kv::KeyValueStorageApiGetResponse reply;
-      for (const std::string& key : asked.keys()) {
-        if (auto found = stored.find(key); found != stored.end()) {
-          auto* entry = reply.add_entries();
-          entry->set_key(key);
-          entry->set_value(found->second);
-        }
-      }
-      return Reply::With(200, reply.SerializeAsString());
+      return views_test::KeyValueReply(request, stored);
     });
 
     auto [itf, object] = CZendraApiInvoiceApi::CreateInstance();

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "foundation/zn1cutils/encoding.h"
-#include "objects/root/zendra_api_invoice_api.h"
 #include "support/cert_fixtures.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
-#include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/counteragent_invitation.pb.h"
@@ -35,22 +33,6 @@ constexpr char kMyOrg[] = "aaaaaaaa-0000-0000-0000-000000000000";
 constexpr HRESULT kComError = static_cast<HRESULT>(0x800405E8u);
 
 std::u16string U16(const std::string& text) { return zn1cutils::utf8_to_utf16(text); }
-
-std::string Organizations() {
-  proto::OrganizationList list;
-  proto::Organization organization = views_test::Organization();
-  organization.set_counteragentscope(proto::AllOrganizations);
-  *list.add_organizations() = organization;
-  return list.SerializeAsString();
-}
-
-std::string MyUser() {
-  proto::UserV2 user;
-  user.set_id("user-1");
-  user.set_extratext2("");
-  user.set_extraflag4(false);
-  return user.SerializeAsString();
-}
 
 // Another organization with one box, "ООО Лютик N", its INN and KPP.
 proto::Organization Other(int n, const std::string& kpp = "770101001") {
@@ -96,21 +78,9 @@ std::vector<std::u16string> Names(const LateBoundObject& collection) {
 class Counteragents : public ::testing::Test {
  protected:
   Counteragents() {
-    service.Script("POST", "/V3/Authenticate", Reply::With(200, "token-1"));
-    service.Script("GET", "/V2/GetMyUser", Reply::With(200, MyUser()));
-    service.Script("GET", "/GetMyOrganizations", Reply::With(200, Organizations()));
-    service.Script("GET", "/GetMyEmployee",
-                   Reply::With(200, reference_data_test::EmployeeMessage("user-1", false).SerializeAsString()));
+    views_test::ScriptLoginSession(service);
 
-    auto [itf, object] = CZendraApiInvoiceApi::CreateInstance();
-    LateBoundObject root(itf.p);
-    EXPECT_TRUE(root.Put(u"ApiClientId", u"client-1").ok());
-    EXPECT_TRUE(root.Put(u"ServerUrl", U16(service.url())).ok());
-    const CallResult connection = root.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
-    EXPECT_TRUE(connection.ok()) << connection;
-    const CallResult opened = connection.Object().Call(u"GetOrganizationById", {U16(kBox)});
-    EXPECT_TRUE(opened.ok()) << opened;
-    box = opened.Object();
+    box = views_test::OpenBoxByLogin(service);
     events.Take();
   }
 
@@ -153,8 +123,8 @@ TEST_F(Counteragents, CertificateRequestsTakeAPersonalCertificateByThumbprint) {
   ASSERT_TRUE(message.ParseFromString(registered[0].body));
   ASSERT_EQ(message.certificates_size(), 1);
   EXPECT_EQ(message.certificates(0), der);
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"Box.CanSendInvoice", "Box.CanSendInvoice",
-                                                     "Box.SendFnsRegistrationMessage"}));
+  EXPECT_EQ(events.Take(),
+            (std::vector<std::string>{"Box.CanSendInvoice", "Box.CanSendInvoice", "Box.SendFnsRegistrationMessage"}));
 }
 
 TEST_F(Counteragents, AnUnknownThumbprintFailsBeforeAnyRequest) {
@@ -245,9 +215,9 @@ TEST_F(Counteragents, ListsByStatusSynchronouslyAndInTheBackground) {
   std::vector<std::string> targets;
   for (const auto& request : Sent("/GetCounteragents")) targets.push_back(request.target);
   const std::string list0 = std::string("/GetCounteragents?myOrgId=") + kMyOrg;
-  EXPECT_EQ(targets, (std::vector<std::string>{list0 + "&counteragentStatus=Rejected",
-                                               list0 + "&counteragentStatus=Rejected",
-                                               list0 + "&counteragentStatus=Rejected", list0}));
+  EXPECT_EQ(targets,
+            (std::vector<std::string>{list0 + "&counteragentStatus=Rejected", list0 + "&counteragentStatus=Rejected",
+                                      list0 + "&counteragentStatus=Rejected", list0}));
 
   const std::size_t before = service.requests().size();
   const CallResult refused = box.Call(u"GetCounteragentListByStatus", {u"ismycounteragent"});
@@ -302,9 +272,8 @@ TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
   service.Handle("GET", "/V2/GetCounteragent", [](const Received&, std::size_t) {
     return Reply::With(200, Relation(1, proto::IsMyCounteragent).SerializeAsString());
   });
-  service.Handle("GET", "/GetOrganization", [](const Received&, std::size_t) {
-    return Reply::With(200, Other(1).SerializeAsString());
-  });
+  service.Handle("GET", "/GetOrganization",
+                 [](const Received&, std::size_t) { return Reply::With(200, Other(1).SerializeAsString()); });
   const LateBoundObject first = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
   const LateBoundObject second = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
   ASSERT_TRUE(first.Get(u"Address").Object().Put(u"city", u"Пермь").ok());
@@ -320,9 +289,8 @@ TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
 class CounteragentActions : public Counteragents {
  protected:
   CounteragentActions() {
-    service.Handle("GET", "/GetOrganization", [](const Received&, std::size_t) {
-      return Reply::With(200, Other(1).SerializeAsString());
-    });
+    service.Handle("GET", "/GetOrganization",
+                   [](const Received&, std::size_t) { return Reply::With(200, Other(1).SerializeAsString()); });
     service.Handle("GET", "/V2/GetCounteragent", [this](const Received&, std::size_t) {
       return Reply::With(200, Relation(1, status.load()).SerializeAsString());
     });

@@ -10,9 +10,12 @@
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "objects/root/zendra_api_invoice_api.h"
 #include "telemetry/metrics/telemetry.h"
 #include "tests/addin/component_test_module.h"
+#include "tests/core/api/info/fixture.h"
 #include "tests/telemetry/metrics/recording_sink.h"
+#include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
 
 namespace views_test {
 
@@ -70,8 +73,8 @@ BoxFixture::BoxFixture() {
   AuthorizedContextInfo info(core::zendra::api::info::UnauthorizedContextInfo(), "token-1",
                              core::zendra::api::info::Credentials{"login", "password"});
   info.ApiClientId = "client-1";
-  context_ = std::make_shared<core::zendra::api::BoxContext>(api, info, box,
-                                                             core::zendra::api::info::BoxContextInfo::kEmployeeFromService);
+  context_ = std::make_shared<core::zendra::api::BoxContext>(
+      api, info, box, core::zendra::api::info::BoxContextInfo::kEmployeeFromService);
 }
 
 BoxFixture::~BoxFixture() = default;
@@ -113,13 +116,60 @@ std::u16string Cased(const char16_t* name, bool upper) {
 void ExpectMemberIds(const ztest::LateBoundObject& object, const std::vector<Member>& members, int depth) {
   DISPID expected = 0x60000000 | (depth << 16);
   for (const Member& member : members) {
-    for (const std::u16string& name : {std::u16string(member.name), Cased(member.name, true), Cased(member.name, false)}) {
+    for (const std::u16string& name :
+         {std::u16string(member.name), Cased(member.name, true), Cased(member.name, false)}) {
       DISPID id = 0;
       EXPECT_EQ(object.IdOf(name, &id), S_OK) << Utf8(name);
       EXPECT_EQ(id, expected) << Utf8(name);
     }
     expected += member.withSetter ? 2 : 1;
   }
+}
+
+void ScriptLoginSession(test_support::TestService& service) {
+  using test_support::Reply;
+  namespace proto = Zendra::Api::Proto;
+  proto::OrganizationList organizations;
+  proto::Organization organization = Organization();
+  organization.set_counteragentscope(proto::AllOrganizations);
+  *organizations.add_organizations() = organization;
+  proto::UserV2 user;
+  user.set_id("user-1");
+  user.set_extratext2("");
+  user.set_extraflag4(false);
+  service.Script("POST", "/V3/Authenticate", Reply::With(200, "token-1"));
+  service.Script("GET", "/V2/GetMyUser", Reply::With(200, user.SerializeAsString()));
+  service.Script("GET", "/GetMyOrganizations", Reply::With(200, organizations.SerializeAsString()));
+  service.Script("GET", "/GetMyEmployee",
+                 Reply::With(200, reference_data_test::EmployeeMessage("user-1", false).SerializeAsString()));
+}
+
+ztest::LateBoundObject OpenBoxByLogin(const test_support::TestService& service) {
+  auto [itf, object] = CZendraApiInvoiceApi::CreateInstance();
+  ztest::LateBoundObject root(itf.p);
+  EXPECT_TRUE(root.Put(u"ApiClientId", u"client-1").ok());
+  EXPECT_TRUE(root.Put(u"ServerUrl", zn1cutils::utf8_to_utf16(service.url())).ok());
+  const ztest::CallResult connection = root.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
+  EXPECT_TRUE(connection.ok()) << connection;
+  const ztest::CallResult opened = connection.Object().Call(u"GetOrganizationById", {zn1cutils::utf8_to_utf16(kBoxId)});
+  EXPECT_TRUE(opened.ok()) << opened;
+  return opened.Object();
+}
+
+test_support::Reply KeyValueReply(const test_support::Received& request,
+                                  const std::map<std::string, std::string>& stored) {
+  namespace kv = Zendra::Api::Proto::KeyValueStorage;
+  kv::KeyValueStorageApiGetRequest asked;
+  if (!asked.ParseFromString(request.body)) return test_support::Reply::With(400, "bad body");
+  kv::KeyValueStorageApiGetResponse reply;
+  for (const std::string& key : asked.keys()) {
+    if (auto found = stored.find(key); found != stored.end()) {
+      auto* entry = reply.add_entries();
+      entry->set_key(key);
+      entry->set_value(found->second);
+    }
+  }
+  return test_support::Reply::With(200, reply.SerializeAsString());
 }
 
 }  // namespace views_test

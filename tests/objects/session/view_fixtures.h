@@ -6,6 +6,7 @@
 // an interface's member ids.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ namespace views_test {
 
 // Department ids of the organization below.
 inline constexpr char kHead[] = "00000000-0000-0000-0000-000000000000";
-inline constexpr char kSales[] = "10000000-0000-0000-0000-000000000001";     // under the head
-inline constexpr char kRetail[] = "10000000-0000-0000-0000-000000000002";    // under Sales, a leaf
-inline constexpr char kCycleA[] = "20000000-0000-0000-0000-00000000000a";    // A and B name each
-inline constexpr char kCycleB[] = "20000000-0000-0000-0000-00000000000b";    // other as parent
+inline constexpr char kSales[] = "10000000-0000-0000-0000-000000000001";   // under the head
+inline constexpr char kRetail[] = "10000000-0000-0000-0000-000000000002";  // under Sales, a leaf
+inline constexpr char kCycleA[] = "20000000-0000-0000-0000-00000000000a";  // A and B name each
+inline constexpr char kCycleB[] = "20000000-0000-0000-0000-00000000000b";  // other as parent
 inline constexpr char kBoxId[] = "11111111-2222-3333-4444-555555555555";
 
 Zendra::Api::Proto::Department DepartmentMessage(const std::string& id, const std::string& parentId,
@@ -72,5 +73,16 @@ struct Member {
 void ExpectMemberIds(const ztest::LateBoundObject& object, const std::vector<Member>& members, int depth = 2);
 
 std::string Utf8(const std::u16string& text);
+
+// A login session over the loopback service, as a host script opens one:
+// scripts the sign-in, the user "user-1", an organization list holding
+// Organization() and the current employee, then signs in through a new root
+// object and opens the box.
+void ScriptLoginSession(test_support::TestService& service);
+ztest::LateBoundObject OpenBoxByLogin(const test_support::TestService& service);
+
+// A KeyValueStorageGet reply with the asked keys that `stored` holds.
+test_support::Reply KeyValueReply(const test_support::Received& request,
+                                  const std::map<std::string, std::string>& stored);
 
 }  // namespace views_test
