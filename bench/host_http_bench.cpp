@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/loopback_server.h"
+#include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "objects/http/http_transport.h"
@@ -124,37 +124,12 @@ const std::filesystem::path& Directory() {
 std::string UploadPath() { return (Directory() / "upload.bin").string(); }
 std::string DownloadPath() { return (Directory() / "download.bin").string(); }
 
-// Resident peak in KiB (VmHWM), and its reset to the current size.
-long ReadKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
-  return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-class PeakMemory {
- public:
-  // Freed heap that the allocator keeps resident would hide a rise, so it
-  // goes back to the system before the baseline is read.
-  PeakMemory() {
-    malloc_trim(0);
-    ResetPeak();
-    base_ = ReadKiB("VmRSS:");
-  }
-  double RiseMiB() const { return static_cast<double>(ReadKiB("VmHWM:") - base_) / 1024.0; }
-
- private:
-  long base_ = 0;
-};
-
 std::map<std::string, double>& Peaks() {
   static std::map<std::string, double> peaks;
   return peaks;
 }
 
-void Finish(benchmark::State& state, const PeakMemory& peak, const char* name) {
+void Finish(benchmark::State& state, const bench::PeakMemory& peak, const char* name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
   state.counters["peak_MiB"] = peak.RiseMiB();
   Peaks()[name] = peak.RiseMiB();
@@ -200,7 +175,7 @@ bool SendThrough(IHttpTransport* transport, IHttpRequest* request) {
 void BM_HostDownload(benchmark::State& state) {
   ATL::CComPtr<IHttpTransport> transport = MakeTransport();
   ATL::CComPtr<IHttpRequest> request = MakeRequest(transport, u"GET", DownloadPath(), true);
-  PeakMemory peak;
+  bench::PeakMemory peak;
   for (auto _ : state) {
     if (!SendThrough(transport, request) || std::filesystem::file_size(DownloadPath()) != kBodySize)
       state.SkipWithError("download failed");
@@ -258,7 +233,7 @@ class PlainLibcurl {
 
 void BM_CurlDownload(benchmark::State& state) {
   PlainLibcurl peer;
-  PeakMemory peak;
+  bench::PeakMemory peak;
   for (auto _ : state) {
     if (!peer.Download(DownloadPath()) || std::filesystem::file_size(DownloadPath()) != kBodySize)
       state.SkipWithError("download failed");
@@ -269,7 +244,7 @@ void BM_CurlDownload(benchmark::State& state) {
 void BM_HostUpload(benchmark::State& state) {
   ATL::CComPtr<IHttpTransport> transport = MakeTransport();
   ATL::CComPtr<IHttpRequest> request = MakeRequest(transport, u"PUT", UploadPath(), false);
-  PeakMemory peak;
+  bench::PeakMemory peak;
   for (auto _ : state) {
     if (!SendThrough(transport, request) || Server().last_upload() != kBodySize) state.SkipWithError("upload failed");
   }
@@ -278,7 +253,7 @@ void BM_HostUpload(benchmark::State& state) {
 
 void BM_CurlUpload(benchmark::State& state) {
   PlainLibcurl peer;
-  PeakMemory peak;
+  bench::PeakMemory peak;
   for (auto _ : state) {
     if (!peer.Upload(UploadPath()) || Server().last_upload() != kBodySize) state.SkipWithError("upload failed");
   }

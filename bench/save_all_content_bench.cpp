@@ -8,7 +8,6 @@
 // rose above where it stood when the benchmark began.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 
 #include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
+#include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "core/api/api.h"
 #include "core/api/box_context.h"
@@ -143,30 +143,6 @@ void WritePlain(const fs::path& directory, const std::string& content) {
   }
 }
 
-// Resident peak in KiB (VmHWM), and its reset to the current size.
-long ReadKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
-  return 0;
-}
-
-class PeakMemory {
- public:
-  // Freed heap that the allocator keeps resident would hide a rise, so it
-  // goes back to the system before the baseline is read.
-  PeakMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    base_ = ReadKiB("VmRSS:");
-  }
-  double RiseMiB() const { return static_cast<double>(ReadKiB("VmHWM:") - base_) / 1024.0; }
-
- private:
-  long base_ = 0;
-};
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -174,7 +150,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void BM_PlainOfstream(benchmark::State& state) {
   const auto& content = Server().content();
   const auto directory = Directory("plain");
-  const PeakMemory peak;
+  const bench::PeakMemory peak;
   for (auto _ : state) WritePlain(directory, content);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
   state.counters["peak_MiB"] = peak.RiseMiB();
@@ -190,7 +166,7 @@ void BM_SaveAllContent(benchmark::State& state) {
   const auto plain = Directory("plain");
   const core::utils::fs::Directory target(saved.u16string());
   double seconds = 0, plainSeconds = 0;
-  const PeakMemory peak;
+  const bench::PeakMemory peak;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     try {
