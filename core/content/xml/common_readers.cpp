@@ -21,15 +21,27 @@ bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16st
   return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
 }
 
+// The surname, first name and patronymic attributes of a name element.
+void ReadNameAttributes(const pugi::xml_node& element, std::string_view encoding, common::FullName& name) {
+  for (const auto& attribute : element.attributes()) {
+    if (XmlNameIs(attribute.name(), encoding, u"Фамилия"))
+      name.SetSurname(XmlValue(attribute.value(), encoding));
+    else if (XmlNameIs(attribute.name(), encoding, u"Имя"))
+      name.SetFirstName(XmlValue(attribute.value(), encoding));
+    else if (XmlNameIs(attribute.name(), encoding, u"Отчество"))
+      name.SetPatronymic(XmlValue(attribute.value(), encoding));
+  }
+}
+
 void ReadRussianAddress(const pugi::xml_node& node, std::string_view encoding, common::Address& address) {
   const struct {
     std::u16string_view name;
     std::string common::Address::*field;
   } fields[] = {
-      {u"Индекс", &common::Address::zipCode},   {u"КодРегион", &common::Address::regionCode},
-      {u"Район", &common::Address::territory},  {u"Город", &common::Address::city},
+      {u"Индекс", &common::Address::zipCode},      {u"КодРегион", &common::Address::regionCode},
+      {u"Район", &common::Address::territory},     {u"Город", &common::Address::city},
       {u"НаселПункт", &common::Address::locality}, {u"Улица", &common::Address::street},
-      {u"Дом", &common::Address::building},     {u"Корпус", &common::Address::block},
+      {u"Дом", &common::Address::building},        {u"Корпус", &common::Address::block},
       {u"Кварт", &common::Address::apartment},
   };
   for (const auto& attribute : node.attributes()) {
@@ -75,14 +87,7 @@ void ReadSoleProprietor(const pugi::xml_node& node, std::string_view encoding, o
   if (!first) return;
   // The name is taken from the first child whatever it is called.
   common::FullName name;
-  for (const auto& attribute : first.attributes()) {
-    if (XmlNameIs(attribute.name(), encoding, u"Фамилия"))
-      name.SetSurname(XmlValue(attribute.value(), encoding));
-    else if (XmlNameIs(attribute.name(), encoding, u"Имя"))
-      name.SetFirstName(XmlValue(attribute.value(), encoding));
-    else if (XmlNameIs(attribute.name(), encoding, u"Отчество"))
-      name.SetPatronymic(XmlValue(attribute.value(), encoding));
-  }
+  ReadNameAttributes(first, encoding, name);
   info.Name = name.ToString();
 }
 
@@ -114,14 +119,7 @@ void ReadFullName(const pugi::xml_node& node, const char* encoding, std::size_t 
   const std::string_view source(encoding, encodingLength);
   for (const auto& child : node.children()) {
     if (!IsElement(child, source, u"ФИО")) continue;
-    for (const auto& attribute : child.attributes()) {
-      if (XmlNameIs(attribute.name(), source, u"Фамилия"))
-        name->SetSurname(XmlValue(attribute.value(), source));
-      else if (XmlNameIs(attribute.name(), source, u"Имя"))
-        name->SetFirstName(XmlValue(attribute.value(), source));
-      else if (XmlNameIs(attribute.name(), source, u"Отчество"))
-        name->SetPatronymic(XmlValue(attribute.value(), source));
-    }
+    ReadNameAttributes(child, source, *name);
   }
 }
 
@@ -136,8 +134,7 @@ void ReadOfficial(const pugi::xml_node& node, const char* encoding, std::size_t 
   ReadFullName(node, encoding, encodingLength, official->FullName);
 }
 
-void ReadSigner(const pugi::xml_node& node, const char* encoding, std::size_t encodingLength,
-                common::Signer& signer) {
+void ReadSigner(const pugi::xml_node& node, const char* encoding, std::size_t encodingLength, common::Signer& signer) {
   const std::string_view source(encoding, encodingLength);
   for (const auto& child : node.children()) {
     if (IsElement(child, source, u"ИП")) {
