@@ -1,7 +1,5 @@
 #include "addin/details/conversions.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +11,7 @@
 #include "foundation/core/utils/datetime.h"
 #include "foundation/babel/unicode.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/string/numbers.h"
 #include "foundation/errors/errors.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/zn1cutils/bstr.h"
@@ -148,19 +147,7 @@ DATE TicksToVariantTime(std::int64_t ticks) {
 }
 
 double StringToDouble(const std::string& text) {
-  if (text.empty()) return 0.0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  while (begin != end && (*begin == ' ' || (*begin >= '\t' && *begin <= '\r'))) ++begin;
-  // from_chars takes no plus sign; the standard conversion does.
-  bool plus = begin != end && *begin == '+';
-  if (plus) ++begin;
-  if (plus && begin != end && *begin == '-') throw std::invalid_argument("invalid stod argument");
-  double value = 0.0;
-  auto [next, error] = std::from_chars(begin, end, value);
-  if (error == std::errc::invalid_argument) throw std::invalid_argument("invalid stod argument");
-  if (error == std::errc::result_out_of_range) throw std::out_of_range("stod argument out of range");
-  return value;
+  return text.empty() ? 0.0 : core::utils::string::Stod(text);
 }
 
 ATL::CComVariant ToVariant(const char* data, std::size_t size) {
