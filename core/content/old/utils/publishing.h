@@ -1,0 +1,79 @@
+#pragma once
+
+// Amounts that follow from other parts (the differences of a correction line,
+// the totals of a correction or a goods waybill) are kept current by
+// publishing: a line's amount holder names the field that changed and every
+// subscriber recomputes its own values. Publishers hold their subscribers
+// weakly, in the order they subscribed, and never drop one: an expired
+// subscriber is skipped, one added twice is called twice.
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace core::zendra::content::old::utils {
+
+// The largest finite double stands for an absent amount.
+inline constexpr double kAbsentAmount = std::numeric_limits<double>::max();
+
+// Not below the absent value: +inf counts as absent, a NaN as present.
+inline bool IsAbsentAmount(double value) { return value >= kAbsentAmount; }
+
+// a + b where an absent addend leaves the other as it is.
+inline double AddAmounts(double a, double b) {
+  if (IsAbsentAmount(b)) return a;
+  if (IsAbsentAmount(a)) return b;
+  return a + b;
+}
+
+// Changes of an item with no value: the subscriber reads what it needs.
+class IItemSubscriber {
+ public:
+  virtual void OnItemChanged(const std::string& field) = 0;
+  virtual ~IItemSubscriber() = default;
+};
+
+class IItemPublisher {
+ public:
+  virtual void Subscribe(std::weak_ptr<IItemSubscriber> subscriber) = 0;
+  virtual void Publish(const std::string& field) = 0;
+  virtual ~IItemPublisher() = default;
+};
+
+// Changes that carry their delta.
+class ISubscriber {
+ public:
+  virtual void OnPublished(const std::string& field, double value) = 0;
+  virtual ~ISubscriber() = default;
+};
+
+class IPublisher {
+ public:
+  virtual void Subscribe(std::weak_ptr<ISubscriber> subscriber) = 0;
+  virtual void Publish(const std::string& field, double value) = 0;
+  virtual ~IPublisher() = default;
+};
+
+// The list a publisher keeps. A subscriber's failure leaves the walk at once:
+// the ones after it are not called.
+template <typename Subscriber>
+class Subscribers {
+ public:
+  void Add(std::weak_ptr<Subscriber> subscriber) { list_.push_back(std::move(subscriber)); }
+
+  template <typename Call>
+  void Notify(Call&& call) const {
+    // By index: a subscriber may subscribe more while it is called.
+    for (std::size_t at = 0; at < list_.size(); ++at) {
+      if (const auto subscriber = list_[at].lock()) call(*subscriber);
+    }
+  }
+
+ private:
+  std::vector<std::weak_ptr<Subscriber>> list_;
+};
+
+}  // namespace core::zendra::content::old::utils
