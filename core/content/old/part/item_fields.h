@@ -1,0 +1,77 @@
+#pragma once
+
+// The amounts of one side (before or after) of an invoice correction line,
+// kept as texts. Setting the total, the amount without VAT, the VAT or (when
+// asked) the excise publishes the change to the line and the table that
+// subscribed, after the new text is stored; what a subscriber raises
+// propagates.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/content/old/utils/publishing.h"
+
+namespace Zendra::Api::Proto::Invoicing {
+class CorrectableInvoiceItemFields;
+}
+
+namespace core::zendra::content::old::part {
+
+class ItemFields : public utils::IItemPublisher {
+  utils::Subscribers<utils::IItemSubscriber> subscribers_;
+
+ public:
+  // Fills `fields` from each field the message has; publishes nothing.
+  static void FromProto(const Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message,
+                        ItemFields& fields);
+  // The texts that are not empty; the tax rate always. A code outside the
+  // message's enum raises E_UNSUPPORTED_ENUM_VALUE.
+  void ToProto(Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message) const;
+
+  void Subscribe(std::weak_ptr<utils::IItemSubscriber> subscriber) override;
+  void Publish(const std::string& field) override;
+
+  const std::string& GetUnitCode() const { return UnitCode; }
+  const std::string& GetExcise() const { return Excise; }
+  const std::string& GetQuantity() const { return Quantity; }
+  const std::string& GetPrice() const { return Price; }
+  const std::string& GetTotalWithVatExcluded() const { return TotalWithVatExcluded; }
+  const std::string& GetVat() const { return Vat; }
+  const std::string& GetTotal() const { return Total; }
+  std::int32_t GetTaxRate() const { return TaxRate; }
+
+  void SetUnitCode(std::string text) { UnitCode = std::move(text); }
+  void SetQuantity(std::string text) { Quantity = std::move(text); }
+  // Three decimals, trailing zeros dropped.
+  void SetQuantity(double value);
+  void SetPrice(std::string text) { Price = std::move(text); }
+  // Two decimals kept.
+  void SetPrice(double value);
+  void SetTaxRate(std::int32_t code) { TaxRate = code; }
+  // Then publishes "subtotal"; a double is written with six decimals, as
+  // "%f" writes it in the "C" locale (80 stores "80.000000").
+  void SetTotal(std::string text);
+  void SetTotal(double value);
+  // Then publishes "subtotalWithVatExcluded".
+  void SetTotalWithVatExcluded(std::string text);
+  void SetTotalWithVatExcluded(double value);
+  // Then publishes "vat".
+  void SetVat(std::string text);
+  void SetVat(double value);
+  // "без акциза" in any letter case stores the empty text; then publishes
+  // "excise" only when `publish` is true.
+  void SetExcise(std::string text, bool publish);
+
+  std::string UnitCode;
+  std::string Excise;
+  std::string Quantity;
+  std::string Price;
+  std::string TotalWithVatExcluded;
+  std::string Vat;
+  std::string Total;
+  std::int32_t TaxRate = 0;
+};
+
+}  // namespace core::zendra::content::old::part
