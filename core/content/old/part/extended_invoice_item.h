@@ -63,9 +63,7 @@ struct ExtendedInvoiceItem {
   const std::string& GetToRelease() const { return ToRelease; }
   const std::string& GetAccountDebit() const { return AccountDebit; }
   const std::string& GetAccountCredit() const { return AccountCredit; }
-  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() {
-    return StructedAdditionalInfos;
-  }
+  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() { return StructedAdditionalInfos; }
   const std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() const {
     return StructedAdditionalInfos;
   }

@@ -50,9 +50,7 @@ struct InvoiceItem {
   const std::vector<std::string>& GetCustomsDeclarationNumbers() const { return CustomsDeclarationNumbers; }
   std::vector<std::string>& GetCountriesOfOrigin() { return CountriesOfOrigin; }
   const std::vector<std::string>& GetCountriesOfOrigin() const { return CountriesOfOrigin; }
-  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() {
-    return StructedAdditionalInfos;
-  }
+  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() { return StructedAdditionalInfos; }
   const std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() const {
     return StructedAdditionalInfos;
   }

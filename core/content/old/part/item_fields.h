@@ -24,8 +24,7 @@ class ItemFields : public utils::IItemPublisher {
 
  public:
   // Fills `fields` from each field the message has; publishes nothing.
-  static void FromProto(const Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message,
-                        ItemFields& fields);
+  static void FromProto(const Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message, ItemFields& fields);
   // The texts that are not empty; the tax rate always. A code outside the
   // message's enum raises E_UNSUPPORTED_ENUM_VALUE.
   void ToProto(Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message) const;

@@ -79,40 +79,54 @@ TEST(ItemTexts, ClearNoValueMarkerEmptiesTheMarkerInAnyLetterCase) {
 
 TEST(ItemSetters, NumbersAreWrittenWithEachFieldsPrecision) {
   part::InvoiceItem item;
+  item.SetPrice(12.5);
+  EXPECT_EQ(item.GetPrice(), "12.50");
+  item.SetQuantity(2.0);
+  EXPECT_EQ(item.GetQuantity(), "2");
+  item.SetQuantity(1.23456);
+  EXPECT_EQ(item.GetQuantity(), "1.235");
+
   part::ExtendedInvoiceItem extended;
-  part::InvoiceTable table;
-  part::ItemFields fields;
-  const struct {
-    const char* name;
-    std::function<std::string()> set;
-    const char* stored;
-  } cases[] = {
-      {"InvoiceItem price", [&] { item.SetPrice(12.5); return item.GetPrice(); }, "12.50"},
-      {"InvoiceItem quantity", [&] { item.SetQuantity(2.0); return item.GetQuantity(); }, "2"},
-      {"InvoiceItem quantity rounded", [&] { item.SetQuantity(1.23456); return item.GetQuantity(); }, "1.235"},
-      {"Extended quantity", [&] { extended.SetQuantity(1.25); return extended.GetQuantity(); }, "1.25"},
-      {"Extended price", [&] { extended.SetPrice(0.12345678901); return extended.GetPrice(); }, "0.12345678901"},
-      {"Extended to release", [&] { extended.SetToRelease(3.0); return extended.GetToRelease(); }, "3"},
-      {"Extended subtotal", [&] { extended.SetSubtotal(100.5); return extended.GetSubtotal(); }, "100.5"},
-      {"Extended vat", [&] { extended.SetVat(18.0); return extended.GetVat(); }, "18"},
-      {"Extended without vat", [&] { extended.SetSubtotalWithVatExcluded(0.126); return extended.GetSubtotalWithVatExcluded(); }, "0.13"},
-      {"Table total", [&] { table.SetTotal(100.0); return table.GetTotal(); }, "100.00"},
-      {"Table vat", [&] { table.SetVat(18.5); return table.GetVat(); }, "18.50"},
-      {"Table without vat", [&] { table.SetTotalWithVatExcluded(0.0); return table.GetTotalWithVatExcluded(); }, "0.00"},
-      {"Table net", [&] { table.SetTotalNet(100.0); return table.GetTotalNet(); }, "100"},
-      {"Fields total", [&] { fields.SetTotal(80.0); return fields.GetTotal(); }, "80.000000"},
-      {"Fields vat", [&] { fields.SetVat(-1.5); return fields.GetVat(); }, "-1.500000"},
-      {"Fields without vat", [&] { fields.SetTotalWithVatExcluded(1e-7); return fields.GetTotalWithVatExcluded(); }, "0.000000"},
-      {"Fields price", [&] { fields.SetPrice(12.5); return fields.GetPrice(); }, "12.50"},
-      {"Fields quantity", [&] { fields.SetQuantity(2.0); return fields.GetQuantity(); }, "2"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.set(), c.stored) << c.name;
-  // Every setter of the extended line turned its bit on.
+  extended.SetQuantity(1.25);
+  EXPECT_EQ(extended.GetQuantity(), "1.25");
+  extended.SetPrice(0.12345678901);
+  EXPECT_EQ(extended.GetPrice(), "0.12345678901");
+  extended.SetToRelease(3.0);
+  EXPECT_EQ(extended.GetToRelease(), "3");
+  extended.SetSubtotal(100.5);
+  EXPECT_EQ(extended.GetSubtotal(), "100.5");
+  extended.SetVat(18.0);
+  EXPECT_EQ(extended.GetVat(), "18");
+  extended.SetSubtotalWithVatExcluded(0.126);
+  EXPECT_EQ(extended.GetSubtotalWithVatExcluded(), "0.13");
+  // Every setter turned its bit on.
   EXPECT_EQ(extended.presence, part::ExtendedInvoiceItem::kQuantity | part::ExtendedInvoiceItem::kPrice |
                                    part::ExtendedInvoiceItem::kToRelease | part::ExtendedInvoiceItem::kSubtotal |
                                    part::ExtendedInvoiceItem::kVat |
                                    part::ExtendedInvoiceItem::kSubtotalWithVatExcluded);
+
+  part::InvoiceTable table;
+  table.SetTotal(100.0);
+  EXPECT_EQ(table.GetTotal(), "100.00");
+  table.SetVat(18.5);
+  EXPECT_EQ(table.GetVat(), "18.50");
+  table.SetTotalWithVatExcluded(0.0);
+  EXPECT_EQ(table.GetTotalWithVatExcluded(), "0.00");
+  table.SetTotalNet(100.0);
+  EXPECT_EQ(table.GetTotalNet(), "100");
   EXPECT_EQ(table.presence, 0xFu);
+
+  part::ItemFields fields;
+  fields.SetTotal(80.0);
+  EXPECT_EQ(fields.GetTotal(), "80.000000");
+  fields.SetVat(-1.5);
+  EXPECT_EQ(fields.GetVat(), "-1.500000");
+  fields.SetTotalWithVatExcluded(1e-7);
+  EXPECT_EQ(fields.GetTotalWithVatExcluded(), "0.000000");
+  fields.SetPrice(12.5);
+  EXPECT_EQ(fields.GetPrice(), "12.50");
+  fields.SetQuantity(2.0);
+  EXPECT_EQ(fields.GetQuantity(), "2");
 }
 
 TEST(ItemSetters, InvoiceItemTextsOfAmountsAreReadAsStodReadsThem) {
@@ -177,10 +191,10 @@ std::vector<std::shared_ptr<part::InvoiceItem>> ReadLine(const std::string& line
                                 zn1cutils::convert_to_string(declared.size(), declared.data(), "UTF-8", "CP1251")};
   std::vector<std::shared_ptr<part::InvoiceItem>> items;
   for (const auto& title : titles) {
-    content::ReadTitleXml(title.data(), title.size(), [&](const pugi::xml_node& document, const char* encoding,
-                                                          std::size_t length) {
-      items.push_back(part::InvoiceItem::FromXml(document.first_child().first_child(), encoding, length));
-    });
+    content::ReadTitleXml(
+        title.data(), title.size(), [&](const pugi::xml_node& document, const char* encoding, std::size_t length) {
+          items.push_back(part::InvoiceItem::FromXml(document.first_child().first_child(), encoding, length));
+        });
   }
   EXPECT_EQ(items.size(), 2u);
   return items;
@@ -242,15 +256,13 @@ TEST(InvoiceItemXml, EdgeCases) {
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.Vat, kAbsentAmount); }},
       {"VAT stops at the comma", "<СведТов><СумНал><СумНДС> 20,5</СумНДС></СумНал></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.Vat, 20.0); }},
-      {"an empty VAT element changes nothing",
-       "<СведТов><СумНал><СумНДС>5</СумНДС></СумНал><СумНал/></СведТов>",
+      {"an empty VAT element changes nothing", "<СведТов><СумНал><СумНДС>5</СумНДС></СумНал><СумНал/></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.Vat, 5.0); }},
       {"the no-excise text is kept", "<СведТов><Акциз><БезАкциз>без акциза</БезАкциз></Акциз></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.Excise, "без акциза"); }},
       {"excise written as the element's own text", "<СведТов><Акциз>5</Акциз></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.Excise, ""); }},
-      {"rate element after the rate attribute",
-       "<СведТов НалСт=\"18%\"><НалСт НалСтВел=\"10/110\"/></СведТов>",
+      {"rate element after the rate attribute", "<СведТов НалСт=\"18%\"><НалСт НалСтВел=\"10/110\"/></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.TaxRate, part::TaxRate::Fraction_10_110); }},
       {"an empty rate value gives no VAT", "<СведТов НалСт=\"18%\"><НалСт НалСтВел=\"\"/></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.TaxRate, part::TaxRate::NoVat); }},
@@ -261,11 +273,9 @@ TEST(InvoiceItemXml, EdgeCases) {
          EXPECT_EQ(item.TotalWithVatExcluded, kAbsentAmount);
          EXPECT_TRUE(item.StructedAdditionalInfos.empty());
        }},
-      {"a rate element without its value changes nothing",
-       "<СведТов НалСт=\"18%\"><НалСт Другое=\"10\"/></СведТов>",
+      {"a rate element without its value changes nothing", "<СведТов НалСт=\"18%\"><НалСт Другое=\"10\"/></СведТов>",
        [](const part::InvoiceItem& item) { EXPECT_EQ(item.TaxRate, part::TaxRate::Percent_18); }},
-      {"empty customs entries are kept",
-       "<СведТов><КодПроисх/><КодПроисх>156</КодПроисх><НомерТД></НомерТД></СведТов>",
+      {"empty customs entries are kept", "<СведТов><КодПроисх/><КодПроисх>156</КодПроисх><НомерТД></НомерТД></СведТов>",
        [](const part::InvoiceItem& item) {
          EXPECT_EQ(item.CountriesOfOrigin, (std::vector<std::string>{"", "156"}));
          EXPECT_EQ(item.CustomsDeclarationNumbers, std::vector<std::string>{""});
