@@ -29,6 +29,13 @@ inline double AddAmounts(double a, double b) {
   return a + b;
 }
 
+// a - b where an absent subtrahend leaves a, and an absent a gives -b.
+inline double SubtractAmounts(double a, double b) {
+  if (IsAbsentAmount(b)) return a;
+  if (IsAbsentAmount(a)) return -b;
+  return a - b;
+}
+
 // Changes of an item with no value: the subscriber reads what it needs.
 class IItemSubscriber {
  public:
