@@ -1,0 +1,153 @@
+#include "core/content/old/part/invoice_correction_item_reader.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/content/common/additional_info.h"
+#include "core/content/old/part/invoice_correction_item.h"
+#include "core/content/old/utils/item_texts.h"
+#include "core/content/xml/common_readers.h"
+#include "core/content/xml/title_xml.h"
+#include "foundation/core/utils/string/numbers.h"
+
+namespace core::zendra::content {
+
+namespace {
+
+using old::part::AmountsDiff;
+using old::part::InvoiceCorrectionItem;
+using old::part::ItemFields;
+using core::utils::string::Stod;
+
+bool Named(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
+  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
+}
+
+// "СтТовБезНДС" or "СтТовУчНал": the amount before and after as texts, the
+// increase and decrease as numbers; empty values are skipped.
+void ReadAmount(const pugi::xml_node& element, std::string_view encoding, InvoiceCorrectionItem& item,
+                void (ItemFields::*setText)(std::string), double AmountsDiff::*amount) {
+  for (const auto& attribute : element.attributes()) {
+    auto value = XmlValue(attribute.value(), encoding);
+    if (value.empty()) continue;
+    if (XmlNameIs(attribute.name(), encoding, u"СтоимДоИзм"))
+      ((*item.OriginalValues).*setText)(std::move(value));
+    else if (XmlNameIs(attribute.name(), encoding, u"СтоимПослеИзм"))
+      ((*item.CorrectedValues).*setText)(std::move(value));
+    else if (XmlNameIs(attribute.name(), encoding, u"СтоимУвел"))
+      (*item.AmountsInc).*amount = Stod(value);
+    else if (XmlNameIs(attribute.name(), encoding, u"СтоимУм"))
+      (*item.AmountsDec).*amount = Stod(value);
+  }
+}
+
+// The text of the first child whatever its name (a sum, or the marker of no
+// excise); without a child, a first attribute "СумАкциз".
+std::string ExciseText(const pugi::xml_node& element, std::string_view encoding) {
+  if (const auto child = element.first_child()) return XmlText(child, encoding);
+  const auto attribute = element.first_attribute();
+  if (attribute && XmlNameIs(attribute.name(), encoding, u"СумАкциз")) return XmlValue(attribute.value(), encoding);
+  return {};
+}
+
+// A first child "СумНДС" with a text, else empty (another child says there
+// is no VAT); then every attribute "СумНДС", where "без НДС" and "-" mean none.
+void ReadVatText(const pugi::xml_node& element, std::string_view encoding, ItemFields& fields) {
+  if (const auto child = element.first_child()) {
+    auto text = XmlText(child, encoding);
+    fields.SetVat(Named(child, encoding, u"СумНДС") ? std::move(text) : std::string());
+  }
+  for (const auto& attribute : element.attributes()) {
+    if (!XmlNameIs(attribute.name(), encoding, u"СумНДС")) continue;
+    auto value = XmlValue(attribute.value(), encoding);
+    fields.SetVat(value == "без НДС" || value == "-" ? std::string() : std::move(value));
+  }
+}
+
+void ReadTaxRate(const pugi::xml_node& element, std::string_view encoding, ItemFields& fields) {
+  for (const auto& attribute : element.attributes()) {
+    if (XmlNameIs(attribute.name(), encoding, u"НалСтВел"))
+      fields.SetTaxRate(old::utils::ParseTaxRate(XmlValue(attribute.value(), encoding)));
+  }
+}
+
+// "СумУвел" and "СумУм" children: `take` stores each one's text.
+template <typename Take>
+void ReadDifferences(const pugi::xml_node& element, std::string_view encoding, Take take) {
+  for (const auto& child : element.children()) {
+    if (Named(child, encoding, u"СумУвел"))
+      take(true, XmlText(child, encoding));
+    else if (Named(child, encoding, u"СумУм"))
+      take(false, XmlText(child, encoding));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<InvoiceCorrectionItem> ReadInvoiceCorrectionItem(const pugi::xml_node& node, const char* encoding,
+                                                                 std::size_t encodingLength) {
+  const std::string_view name(encoding, encodingLength);
+  auto item = std::make_shared<InvoiceCorrectionItem>();
+  auto& before = *item->OriginalValues;
+  auto& after = *item->CorrectedValues;
+
+  for (const auto& attribute : node.attributes()) {
+    auto value = XmlValue(attribute.value(), name);
+    if (value.empty()) continue;
+    const char* attributeName = attribute.name();
+    if (XmlNameIs(attributeName, name, u"НаимТов"))
+      item->Product = std::move(value);
+    else if (XmlNameIs(attributeName, name, u"ОКЕИ_ТовДо"))
+      before.SetUnitCode(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"ОКЕИ_ТовПосле"))
+      after.SetUnitCode(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"КолТовДо"))
+      before.SetQuantity(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"КолТовПосле"))
+      after.SetQuantity(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"ЦенаТовДо"))
+      before.SetPrice(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"ЦенаТовПосле"))
+      after.SetPrice(std::move(value));
+    else if (XmlNameIs(attributeName, name, u"ИнфПолСтр"))
+      item->StructedAdditionalInfos.push_back(
+          std::make_shared<old::part::StructedAdditionalInfo>(old::part::StructedAdditionalInfo{"0", std::move(value)}));
+    else if (XmlNameIs(attributeName, name, u"НалСтДо"))
+      before.SetTaxRate(old::utils::ParseTaxRate(value));
+    else if (XmlNameIs(attributeName, name, u"НалСтПосле"))
+      after.SetTaxRate(old::utils::ParseTaxRate(value));
+  }
+
+  for (const auto& child : node.children()) {
+    if (Named(child, name, u"СтТовБезНДС")) {
+      ReadAmount(child, name, *item, &ItemFields::SetTotalWithVatExcluded, &AmountsDiff::TotalWithVatExcluded);
+    } else if (Named(child, name, u"АкцизДо")) {
+      before.SetExcise(ExciseText(child, name), true);
+    } else if (Named(child, name, u"АкцизПосле")) {
+      after.SetExcise(ExciseText(child, name), true);
+    } else if (Named(child, name, u"АкцизРазн")) {
+      ReadDifferences(child, name, [&](bool increase, const std::string& text) {
+        (increase ? item->AmountsInc : item->AmountsDec)->SetExcise(text);
+      });
+    } else if (Named(child, name, u"НалСтДо")) {
+      ReadTaxRate(child, name, before);
+    } else if (Named(child, name, u"НалСтПосле")) {
+      ReadTaxRate(child, name, after);
+    } else if (Named(child, name, u"СумНалДо")) {
+      ReadVatText(child, name, before);
+    } else if (Named(child, name, u"СумНалПосле")) {
+      ReadVatText(child, name, after);
+    } else if (Named(child, name, u"СумНалРазн")) {
+      ReadDifferences(child, name, [&](bool increase, const std::string& text) {
+        if (!text.empty()) (increase ? item->AmountsInc : item->AmountsDec)->Vat = Stod(text);
+      });
+    } else if (Named(child, name, u"СтТовУчНал")) {
+      ReadAmount(child, name, *item, &ItemFields::SetTotal, &AmountsDiff::Total);
+    } else if (Named(child, name, u"ИнфПолСтр")) {
+      ReadStructedAdditionalInfo(child, encoding, encodingLength, *item->AddStructedAdditionalInfo());
+    }
+  }
+  return item;
+}
+
+}  // namespace core::zendra::content
