@@ -1,8 +1,7 @@
 #include "core/content/old/invoice_correction.h"
 
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "core/content/old/part/correction_differences.h"
 #include "core/content/old/part/invoice_correction_item_reader.h"
@@ -181,7 +180,7 @@ std::shared_ptr<part::OriginalInvoice> InvoiceCorrection::AddOriginalInvoice() {
 }
 
 std::shared_ptr<part::StructedAdditionalInfo> InvoiceCorrection::AddStructedAdditionalInfo(std::string key,
-                                                                                         std::string value) {
+                                                                                           std::string value) {
   return StructedAdditionalInfos.emplace_back(
       std::make_shared<part::StructedAdditionalInfo>(part::StructedAdditionalInfo{std::move(key), std::move(value)}));
 }

@@ -16,7 +16,9 @@ using core::utils::string::Stod;
 
 }  // namespace
 
-void AmountsDiff::SetExcise(const std::string& text) { Excise = utils::ClearNoValueMarker(text, utils::kNoExciseMarker); }
+void AmountsDiff::SetExcise(const std::string& text) {
+  Excise = utils::ClearNoValueMarker(text, utils::kNoExciseMarker);
+}
 void AmountsDiff::SetTotalWithVatExcluded(const std::string& text) { TotalWithVatExcluded = Stod(text); }
 void AmountsDiff::SetVat(const std::string& text) { Vat = Stod(text); }
 void AmountsDiff::SetTotal(const std::string& text) { Total = Stod(text); }

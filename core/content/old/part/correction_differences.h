@@ -35,8 +35,8 @@ double TotalsDiff::*TotalsAmount(const std::string& field);
 // Sets the totals' amount named `field` to the absent-aware sums of the
 // lines' differences, over every line, subscribed or not.
 template <typename Line>
-void RecomputeTotals(const std::string& field, const std::vector<std::shared_ptr<Line>>& lines,
-                     TotalsDiff& increase, TotalsDiff& decrease) {
+void RecomputeTotals(const std::string& field, const std::vector<std::shared_ptr<Line>>& lines, TotalsDiff& increase,
+                     TotalsDiff& decrease) {
   const auto amount = DiffAmount(field);
   const auto total = TotalsAmount(field);
   if (!amount || !total) return;

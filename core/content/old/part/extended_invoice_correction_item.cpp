@@ -26,7 +26,8 @@ void ExtendedInvoiceCorrectionItem::FromProto(
     StructedAdditionalInfo::FromProto(info, *item.AddStructedAdditionalInfo());
 }
 
-void ExtendedInvoiceCorrectionItem::ToProto(Zendra::Api::Proto::Invoicing::ExtendedInvoiceCorrectionItem& message) const {
+void ExtendedInvoiceCorrectionItem::ToProto(
+    Zendra::Api::Proto::Invoicing::ExtendedInvoiceCorrectionItem& message) const {
   if (!Product.empty()) message.set_product(Product);
   OriginalValues->ToProto(*message.mutable_originalvalues());
   CorrectedValues->ToProto(*message.mutable_correctedvalues());

@@ -28,9 +28,7 @@ class ExtendedInvoiceCorrectionItem : public utils::IItemSubscriber {
   const std::shared_ptr<AmountsDiff>& GetAmountsDec() const { return AmountsDec; }
   const std::string& GetItemAccountDebit() const { return ItemAccountDebit; }
   const std::string& GetItemAccountCredit() const { return ItemAccountCredit; }
-  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() {
-    return StructedAdditionalInfos;
-  }
+  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() { return StructedAdditionalInfos; }
   void SetProduct(std::string text) { Product = std::move(text); }
   void SetItemAccountDebit(std::string text) { ItemAccountDebit = std::move(text); }
   void SetItemAccountCredit(std::string text) { ItemAccountCredit = std::move(text); }

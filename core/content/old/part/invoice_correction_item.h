@@ -25,9 +25,7 @@ class InvoiceCorrectionItem : public utils::IItemSubscriber {
   const std::shared_ptr<ItemFields>& GetCorrectedValues() const { return CorrectedValues; }
   const std::shared_ptr<AmountsDiff>& GetAmountsInc() const { return AmountsInc; }
   const std::shared_ptr<AmountsDiff>& GetAmountsDec() const { return AmountsDec; }
-  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() {
-    return StructedAdditionalInfos;
-  }
+  std::vector<std::shared_ptr<StructedAdditionalInfo>>& GetStructedAdditionalInfos() { return StructedAdditionalInfos; }
   void SetProduct(std::string text) { Product = std::move(text); }
   // Appends a new empty pair and returns it.
   std::shared_ptr<StructedAdditionalInfo> AddStructedAdditionalInfo();

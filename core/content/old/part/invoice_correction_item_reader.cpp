@@ -14,10 +14,10 @@ namespace core::zendra::content {
 
 namespace {
 
+using core::utils::string::Stod;
 using old::part::AmountsDiff;
 using old::part::InvoiceCorrectionItem;
 using old::part::ItemFields;
-using core::utils::string::Stod;
 
 bool Named(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
   return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
@@ -110,8 +110,8 @@ std::shared_ptr<InvoiceCorrectionItem> ReadInvoiceCorrectionItem(const pugi::xml
     else if (XmlNameIs(attributeName, name, u"ЦенаТовПосле"))
       after.SetPrice(std::move(value));
     else if (XmlNameIs(attributeName, name, u"ИнфПолСтр"))
-      item->StructedAdditionalInfos.push_back(
-          std::make_shared<old::part::StructedAdditionalInfo>(old::part::StructedAdditionalInfo{"0", std::move(value)}));
+      item->StructedAdditionalInfos.push_back(std::make_shared<old::part::StructedAdditionalInfo>(
+          old::part::StructedAdditionalInfo{"0", std::move(value)}));
     else if (XmlNameIs(attributeName, name, u"НалСтДо"))
       before.SetTaxRate(old::utils::ParseTaxRate(value));
     else if (XmlNameIs(attributeName, name, u"НалСтПосле"))

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-
 #include <pugixml.hpp>
 
 namespace core::zendra::content {

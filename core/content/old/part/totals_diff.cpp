@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "core/content/xml/title_xml.h"
 #include "foundation/core/utils/string/conversions.h"

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <pugixml.hpp>
 
 #include "core/content/old/part/amounts_diff.h"
 #include "core/content/old/part/event_content.h"

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "core/content/old/invoice_correction.h"
 #include "core/content/old/part/invoice_correction_item_reader.h"
@@ -91,7 +90,7 @@ TEST(CorrectionReader, ReadsTwoCorrectedInvoicesItemsAndTotals) {
   EXPECT_EQ(delivery.CorrectedValues->TaxRate, 0);  // 20/120 is not parsed
   EXPECT_EQ(delivery.OriginalValues->Vat, "");      // a child other than "СумНДС"
   EXPECT_EQ(delivery.AmountsInc->Vat, 120);
-  EXPECT_EQ(delivery.AmountsDec->Vat, absent);      // an empty "СумУм"
+  EXPECT_EQ(delivery.AmountsDec->Vat, absent);  // an empty "СумУм"
   EXPECT_EQ(delivery.AmountsInc->Total, 220);
   EXPECT_EQ(delivery.AmountsDec->Total, absent);
 
