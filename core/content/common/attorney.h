@@ -17,7 +17,7 @@ namespace core::zendra::content::old::part {
 // An empty date is an absent one.
 class Attorney {
  public:
-  void SetDate(const utils::DateTime& date) { Date = date; }
+  void SetDate(const core::utils::DateTime& date) { Date = date; }
   void SetNumber(std::string text) { Number = std::move(text); }
   void SetIssuerOrganizationName(std::string text) { IssuerOrganizationName = std::move(text); }
   void SetIssuerAdditionalInfo(std::string text) { IssuerAdditionalInfo = std::move(text); }
@@ -31,7 +31,7 @@ class Attorney {
   // recipient each only when not empty.
   void ToProto(Zendra::Api::Proto::Invoicing::Attorney& message) const;
 
-  utils::DateTime Date;
+  core::utils::DateTime Date;
   std::optional<std::string> Number;
   std::optional<std::string> IssuerOrganizationName;
   std::optional<std::string> IssuerAdditionalInfo;

@@ -19,11 +19,11 @@ class GroundInfo {
 
   const std::string& GetName() const { return Name; }
   const std::string& GetNumber() const { return Number; }
-  const utils::DateTime& GetDate() const { return Date; }
+  const core::utils::DateTime& GetDate() const { return Date; }
   const std::string& GetInfo() const { return Info; }
   void SetName(std::string text) { Set(Name, kName, std::move(text)); }
   void SetNumber(std::string text) { Set(Number, kNumber, std::move(text)); }
-  void SetDate(const utils::DateTime& date) {
+  void SetDate(const core::utils::DateTime& date) {
     Date = date;
     presence |= kDate;
   }
@@ -32,7 +32,7 @@ class GroundInfo {
   std::uint32_t presence = 0;
   std::string Name;
   std::string Number;
-  utils::DateTime Date;
+  core::utils::DateTime Date;
   std::string Info;
 
  private:
@@ -46,7 +46,7 @@ class GroundInfo {
 struct Grounds {
   std::string Name;
   std::string Number;
-  utils::DateTime Date;
+  core::utils::DateTime Date;
 };
 
 }  // namespace core::zendra::content::old::part

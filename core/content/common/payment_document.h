@@ -18,7 +18,7 @@ struct PaymentDocument {
   // unless empty.
   void ToProto(Zendra::Api::Proto::Invoicing::PaymentDocumentInfo& message) const;
 
-  utils::DateTime Date;
+  core::utils::DateTime Date;
   std::string Number;
 };
 
