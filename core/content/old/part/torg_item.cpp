@@ -1,0 +1,127 @@
+#include "core/content/old/part/torg_item.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "core/content/xml/title_xml.h"
+#include "foundation/core/utils/string/conversions.h"
+#include "foundation/core/utils/string/numbers.h"
+#include "foundation/zn1cutils/encoding.h"
+#include "zendra/api/proto/invoicing/invoicing.pb.h"
+
+namespace core::zendra::content::old::part {
+
+namespace {
+
+using core::utils::string::DoubleToString;
+
+bool IsAmount(double value) { return value > 0.009 || value < -0.009; }
+bool IsQuantity(double value) { return value > 0.0009; }
+
+}  // namespace
+
+void TorgItem::Subscribe(std::weak_ptr<utils::ISubscriber> subscriber) { subscribers_.Add(std::move(subscriber)); }
+
+void TorgItem::Publish(const std::string& field, double value) {
+  subscribers_.Notify([&](utils::ISubscriber& subscriber) { subscriber.OnPublished(field, value); });
+}
+
+void TorgItem::Change(double& stored, double value, const char* field) {
+  Publish(field, value - stored);
+  stored = value;
+}
+
+void TorgItem::SetGrossQuantity(double value) { Change(GrossQuantity, value, "grossQuantity"); }
+void TorgItem::SetQuantity(double value) { Change(Quantity, value, "quantity"); }
+void TorgItem::SetTotal(double value) { Change(Total, value, "total"); }
+void TorgItem::SetTotalWithVatExcluded(double value) { Change(TotalWithVatExcluded, value, "totalWithVatExcluded"); }
+void TorgItem::SetVat(double value) { Change(Vat, value, "vat"); }
+
+void TorgItem::SetParcelsQuantity(std::int32_t value) {
+  const std::int64_t difference = std::int64_t{value} - ParcelsQuantity;
+  Publish("parcelsQuantity", static_cast<double>(difference));
+  ParcelsQuantity = value;
+}
+
+void TorgItem::SetTaxRate(const std::string& text) { TaxRate = zn1cutils::to_lower(text) == "без ндс" ? "" : text; }
+
+void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line) {
+  using core::utils::string::Stod;
+  using core::utils::string::Stoi;
+  using Text = void (TorgItem::*)(std::string);
+  static constexpr struct {
+    std::u16string_view name;
+    Text set;
+  } kTexts[] = {
+      {u"НаимТов", &TorgItem::SetProduct},     {u"ХарактерТов", &TorgItem::SetFeature},
+      {u"СортТов", &TorgItem::SetSort},        {u"АртикулТов", &TorgItem::SetArticle},
+      {u"КодТов", &TorgItem::SetProductCode},  {u"НаимЕдИзм", &TorgItem::SetUnitName},
+      {u"ОКЕИ_Тов", &TorgItem::SetUnitCode},   {u"ВидУпак", &TorgItem::SetParcelType},
+      {u"ИнфПолСтр", &TorgItem::SetAdditionalInfo},
+  };
+  using Number = void (TorgItem::*)(double);
+  static constexpr struct {
+    std::u16string_view name;
+    Number set;
+  } kNumbers[] = {
+      {u"Брутто", &TorgItem::SetGrossQuantity},
+      {u"Нетто", &TorgItem::SetQuantity},
+      {u"Цена", &TorgItem::SetPrice},
+      {u"СумБезНДС", &TorgItem::SetTotalWithVatExcluded},
+      {u"СумНДС", &TorgItem::SetVat},
+      {u"СумУчНДС", &TorgItem::SetTotal},
+  };
+  const std::string_view source(encoding, encodingLength);
+  for (const auto& attribute : item.attributes()) {
+    auto value = XmlValue(attribute.value(), source);
+    if (value.empty()) continue;
+    const char* name = attribute.name();
+    [&] {
+      for (const auto& field : kTexts) {
+        if (XmlNameIs(name, source, field.name)) return (line.*field.set)(std::move(value));
+      }
+      for (const auto& field : kNumbers) {
+        if (XmlNameIs(name, source, field.name)) return (line.*field.set)(Stod(value));
+      }
+      if (XmlNameIs(name, source, u"Место")) return line.SetParcelCapacity(Stoi(value));
+      if (XmlNameIs(name, source, u"КолМест")) return line.SetParcelsQuantity(Stoi(value));
+      if (XmlNameIs(name, source, u"СтавкаНДС")) return line.SetTaxRate(value);
+    }();
+  }
+}
+
+void TorgItem::ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg12Item& message) {
+  if (!line.Product.empty()) message.set_product(line.Product);
+  if (!line.Feature.empty()) message.set_feature(line.Feature);
+  if (!line.Sort.empty()) message.set_sort(line.Sort);
+  if (!line.Article.empty()) message.set_article(line.Article);
+  if (!line.ProductCode.empty()) message.set_productcode(line.ProductCode);
+  if (!line.UnitCode.empty()) message.set_unitcode(line.UnitCode);
+  if (!line.UnitName.empty()) message.set_unitname(line.UnitName);
+  if (!line.ParcelType.empty()) message.set_parceltype(line.ParcelType);
+  if (!line.AdditionalInfo.empty()) message.set_additionalinfo(line.AdditionalInfo);
+  if (line.ParcelCapacity > 0) message.set_parcelcapacity(std::to_string(line.ParcelCapacity));
+  if (line.ParcelsQuantity > 0) message.set_parcelsquantity(std::to_string(line.ParcelsQuantity));
+  if (IsQuantity(line.GrossQuantity)) message.set_grossquantity(DoubleToString(line.GrossQuantity, 3, false));
+  if (IsQuantity(line.Quantity)) message.set_quantity(DoubleToString(line.Quantity, 3, false));
+  if (IsAmount(line.Price)) message.set_price(DoubleToString(line.Price, 2, false));
+  if (IsAmount(line.TotalWithVatExcluded))
+    message.set_totalwithvatexcluded(DoubleToString(line.TotalWithVatExcluded, 2, false));
+  if (IsAmount(line.Vat)) message.set_vat(DoubleToString(line.Vat, 2, false));
+  message.set_total(DoubleToString(line.Total, 2, false));
+  message.set_taxrate(line.TaxRate);
+}
+
+std::int32_t AddParcels(std::int32_t sum, double difference) {
+  if (std::isnan(difference)) return sum;
+  // Any difference beyond twice the 32-bit range lands outside it anyway.
+  constexpr double kLimit = 8589934592.0;
+  const auto step = static_cast<std::int64_t>(std::clamp(std::trunc(difference), -kLimit, kLimit));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{sum} + step,
+                                                            std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace core::zendra::content::old::part
