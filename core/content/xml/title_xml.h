@@ -30,6 +30,9 @@ void ReadTitleXml(const void* data, std::size_t size, const TitleDocumentReader&
 // The name converted to UTF-16 equals `expected` exactly (case counts,
 // nothing trimmed).
 bool XmlNameIs(const char* name, std::string_view encoding, std::u16string_view expected);
+// The name converted to UTF-16 into `buffer` (whose room is reused), for
+// matching it against many names at the cost of one conversion.
+std::u16string_view XmlName(const char* name, std::string_view encoding, std::u16string& buffer);
 // An attribute or text value converted to UTF-8.
 std::string XmlValue(const char* value, std::string_view encoding);
 // The value of the element's first child node in UTF-8; "" without one.

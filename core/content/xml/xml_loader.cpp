@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/content/xml/utf8.h"
 #include "foundation/babel/codepage.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/zn1cutils/encoding.h"
@@ -48,9 +49,13 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   const auto encoding =
       first.type() == pugi::node_declaration ? GetXmlEncoding(first, kUtf8CodePage) : std::string(kUtf8);
   // Converting UTF-8 to itself checks it, so a bad byte fails as in any
-  // other encoding.
+  // other encoding; well-formed text would come out unchanged.
+  if (encoding == kUtf8) {
+    if (!utf8::IsWellFormed({static_cast<const char*>(data), size}))
+      zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
+    return SkipDeclaration(document);
+  }
   const auto text = zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
-  if (encoding == kUtf8) return SkipDeclaration(document);
 
   if (document.load_buffer(text.data(), text.size(), kXmlParseOptions, pugi::encoding_utf8).status !=
       pugi::status_ok) {
