@@ -5,10 +5,10 @@
 #include <limits>
 #include <string_view>
 
+#include "core/content/old/utils/item_texts.h"
 #include "core/content/xml/title_xml.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/core/utils/string/numbers.h"
-#include "foundation/zn1cutils/encoding.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
 namespace core::zendra::content::old::part {
@@ -28,24 +28,32 @@ void TorgItem::Publish(const std::string& field, double value) {
   subscribers_.Notify([&](utils::ISubscriber& subscriber) { subscriber.OnPublished(field, value); });
 }
 
-void TorgItem::Change(double& stored, double value, const char* field) {
+void TorgItem::Change(double& stored, double value, const std::string& field) {
   Publish(field, value - stored);
   stored = value;
 }
 
-void TorgItem::SetGrossQuantity(double value) { Change(GrossQuantity, value, "grossQuantity"); }
-void TorgItem::SetQuantity(double value) { Change(Quantity, value, "quantity"); }
-void TorgItem::SetTotal(double value) { Change(Total, value, "total"); }
-void TorgItem::SetTotalWithVatExcluded(double value) { Change(TotalWithVatExcluded, value, "totalWithVatExcluded"); }
-void TorgItem::SetVat(double value) { Change(Vat, value, "vat"); }
+// The published names, made once rather than on every change.
+static const std::string kGrossQuantity = "grossQuantity";
+static const std::string kQuantity = "quantity";
+static const std::string kTotal = "total";
+static const std::string kTotalWithVatExcluded = "totalWithVatExcluded";
+static const std::string kVat = "vat";
+static const std::string kParcelsQuantity = "parcelsQuantity";
+
+void TorgItem::SetGrossQuantity(double value) { Change(GrossQuantity, value, kGrossQuantity); }
+void TorgItem::SetQuantity(double value) { Change(Quantity, value, kQuantity); }
+void TorgItem::SetTotal(double value) { Change(Total, value, kTotal); }
+void TorgItem::SetTotalWithVatExcluded(double value) { Change(TotalWithVatExcluded, value, kTotalWithVatExcluded); }
+void TorgItem::SetVat(double value) { Change(Vat, value, kVat); }
 
 void TorgItem::SetParcelsQuantity(std::int32_t value) {
   const std::int64_t difference = std::int64_t{value} - ParcelsQuantity;
-  Publish("parcelsQuantity", static_cast<double>(difference));
+  Publish(kParcelsQuantity, static_cast<double>(difference));
   ParcelsQuantity = value;
 }
 
-void TorgItem::SetTaxRate(const std::string& text) { TaxRate = zn1cutils::to_lower(text) == "без ндс" ? "" : text; }
+void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoValueMarker(text, "без ндс"); }
 
 void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line) {
   using core::utils::string::Stod;
@@ -74,20 +82,23 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       {u"СумУчНДС", &TorgItem::SetTotal},
   };
   const std::string_view source(encoding, encodingLength);
+  std::u16string buffer;
   for (const auto& attribute : item.attributes()) {
     auto value = XmlValue(attribute.value(), source);
     if (value.empty()) continue;
-    const char* name = attribute.name();
+    // One conversion of the name for all the comparisons: a waybill has
+    // thousands of lines.
+    const auto name = XmlName(attribute.name(), source, buffer);
     [&] {
       for (const auto& field : kTexts) {
-        if (XmlNameIs(name, source, field.name)) return (line.*field.set)(std::move(value));
+        if (name == field.name) return (line.*field.set)(std::move(value));
       }
       for (const auto& field : kNumbers) {
-        if (XmlNameIs(name, source, field.name)) return (line.*field.set)(Stod(value));
+        if (name == field.name) return (line.*field.set)(Stod(value));
       }
-      if (XmlNameIs(name, source, u"Место")) return line.SetParcelCapacity(Stoi(value));
-      if (XmlNameIs(name, source, u"КолМест")) return line.SetParcelsQuantity(Stoi(value));
-      if (XmlNameIs(name, source, u"СтавкаНДС")) return line.SetTaxRate(value);
+      if (name == u"Место") return line.SetParcelCapacity(Stoi(value));
+      if (name == u"КолМест") return line.SetParcelsQuantity(Stoi(value));
+      if (name == u"СтавкаНДС") return line.SetTaxRate(value);
     }();
   }
 }

@@ -80,7 +80,7 @@ class TorgItem : public utils::IPublisher {
   static void ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg12Item& message);
 
  private:
-  void Change(double& stored, double value, const char* field);
+  void Change(double& stored, double value, const std::string& field);
 
   utils::Subscribers<utils::ISubscriber> subscribers_;
   std::int32_t ParcelCapacity = 0;
