@@ -19,4 +19,16 @@ std::shared_ptr<StructedAdditionalInfo> AdditionalInfoId::AddStructedAdditionalI
   return StructedAdditionalInfos.emplace_back(std::make_shared<StructedAdditionalInfo>());
 }
 
+void AdditionalInfoId::FromProto(const Zendra::Api::Proto::Invoicing::AdditionalInfoId& message,
+                                 AdditionalInfoId& info) {
+  if (message.has_infofileid()) info.SetInfoFileId(message.infofileid());
+  for (const auto& entry : message.additionalinfos())
+    StructedAdditionalInfo::FromProto(entry, *info.AddStructedAdditionalInfo());
+}
+
+void AdditionalInfoId::ToProto(Zendra::Api::Proto::Invoicing::AdditionalInfoId& message) const {
+  if (presence & kInfoFileId) message.set_infofileid(InfoFileId);
+  for (const auto& entry : StructedAdditionalInfos) entry->ToProto(*message.add_additionalinfos());
+}
+
 }  // namespace core::zendra::content::old::part

@@ -10,7 +10,8 @@
 
 namespace Zendra::Api::Proto::Invoicing {
 class AdditionalInfo;
-}
+class AdditionalInfoId;
+}  // namespace Zendra::Api::Proto::Invoicing
 
 namespace core::zendra::content::old::part {
 
@@ -35,6 +36,14 @@ class AdditionalInfoId {
   }
   // Appends a new pair with an empty key and value and returns it.
   std::shared_ptr<StructedAdditionalInfo> AddStructedAdditionalInfo();
+
+  // No bit set and no structured information.
+  bool IsEmpty() const { return presence == 0 && StructedAdditionalInfos.empty(); }
+  // The file id with its bit when the message has it; one new structured
+  // information per entry.
+  static void FromProto(const Zendra::Api::Proto::Invoicing::AdditionalInfoId& message, AdditionalInfoId& info);
+  // The file id when its bit is set; every structured information in order.
+  void ToProto(Zendra::Api::Proto::Invoicing::AdditionalInfoId& message) const;
 
   std::uint32_t presence = 0;
   std::string InfoFileId;

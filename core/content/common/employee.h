@@ -9,7 +9,17 @@
 
 #include "core/content/common/full_name.h"
 
+namespace Zendra::Api::Proto::Invoicing {
+class Employee;
+class OtherIssuer;
+}  // namespace Zendra::Api::Proto::Invoicing
+
 namespace core::zendra::content::old::part {
+
+// The messages of both parts: each field the message has makes its text (or
+// name part) present, the others stay as they are; each present text and name
+// part is written, an empty one included. A part is empty when none of its
+// texts is present and its full name is empty; owners then leave it out.
 
 class Employee {
  public:
@@ -17,6 +27,10 @@ class Employee {
   void SetEmployeeInfo(std::string text) { EmployeeInfo = std::move(text); }
   void SetEmployeeBase(std::string text) { EmployeeBase = std::move(text); }
   const std::shared_ptr<common::FullName>& GetFullName() const { return FullName; }
+
+  bool IsEmpty() const;
+  static void FromProto(const Zendra::Api::Proto::Invoicing::Employee& message, Employee& employee);
+  void ToProto(Zendra::Api::Proto::Invoicing::Employee& message) const;
 
   std::optional<std::string> EmployeePosition;
   std::optional<std::string> EmployeeInfo;
@@ -32,6 +46,10 @@ class OtherIssuer {
   void SetOrganizationBase(std::string text) { OrganizationBase = std::move(text); }
   void SetEmployeeBase(std::string text) { EmployeeBase = std::move(text); }
   const std::shared_ptr<common::FullName>& GetFullName() const { return FullName; }
+
+  bool IsEmpty() const;
+  static void FromProto(const Zendra::Api::Proto::Invoicing::OtherIssuer& message, OtherIssuer& issuer);
+  void ToProto(Zendra::Api::Proto::Invoicing::OtherIssuer& message) const;
 
   std::optional<std::string> EmployeePosition;
   std::optional<std::string> EmployeeInfo;

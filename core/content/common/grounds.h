@@ -7,6 +7,10 @@
 
 #include "foundation/core/utils/datetime.h"
 
+namespace Zendra::Api::Proto::Invoicing {
+class GroundInfo;
+}
+
 namespace core::zendra::content::old::part {
 
 // One ground of a newer title; each setter sets its field's presence bit.
@@ -28,6 +32,12 @@ class GroundInfo {
     presence |= kDate;
   }
   void SetInfo(std::string text) { Set(Info, kInfo, std::move(text)); }
+
+  // Each field the message has, with its bit; the date by DateTime(text, 0).
+  static void FromProto(const Zendra::Api::Proto::Invoicing::GroundInfo& message, GroundInfo& ground);
+  // Each field whose bit is set; the date as its text whatever its value.
+  // Owners send every ground of a list: there is no emptiness test.
+  void ToProto(Zendra::Api::Proto::Invoicing::GroundInfo& message) const;
 
   std::uint32_t presence = 0;
   std::string Name;

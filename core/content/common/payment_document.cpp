@@ -6,7 +6,7 @@ namespace core::zendra::content::old::part {
 
 void PaymentDocument::FromProto(const Zendra::Api::Proto::Invoicing::PaymentDocumentInfo& message,
                                 PaymentDocument& document) {
-  document.Date = utils::DateTime(message.date(), utils::DateTime::kUnspecified);
+  document.Date = core::utils::DateTime(message.date(), core::utils::DateTime::kUnspecified);
   document.Number = message.number();
 }
 
