@@ -1,3 +1,3 @@
-# The replay runs the URI, Base64 and header entries (foundation) and the
-# certificate and CMS entries (crypto).
-set(ZENDRA_TEST_LIBS zcrypto zfoundation)
+# The replay runs the URI, Base64 and header entries (foundation), the
+# certificate and CMS entries (crypto) and the title readers (content).
+set(ZENDRA_TEST_LIBS zcontent zcrypto zfoundation)
