@@ -89,11 +89,11 @@ BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Both sides allocate a few megabytes per read. Fixed thresholds keep the
-  // allocator from handing them back to the system between iterations, which
-  // otherwise makes the order of runs, not the readers, decide the times
-  // (page faults are dear in a virtual machine).
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  // Both sides allocate a few megabytes per read. Whether glibc hands the top
+  // of its heap back to the system after a read (and faults it in again for
+  // the next one) depends on where earlier allocations happened to land, so
+  // the order of runs, not the readers, would decide the times: a fixed trim
+  // threshold keeps the memory of one iteration for the next.
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   benchmark::Initialize(&argc, argv);
   // Processor time: the machines that run this are shared.
