@@ -149,6 +149,8 @@ TEST(Invoice, EncodingsTheReaderCannotUseFailWithTheConverterError) {
       {"utf-7 has no converter", Declared("utf-7"), "unknown codepage"},
       // Not in the table: the bytes are taken for UTF-8, which they are not.
       {"ISO-8859-5 holding its own bytes", Encoded(Declared("ISO-8859-5"), "ISO-8859-5"), "invalid multibyte"},
+      // 0x98 is no character of windows-1251.
+      {"a byte windows-1251 lacks", Encoded(Declared("windows-1251"), "CP1251") + "<!--\x98-->", "invalid multibyte"},
   };
   for (const auto& c : cases) {
     try {
@@ -321,8 +323,14 @@ TEST(Invoice, EntitiesOfADocumentTypeStayLiteral) {
 }
 
 TEST(Invoice, BytesThatDoNotParseRaiseTheParseErrorFromBothReaders) {
-  const std::string cases[] = {ReadFile("invoice_truncated.xml"), "", "%PDF-1.7\n\x01\x02", "СвСчФакт",
-                               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"};
+  const std::string cases[] = {ReadFile("invoice_truncated.xml"),
+                               // The parse decides before the converter sees the byte it lacks.
+                               ReadFile("invoice_truncated.xml") + "\x98",
+                               "",
+                               "%PDF-1.7\n\x01\x02",
+                               "СвСчФакт",
+                               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>",
+                               "<?xml version=\"1.0\" encoding=\"utf-7\"?><Файл>"};
   for (const auto& bytes : cases) {
     const auto expectParseError = [&](auto read) {
       try {
