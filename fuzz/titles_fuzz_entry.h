@@ -13,7 +13,12 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "core/content/old/act_buyer_title.h"
+#include "core/content/old/act_seller_title.h"
 #include "core/content/old/invoice.h"
+#include "core/content/old/invoice_correction.h"
+#include "core/content/old/torg12_buyer_title.h"
+#include "core/content/old/torg12_seller_title.h"
 #include "foundation/babel/babel_exception.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
@@ -28,8 +33,30 @@ inline void read_invoice(const uint8_t* data, size_t size) {
   (void)invoice->CalculateTotals();
 }
 
+inline void read_invoice_correction(const uint8_t* data, size_t size) {
+  Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo message;
+  core::zendra::content::old::InvoiceCorrection::FromXml(data, size)->ToProto(message);
+}
+
+inline void read_act_seller_title(const uint8_t* data, size_t size) {
+  (void)core::zendra::content::old::ActSellerTitle::FromXml(data, size)->ToProto();
+}
+
+inline void read_act_buyer_title(const uint8_t* data, size_t size) {
+  (void)core::zendra::content::old::ActBuyerTitle::FromXml(data, size);
+}
+
+inline void read_torg12_seller_title(const uint8_t* data, size_t size) {
+  (void)core::zendra::content::old::Torg12SellerTitle::FromXml(data, size)->ToProto();
+}
+
+inline void read_torg12_buyer_title(const uint8_t* data, size_t size) {
+  (void)core::zendra::content::old::Torg12BuyerTitle::FromXml(data, size);
+}
+
 inline constexpr void (*kReaders[])(const uint8_t*, size_t) = {
-    read_invoice,
+    read_invoice,         read_invoice_correction,  read_act_seller_title,
+    read_act_buyer_title, read_torg12_seller_title, read_torg12_buyer_title,
 };
 
 [[noreturn]] inline void finding(const char* kind, const char* what) {

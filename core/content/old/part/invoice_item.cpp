@@ -1,6 +1,5 @@
 #include "core/content/old/part/invoice_item.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,7 +13,6 @@
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/core/utils/string/numbers.h"
 #include "foundation/core/utils/string/split.h"
-#include "foundation/zn1cutils/encoding.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
 namespace core::zendra::content::old::part {
@@ -22,12 +20,6 @@ namespace core::zendra::content::old::part {
 namespace {
 
 namespace string = core::utils::string;
-
-// A name or value of the document in UTF-16: each name is converted once and
-// then compared with every name the reader knows.
-std::u16string Wide(const char* text, std::string_view encoding) {
-  return zn1cutils::convert_to_wstring(std::strlen(text), text, encoding, "UTF-16LE");
-}
 
 std::string AmountText(double value) { return string::DoubleToString(value, 2, true); }
 
@@ -37,11 +29,14 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
                                                   std::size_t encodingLength) {
   const std::string_view source(encoding, encodingLength);
   auto item = std::make_shared<InvoiceItem>();
+  // Each name is converted once, into room reused from name to name, and
+  // then compared with every name the reader knows.
+  std::u16string nameRoom, textRoom;
 
   for (const auto& attribute : element.attributes()) {
     auto value = XmlValue(attribute.value(), source);
     if (value.empty()) continue;
-    const auto name = Wide(attribute.name(), source);
+    const auto name = XmlName(attribute.name(), source, nameRoom);
     if (name == u"НаимТов") {
       item->Product = std::move(value);
     } else if (name == u"ОКЕИ_Тов") {
@@ -52,7 +47,7 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
       item->Price = std::move(value);
     } else if (name == u"ИнфПолСтр") {
       const auto info = item->AddStructedAdditionalInfo();
-      info->Key = "0";
+      info->Key.assign(1, '0');  // GCC 12 warns falsely (-Wrestrict) on = "0"
       info->Value = std::move(value);
     } else if (name == u"СтТовУчНал") {
       item->Total = string::Stod(value);
@@ -65,7 +60,7 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
 
   for (const auto& child : element.children()) {
     if (child.type() != pugi::node_element) continue;
-    const auto name = Wide(child.name(), source);
+    const auto name = XmlName(child.name(), source, nameRoom);
     if (name == u"Акциз") {
       // The amount or the "no excise" element, whichever it holds: its text
       // is kept as written.
@@ -82,8 +77,8 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
     } else if (name == u"СумНал") {
       const auto amount = child.first_child();
       if (!amount) continue;
-      const auto text = Wide(amount.first_child().value(), source);
-      if (Wide(amount.name(), source) == u"СумНДС" && !text.empty())
+      const auto text = XmlName(amount.first_child().value(), source, textRoom);
+      if (XmlName(amount.name(), source, nameRoom) == u"СумНДС" && !text.empty())
         item->Vat = string::Stod(text);
       else
         item->Vat = utils::kAbsentAmount;
