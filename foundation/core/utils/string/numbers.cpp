@@ -1,6 +1,7 @@
 #include "foundation/core/utils/string/numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,10 @@ double Stod(std::string_view text) {
     if (result.ec == std::errc::invalid_argument) InvalidStod();
     if (result.ec == std::errc::result_out_of_range) throw std::out_of_range("stod argument out of range");
   }
+  // The standard conversion also reports a result that underflows into the
+  // subnormal range.
+  if (value != 0.0 && std::fabs(value) < std::numeric_limits<double>::min())
+    throw std::out_of_range("stod argument out of range");
   return negative ? -value : value;
 }
 

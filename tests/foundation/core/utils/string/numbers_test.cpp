@@ -34,7 +34,7 @@ TEST(Numbers, StodFailsAsTheStandardConversion) {
       EXPECT_STREQ(error.what(), "invalid stod argument") << text;
     }
   }
-  for (const char* text : {"1e999", "-1e999", "0x1p99999"}) {
+  for (const char* text : {"1e999", "-1e999", "0x1p99999", "1e-310", "1e-400"}) {
     try {
       Stod(text);
       ADD_FAILURE() << text;
