@@ -1,0 +1,35 @@
+#pragma once
+
+// One key/value metadata item. The record is shared with its owner (a
+// document, or a document to send), so a change through a writable item is
+// seen by the owner at once; a read-only item refuses both setters.
+
+#include <memory>
+
+#include "addin/details/com_class_base.h"
+#include "addin/typelib/addin_zendra_api.h"
+
+namespace core::zendra::document::metadata {
+class Metadata;
+class MetadataContainer;
+}  // namespace core::zendra::document::metadata
+
+class CMetadataItem : public ComClassBase<CMetadataItem, IMetadataItem> {
+ public:
+  static ATL::CComPtr<IMetadataItem> Wrap(std::shared_ptr<core::zendra::document::metadata::Metadata> item,
+                                          bool readOnly);
+
+  STDMETHOD(get_Key)(BSTR* value) override;
+  STDMETHOD(put_Key)(BSTR value) override;
+  STDMETHOD(get_Value)(BSTR* value) override;
+  STDMETHOD(put_Value)(BSTR value) override;
+
+ private:
+  std::shared_ptr<core::zendra::document::metadata::Metadata> item;
+  bool readOnly = true;
+};
+
+// A new collection of the container's items in their order, each wrapped as a
+// read-only item (the metadata of a received document).
+ATL::CComPtr<IValueCollection> MakeMetadataItemCollection(
+    const core::zendra::document::metadata::MetadataContainer& items);
