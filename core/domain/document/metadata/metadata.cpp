@@ -28,6 +28,16 @@ std::unique_ptr<Metadata> Metadata::FromDescription(std::shared_ptr<description:
   return std::make_unique<Metadata>(std::move(key), std::move(stored), std::move(info));
 }
 
+std::string Metadata::GetKey() const {
+  std::lock_guard guard(lock);
+  return Key;
+}
+
+void Metadata::SetKey(std::string key) {
+  std::lock_guard guard(lock);
+  Key = std::move(key);
+}
+
 std::string Metadata::GetValue() const {
   std::lock_guard guard(lock);
   return Value;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The typed key/value metadata of a document's title, and the items of a
-// document to send. An item's value may be changed by the host while a worker
-// reads it, so the value is kept under the item's own lock and read as a copy.
+// document to send. An item's key and value may be changed by the host while a
+// worker reads them, so both are kept under the item's own lock and read as
+// copies.
 
 #include <list>
 #include <map>
@@ -38,7 +39,10 @@ class Metadata {
   static std::unique_ptr<Metadata> FromDescription(std::shared_ptr<description::MetadataInfo> info,
                                                    const std::string& value);
 
-  const std::string& GetKey() const { return Key; }
+  std::string GetKey() const;
+  // A container indexes its items by the key they had when added: only items
+  // that no container holds (those of a document to send) are renamed.
+  void SetKey(std::string key);
   std::string GetValue() const;
   void SetValue(std::string value);
   // Empty for a plain item.
@@ -48,8 +52,8 @@ class Metadata {
   bool IsToSend() const;
 
  private:
-  const std::string Key;
   mutable std::mutex lock;
+  std::string Key;
   std::string Value;
   const std::shared_ptr<description::MetadataInfo> Info;
 };
