@@ -14,7 +14,9 @@
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
+#include "core/api/document/document.h"
 #include "core/api/event_operations.h"
+#include "core/api/get_documents.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "core/domain/id/fns_participant_id.h"
@@ -30,6 +32,7 @@
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/content_address.h"
+#include "objects/document/document_base.h"
 #include "objects/session/async_result_with_context.h"
 #include "objects/session/certificate_info.h"
 #include "objects/session/counteragent_box.h"
@@ -531,7 +534,17 @@ STDMETHODIMP CBox::CanSendInvoice(BSTR thumbrint, BSTR* result) {
 }
 
 // Members whose objects or core operations come later.
-STDMETHODIMP CBox::GetDocumentById(BSTR, BOOL, IDocumentBase**) { return Later(u"Box.GetDocumentById"); }
+STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocumentBase** result) {
+  return RunMember<CBox>(u"Box.GetDocumentById", [&] {
+    const std::string text = FromBstr(DocumentId);
+    const core::zendra::document::DocumentId id{std::string_view(text)};
+    auto document = core::zendra::api::GetDocuments(context).GetByDocumentId(id, false, with_external_id != FALSE);
+    // The service holds no document for the id: name the id, not a type.
+    if (!document) throw core::utils::exception::Exception(addin::errors::E_UNSUPPORTED_PARAMETER, text);
+    ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(document, context);
+    return ReturnObject(object.p, result);
+  });
+}
 STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.GetDocumentsTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }

@@ -1,0 +1,586 @@
+#include "objects/document/document_base.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "addin/details/conversions.h"
+#include "addin/details/errors/error_handler.h"
+#include "addin/details/errors/not_implemented.h"
+#include "addin/details/member_result.h"
+#include "addin/support/value_collection.h"
+#include "core/api/box_context.h"
+#include "core/api/document/document.h"
+#include "core/domain/box/box.h"
+#include "core/domain/document/document_general_status.h"
+#include "core/names/document_status_names.h"
+#include "core/names/document_type_names.h"
+#include "core/posting/document/document_context.h"
+#include "core/posting/document/document_operations.h"
+#include "objects/document/document_parts.h"
+#include "objects/session/box.h"
+#include "objects/session/box_info.h"
+#include "objects/session/department.h"
+#include "objects/session/usage_event.h"
+
+using addin::details::ReturnObject;
+using addin::details::ReturnText;
+using addin::details::ReturnValue;
+using addin::details::ReturnVariant;
+using core::zendra::document::Document;
+
+namespace {
+
+constexpr char kUtf8[] = "UTF-8";
+
+template <class Work>
+HRESULT Run(const char16_t* context, Work&& work) noexcept {
+  return addin::details::RunMember<CDocumentBase>(context, std::forward<Work>(work));
+}
+
+HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IDocumentBase, context); }
+
+// The type record's three texts: type named id, function, version. A
+// document without a type record reads them empty.
+const std::string& TypeText(const Document& document,
+                            std::string core::zendra::document::description::DocumentTypeId::*text) {
+  static const std::string kEmpty;
+  const auto& data = document.GetTypeInfo().GetData();
+  return data ? data->Id.*text : kEmpty;
+}
+
+HRESULT ReturnFlag(bool flag, BOOL* value) { return ReturnValue<BOOL>(ToVariantBool(flag), value); }
+
+HRESULT ReturnDispatch(IDispatch* object, VARIANT* value) {
+  return ReturnVariant(ToVariant(ATL::CComPtr<IDispatch>(object)), value);
+}
+
+// Department properties: those named with "2" keep the head department.
+HRESULT ReturnDepartment(const std::shared_ptr<core::zendra::box::Department>& department,
+                         const std::shared_ptr<core::zendra::api::BoxContext>& context, bool keepRoot, VARIANT* value) {
+  ATL::CComPtr<IDepartment> object;
+  if (department) object = CDepartment::Wrap(department, context, keepRoot);
+  return ReturnDispatch(object.p, value);
+}
+
+ATL::CComPtr<IValueCollection> MakeDocumentIdCollection(const std::vector<core::zendra::document::DocumentId>& ids) {
+  auto [itf, collection] = CValueCollection::CreateInstance();
+  for (const auto& id : ids) collection->Add(ToVariant(id));
+  return itf;
+}
+
+// A cached child: made on the first read, the same object on every later one.
+template <class I, class Make>
+HRESULT ReturnCached(ATL::CComPtr<I>& slot, Make&& make, I** value) {
+  if (!slot) slot = make();
+  return ReturnObject(slot.p, value);
+}
+
+}  // namespace
+
+CDocumentBase::CDocumentBase() = default;
+
+// Slots go first, in reverse order (the members' reverse declaration order),
+// then the document context, the operations, the box context and the document.
+CDocumentBase::~CDocumentBase() = default;
+
+void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
+  document = std::move(coreDocument);
+  boxContext = std::move(context);
+  operations = std::make_unique<core::zendra::document::DocumentOperations>(boxContext);
+  documentContext = std::make_unique<core::zendra::document::DocumentContext>(boxContext);
+  // An internal document has no other party, whatever its record names.
+  constexpr std::int32_t kInternal = 3;
+  if (const auto& other = document->GetCounteragentBox(); other && document->GetDirection() != kInternal)
+    counteragent = CBoxInfo::Wrap(other, boxContext);
+  if (const auto& proxy = document->GetProxyBox()) proxyBox = CBoxInfo::Wrap(proxy, boxContext);
+  metadata = MakeMetadataItemCollection(document->GetMetadata());
+}
+
+CDocumentBase::DocumentPtr CDocumentBase::Document() const {
+  const std::lock_guard lock(documentLock);
+  return document;
+}
+
+HRESULT CDocumentBase::ReportError(std::exception_ptr error, const std::u16string& context) {
+  return addin::details::errors::HandleException(std::move(error), IID_IDocumentBase, context);
+}
+
+void CDocumentBase::SendStatistic(std::string_view action) const {
+  SendBoxContextEvent("DocumentBase", action, boxContext);
+}
+
+void CDocumentBase::ResetCachedChildren() {
+  lastExternalStatuses.Release();
+  senderReceiptMetadata.Release();
+  recipientReceiptMetadata.Release();
+  confirmationMetadata.Release();
+  amendmentRequestMetadata.Release();
+  resolutions.Release();
+  resolutionRequests.Release();
+  resolutionRequestDenials.Release();
+  docflowStatus.Release();
+  senderSignature.Release();
+  recipientSignature.Release();
+  typeInfo.Release();
+}
+
+// Texts, names, flags and dates.
+
+STDMETHODIMP CDocumentBase::get_TypeNamedId(BSTR* value) {
+  return Run(u"DocumentBase.TypeNamedId", [&] {
+    SendStatistic("TypeNamedId");
+    return ReturnText(TypeText(*Document(), &core::zendra::document::description::DocumentTypeId::typeNamedId), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_DocumentFunction(BSTR* value) {
+  return Run(u"DocumentBase.DocumentFunction", [&] {
+    SendStatistic("DocumentFunction");
+    return ReturnText(TypeText(*Document(), &core::zendra::document::description::DocumentTypeId::function), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Version(BSTR* value) {
+  return Run(u"DocumentBase.Version", [&] {
+    SendStatistic("Version");
+    return ReturnText(TypeText(*Document(), &core::zendra::document::description::DocumentTypeId::version), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_AttachmentVersion(BSTR* value) {
+  return Run(u"DocumentBase.AttachmentVersion", [&] {
+    SendStatistic("AttachmentVersion");
+    return ReturnText(Document()->GetAttachmentVersion(), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Type(BSTR* value) {
+  return Run(u"DocumentBase.Type", [&] {
+    SendStatistic("Type");
+    return ReturnText(EnumToString<DocumentKind>(Document()->GetType()), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Status(BSTR* value) {
+  return Run(u"DocumentBase.Status", [&] {
+    SendStatistic("Status");
+    return ReturnText(Document()->GetStatus(), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_OrganizationId(BSTR* value) {
+  return Run(u"DocumentBase.OrganizationId", [&] {
+    SendStatistic("OrganizationId");
+    *value = BoxIdToBstr(Document()->GetBox()->GetBoxId(), true);
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_OrganizationGuid(BSTR* value) {
+  return Run(u"DocumentBase.OrganizationIdGuid", [&] {
+    *value = BoxIdToBstr(Document()->GetBox()->GetBoxId(), false);
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Direction(BSTR* value) {
+  return Run(u"DocumentBase.Direction",
+             [&] { return ReturnText(EnumToString<DocumentDirection>(Document()->GetDirection()), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_RouteId(BSTR* value) {
+  return Run(u"DocumentBase.RouteId", [&] { return ReturnText(Document()->GetRouteId(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_DocumentId(BSTR* value) {
+  return Run(u"DocumentBase.DocumentId", [&] { return ReturnText(Document()->GetDocumentId().ToString(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_OneSDocumentId(BSTR* value) {
+  return Run(u"DocumentBase.OneSDocumentId", [&] { return ReturnText(Document()->GetOneSDocumentId(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_PackageId(BSTR* value) {
+  return Run(u"DocumentBase.PackageId", [&] {
+    *value = ZendraIdToBstr(Document()->GetPackageId());
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_CustomDocumentId(BSTR* value) {
+  return Run(u"DocumentBase.CustomDocumentId", [&] { return ReturnText(Document()->GetCustomDocumentId(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_DocumentNumber(BSTR* value) {
+  return Run(u"DocumentBase.DocumentNumber",
+             [&] { return ReturnText(Document()->GetMetadataValue("DocumentNumber"), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_FileName(BSTR* value) {
+  return Run(u"DocumentBase.FileName", [&] { return ReturnText(Document()->GetFileName(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_Title(BSTR* value) {
+  return Run(u"DocumentBase.Title", [&] { return ReturnText(Document()->GetTitle(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_PathURL(BSTR* value) {
+  return Run(u"DocumentBase.PathURL", [&] { return ReturnText(Document()->GetPathUrl(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_EditingSettingId(BSTR* value) {
+  return Run(u"DocumentBase.EditingSettingId", [&] { return ReturnText(Document()->GetEditingSettingId(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_SenderSignatureStatus(BSTR* value) {
+  return Run(u"DocumentBase.SenderSignatureStatus", [&] {
+    return ReturnText(EnumToString<SenderSignatureStatus>(Document()->GetSenderSignatureStatus()), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_RecipientResponseStatus(BSTR* value) {
+  return Run(u"DocumentBase.RecipientResponseStatus", [&] {
+    return ReturnText(EnumToString<RecipientResponseStatus>(Document()->GetRecipientResponseStatus()), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_ProxySignatureStatus(BSTR* value) {
+  return Run(u"DocumentBase.ProxySignatureStatus", [&] {
+    return ReturnText(EnumToString<ProxySignatureStatus>(Document()->GetProxySignatureStatus()), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_RoamingNotificationStatus(BSTR* value) {
+  return Run(u"DocumentBase.RoamingNotificationStatus", [&] {
+    return ReturnText(EnumToString<RoamingNotificationStatus>(Document()->GetRoamingNotificationStatus()), value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_RoamingNotificationStatusDescription(BSTR* value) {
+  return Run(u"DocumentBase.RoamingNotificationStatusDescription",
+             [&] { return ReturnText(Document()->GetRoamingNotificationStatusDescription(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_RevocationStatus(BSTR* value) {
+  return Run(u"DocumentBase.RevocationStatus",
+             [&] { return ReturnText(EnumToString<RevocationStatus>(Document()->GetRevocationStatus()), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_WorkflowId(INT* value) {
+  return Run(u"DocumentBase.WorkflowId", [&] {
+    // Two old workflow ids read as the ones that replaced them.
+    static const std::map<std::int32_t, std::int32_t> kReplaced{{19, 3}, {18, 16}};
+    const std::int32_t id = Document()->GetWorkflowId();
+    const auto found = kReplaced.find(id);
+    return ReturnValue<INT>(found == kReplaced.end() ? id : found->second, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_isDeleted(BOOL* value) {
+  return Run(u"DocumentBase.isDeleted", [&] { return ReturnFlag(Document()->IsDeleted(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_IsTest(BOOL* value) {
+  return Run(u"DocumentBase.IsTest", [&] { return ReturnFlag(Document()->IsTest(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_IsLockedPackage(BOOL* value) {
+  // Every lock mode but None (1) locks, Unknown (0) included.
+  return Run(u"DocumentBase.IsLockedPackage", [&] { return ReturnFlag(Document()->IsLockedPackage() != 1, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_IsEncryptedContent(BOOL* value) {
+  return Run(u"DocumentBase.IsEncryptedContent", [&] { return ReturnFlag(Document()->IsEncryptedContent(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_IsRead(BOOL* value) {
+  return Run(u"DocumentBase.IsRead", [&] { return ReturnFlag(Document()->IsRead(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_NeedReceipts(BOOL* value) {
+  return Run(u"DocumentBase.NeedReceipts", [&] { return ReturnFlag(Document()->NeedReceipts(), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_Timestamp(DATE* value) {
+  return Run(u"DocumentBase.Timestamp",
+             [&] { return ReturnValue<DATE>(ToVariantTime(Document()->GetTimestamp()), value); });
+}
+
+STDMETHODIMP CDocumentBase::get_TimestampSeconds(DOUBLE* value) {
+  return Run(u"DocumentBase.TimestampSeconds", [&] {
+    SendStatistic("TimestampSeconds");
+    const DATE date = ToVariantTime(Document()->GetTimestamp());
+    return ReturnValue<DOUBLE>((date - std::floor(date)) * 60 * 60 * 24, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_DocumentDate(DATE* value) {
+  return Run(u"DocumentBase.DocumentDate", [&] {
+    return ReturnValue<DATE>(DateStringToVariantTime(Document()->GetMetadataValue("DocumentDate")), value);
+  });
+}
+
+// Parties.
+
+STDMETHODIMP CDocumentBase::get_Organization(IBox** value) {
+  return Run(u"DocumentBase.Organization", [&] {
+    ATL::CComPtr<IBox> box = CBox::Wrap(boxContext);
+    return ReturnObject(box.p, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Counteragent(VARIANT* value) {
+  return Run(u"DocumentBase.Counteragent", [&] { return ReturnDispatch(counteragent.p, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_ProxyBox(VARIANT* value) {
+  return Run(u"DocumentBase.ProxyBox", [&] { return ReturnDispatch(proxyBox.p, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_Department(VARIANT* value) {
+  return Run(u"DocumentBase.Department", [&] {
+    SendStatistic("Department");
+    return ReturnDepartment(Document()->GetDepartment(), boxContext, false, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_Department2(VARIANT* value) {
+  return Run(u"DocumentBase.Department2",
+             [&] { return ReturnDepartment(Document()->GetDepartment(), boxContext, true, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_FromDepartment(VARIANT* value) {
+  return Run(u"DocumentBase.FromDepartment", [&] {
+    SendStatistic("FromDepartment");
+    return ReturnDepartment(Document()->GetFromDepartment(), boxContext, false, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_FromDepartment2(VARIANT* value) {
+  return Run(u"DocumentBase.FromDepartment2",
+             [&] { return ReturnDepartment(Document()->GetFromDepartment(), boxContext, true, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_ToDepartment(VARIANT* value) {
+  return Run(u"DocumentBase.ToDepartment", [&] {
+    SendStatistic("ToDepartment");
+    return ReturnDepartment(Document()->GetToDepartment(), boxContext, false, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_ToDepartment2(VARIANT* value) {
+  return Run(u"DocumentBase.ToDepartment2",
+             [&] { return ReturnDepartment(Document()->GetToDepartment(), boxContext, true, value); });
+}
+
+STDMETHODIMP CDocumentBase::get_ProxyDepartment(VARIANT* value) {
+  return Run(u"DocumentBase.ProxyDepartment", [&] {
+    SendStatistic("ProxyDepartment");
+    return ReturnDepartment(Document()->GetProxyDepartment(), boxContext, false, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_ProxyDepartment2(VARIANT* value) {
+  return Run(u"DocumentBase.ProxyDepartment2",
+             [&] { return ReturnDepartment(Document()->GetProxyDepartment(), boxContext, true, value); });
+}
+
+// Collections and records.
+
+STDMETHODIMP CDocumentBase::get_InitialDocumentIds(IValueCollection** value) {
+  return Run(u"DocumentBase.InitialDocumentIds", [&] {
+    ATL::CComPtr<IValueCollection> ids = MakeDocumentIdCollection(Document()->GetInitialDocumentIds());
+    return ReturnObject(ids.p, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_SubordinateDocumentIds(IValueCollection** value) {
+  return Run(u"DocumentBase.SubordinateDocumentIds", [&] {
+    ATL::CComPtr<IValueCollection> ids = MakeDocumentIdCollection(Document()->GetSubordinateDocumentIds());
+    return ReturnObject(ids.p, value);
+  });
+}
+
+// Made once, when the object was: nothing here can fail.
+STDMETHODIMP CDocumentBase::get_Metadata(IValueCollection** value) { return ReturnObject(metadata.p, value); }
+
+STDMETHODIMP CDocumentBase::get_DocflowStatus(IDocflowStatus** value) {
+  return Run(u"DocumentBase.DocflowStatus", [&] {
+    // A record without a docflow status gives no object.
+    return ReturnCached(
+        docflowStatus,
+        [&] {
+          const auto& status = Document()->GetDocflowStatus();
+          return status ? CDocflowStatus::Wrap(*status) : ATL::CComPtr<IDocflowStatus>();
+        },
+        value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
+  return Run(u"DocumentBase.LastExternalStatuses", [&] {
+    return ReturnCached(
+        lastExternalStatuses,
+        [&] {
+          auto [itf, collection] = CValueCollection::CreateInstance();
+          for (const auto& status : Document()->GetLastExternalStatuses())
+            collection->Add(ToVariant(ATL::CComPtr<IDispatch>(CExternalStatusLite::Wrap(status).p)));
+          return itf;
+        },
+        value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetadata** value) {
+  return Run(u"DocumentBase.RecipientReceiptMetadata", [&] {
+    return ReturnCached(
+        recipientReceiptMetadata, [&] { return CRecipientReceiptMetadata::Wrap(Document()->RecipientReceiptMetadata); },
+        value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_SenderReceiptMetadata(ISenderReceiptMetadata** value) {
+  return Run(u"DocumentBase.SenderReceiptMetadata", [&] {
+    return ReturnCached(
+        senderReceiptMetadata, [&] { return CSenderReceiptMetadata::Wrap(Document()->SenderReceiptMetadata); }, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_ConfirmationMetadata(IConfirmationMetadata** value) {
+  return Run(u"DocumentBase.ConfirmationMetadata", [&] {
+    return ReturnCached(
+        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->ConfirmationMetadata); }, value);
+  });
+}
+
+STDMETHODIMP CDocumentBase::get_AmendmentRequestMetadata(IAmendmentRequestMetadata** value) {
+  return Run(u"DocumentBase.AmendmentRequestMetadata", [&] {
+    return ReturnCached(
+        amendmentRequestMetadata, [&] { return CAmendmentRequestMetadata::Wrap(Document()->AmendmentRequestMetadata); },
+        value);
+  });
+}
+
+// Signatures: a found one is kept; none found is asked again next time.
+
+HRESULT CDocumentBase::SignatureMember(const char16_t* context, int titleIndex, ATL::CComPtr<ISignature>& slot,
+                                       VARIANT* result) {
+  return Run(context, [&] {
+    if (!slot) {
+      if (auto signature = operations->GetSignature(Document(), titleIndex, false))
+        slot = CSignature::Wrap(std::move(signature), boxContext);
+    }
+    return ReturnDispatch(slot.p, result);
+  });
+}
+
+STDMETHODIMP CDocumentBase::GetSenderSignature(VARIANT* result) {
+  return SignatureMember(u"DocumentBase.GetSenderSignature", 0, senderSignature, result);
+}
+
+STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
+  return SignatureMember(u"DocumentBase.GetRecipientSignature", 1, recipientSignature, result);
+}
+
+// Members whose work comes with later parts of the system.
+
+STDMETHODIMP CDocumentBase::get_TypeInfo(IFlatDocumentTypeInfo**) { return Later(u"DocumentBase.TypeInfo"); }
+STDMETHODIMP CDocumentBase::get_DraftInfo(VARIANT*) { return Later(u"DocumentBase.DraftInfo"); }
+STDMETHODIMP CDocumentBase::get_ResolutionStatus(VARIANT*) { return Later(u"DocumentBase.ResolutionStatus"); }
+STDMETHODIMP CDocumentBase::get_CustomData(IValueCollection**) { return Later(u"DocumentBase.CustomData"); }
+STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.GetContent"); }
+STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
+STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }
+STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"DocumentBase.GetDynamicContent"); }
+STDMETHODIMP CDocumentBase::GetBase64Content(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Content"); }
+STDMETHODIMP CDocumentBase::GetBase64ContentAsync(BSTR, IAsyncResult**) {
+  return Later(u"DocumentBase.GetBase64ContentAsync");
+}
+STDMETHODIMP CDocumentBase::SaveContent(BSTR) { return Later(u"DocumentBase.SaveContent"); }
+STDMETHODIMP CDocumentBase::SaveSenderContent(BSTR) { return Later(u"DocumentBase.SaveSenderContent"); }
+STDMETHODIMP CDocumentBase::SaveBuyerContent(BSTR) { return Later(u"DocumentBase.SaveBuyerContent"); }
+STDMETHODIMP CDocumentBase::SaveAllContent(BSTR, BOOL) { return Later(u"DocumentBase.SaveAllContent"); }
+STDMETHODIMP CDocumentBase::SaveAllContentAsync(BSTR, BOOL, IAsyncResult**) {
+  return Later(u"DocumentBase.SaveAllContentAsync");
+}
+STDMETHODIMP CDocumentBase::SaveAllContentZip(BSTR) { return Later(u"DocumentBase.SaveAllContentZip"); }
+STDMETHODIMP CDocumentBase::SaveAllContentZipAsync(BSTR, IAsyncResult**) {
+  return Later(u"DocumentBase.SaveAllContentZipAsync");
+}
+STDMETHODIMP CDocumentBase::GetAnyComment(BSTR, BSTR*) { return Later(u"DocumentBase.GetAnyComment"); }
+STDMETHODIMP CDocumentBase::GetComment(BSTR*) { return Later(u"DocumentBase.GetComment"); }
+STDMETHODIMP CDocumentBase::GetRejectionComment(BSTR*) { return Later(u"DocumentBase.GetRejectionComment"); }
+STDMETHODIMP CDocumentBase::GetAmendmentRequestedComment(BSTR*) {
+  return Later(u"DocumentBase.GetAmendmentRequestedComment");
+}
+STDMETHODIMP CDocumentBase::SendReceiptsAsync(IAsyncResult**) { return Later(u"DocumentBase.SendReceiptsAsync"); }
+STDMETHODIMP CDocumentBase::SendReceiptsWithPowerOfAttorney(VARIANT, IAsyncResult**) {
+  return Later(u"DocumentBase.SendReceiptsWithPowerOfAttorney");
+}
+STDMETHODIMP CDocumentBase::Approve(BSTR) { return Later(u"DocumentBase.Approve"); }
+STDMETHODIMP CDocumentBase::Disapprove(BSTR) { return Later(u"DocumentBase.Disapprove"); }
+STDMETHODIMP CDocumentBase::Move(BSTR) { return Later(u"DocumentBase.Move"); }
+STDMETHODIMP CDocumentBase::AssignToResolutionRoute(BSTR, BSTR) {
+  return Later(u"DocumentBase.AssignToResolutionRoute");
+}
+STDMETHODIMP CDocumentBase::RemoveFromResolutionRoute(BSTR, BSTR) {
+  return Later(u"DocumentBase.RemoveFromResolutionRoute");
+}
+STDMETHODIMP CDocumentBase::Delete() { return Later(u"DocumentBase.Delete"); }
+STDMETHODIMP CDocumentBase::MarkAsRead() { return Later(u"DocumentBase.MarkAsRead"); }
+STDMETHODIMP CDocumentBase::SetOneSDocumentId(BSTR) { return Later(u"DocumentBase.SetOneSDocumentId"); }
+STDMETHODIMP CDocumentBase::ReSetOneSDocumentId() { return Later(u"DocumentBase.ReSetOneSDocumentId"); }
+STDMETHODIMP CDocumentBase::AddSubordinateOneSDocumentId(BSTR) {
+  return Later(u"DocumentBase.AddSubordinateOneSDocumentId");
+}
+STDMETHODIMP CDocumentBase::RemoveSubordinateOneSDocumentId(BSTR) {
+  return Later(u"DocumentBase.RemoveSubordinateOneSDocumentId");
+}
+STDMETHODIMP CDocumentBase::DetectCustomPrintForm(BOOL*) { return Later(u"DocumentBase.DetectCustomPrintForm"); }
+STDMETHODIMP CDocumentBase::GetResolutions(IValueCollection**) { return Later(u"DocumentBase.GetResolutions"); }
+STDMETHODIMP CDocumentBase::GetResolutionRequests(IValueCollection**) {
+  return Later(u"DocumentBase.GetResolutionRequests");
+}
+STDMETHODIMP CDocumentBase::GetResolutionRequestDenials(IValueCollection**) {
+  return Later(u"DocumentBase.GetResolutionRequestDenials");
+}
+STDMETHODIMP CDocumentBase::GetPrintForm(BSTR, INT) { return Later(u"DocumentBase.GetPrintForm"); }
+STDMETHODIMP CDocumentBase::GetBase64Signature(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Signature"); }
+STDMETHODIMP CDocumentBase::GetBase64OriginalSignature(BSTR, BSTR*) {
+  return Later(u"DocumentBase.GetBase64OriginalSignature");
+}
+STDMETHODIMP CDocumentBase::GetDocumentPackage(IDocumentPackage**) { return Later(u"DocumentBase.GetDocumentPackage"); }
+STDMETHODIMP CDocumentBase::GetPackageDocuments(BOOL, IValueCollection**) {
+  return Later(u"DocumentBase.GetPackageDocuments");
+}
+STDMETHODIMP CDocumentBase::GetExternalStatuses(IValueCollection**) {
+  return Later(u"DocumentBase.GetExternalStatuses");
+}
+STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
+  return Later(u"DocumentBase.GetPowersOfAttorney");
+}
+STDMETHODIMP CDocumentBase::CreateReplySendTask(BSTR, IReplySendTask**) {
+  return Later(u"DocumentBase.CreateReplySendTask");
+}
+STDMETHODIMP CDocumentBase::CreateReplySendTask2(BSTR, IReplySendTask2**) {
+  return Later(u"DocumentBase.CreateReplySendTask2");
+}
+STDMETHODIMP CDocumentBase::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
+  return Later(u"DocumentBase.CreateOutDocumentSignTask");
+}
+STDMETHODIMP CDocumentBase::CreateResolutionRequestTask(IResolutionRequestTask**) {
+  return Later(u"DocumentBase.CreateResolutionRequestTask");
+}
+STDMETHODIMP CDocumentBase::CreateCustomDataPatchTask(ICustomDataPatchTask**) {
+  return Later(u"DocumentBase.CreateCustomDataPatchTask");
+}
+STDMETHODIMP CDocumentBase::get_HasCustomPrintForm(BOOL*) { return Later(u"DocumentBase.HasCustomPrintForm"); }
+STDMETHODIMP CDocumentBase::get_Resolutions(IValueCollection**) { return Later(u"DocumentBase.Resolutions"); }
+STDMETHODIMP CDocumentBase::get_ResolutionRequests(IValueCollection**) {
+  return Later(u"DocumentBase.ResolutionRequests");
+}
+STDMETHODIMP CDocumentBase::get_ResolutionRequestDenials(IValueCollection**) {
+  return Later(u"DocumentBase.ResolutionRequestDenials");
+}
+STDMETHODIMP CDocumentBase::SendRevocationRequest(BSTR) { return Later(u"DocumentBase.SendRevocationRequest"); }
