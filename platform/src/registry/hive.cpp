@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -26,8 +28,8 @@ constexpr std::string_view kHeader = "zendra-registry 1";
 char16_t FoldUnit(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);  // Latin-1
-  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);              // Cyrillic А-Я
-  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);              // Ѐ-Џ
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);             // Cyrillic А-Я
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);             // Ѐ-Џ
   return c;
 }
 
@@ -167,11 +169,60 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-LSTATUS ReadFile(const std::filesystem::path& path, std::string& text, bool& exists) {
-  exists = false;
+// Which version of a hive file a parsed copy stands for: every save makes a
+// new file (a new inode), and the time and size tell a reused inode apart.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  explicit FileVersion(const struct stat& info)
+      : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim) {}
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+// The last parsed or written copy of each hive file of this process, so that
+// a series of writes (a type library's registration) does not parse the
+// whole file again for each value.
+struct ParsedHive {
+  FileVersion version;
+  Hive hive;
+};
+std::mutex parsedLock;
+std::map<std::string, ParsedHive>& Parsed() {
+  static std::map<std::string, ParsedHive> parsed;
+  return parsed;
+}
+
+void Remember(const std::filesystem::path& path, const FileVersion& version, const Hive& hive) {
+  const std::lock_guard hold(parsedLock);
+  Parsed().insert_or_assign(path.string(), ParsedHive{version, hive});
+}
+
+LSTATUS LoadStored(HiveId id, Hive& hive) {
+  const auto path = HiveDirectory() / HiveFileName(id);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
-  exists = true;
+  if (fd.get() < 0) {
+    if (errno != ENOENT) return ERROR_CANTREAD;
+    hive = Hive();
+    return ERROR_SUCCESS;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return ERROR_CANTREAD;
+  const FileVersion version(info);
+  {
+    const std::lock_guard hold(parsedLock);
+    const auto found = Parsed().find(path.string());
+    if (found != Parsed().end() && found->second.version == version) {
+      hive = found->second.hive;
+      return ERROR_SUCCESS;
+    }
+  }
+  std::string text;
   char buffer[16384];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -179,18 +230,12 @@ LSTATUS ReadFile(const std::filesystem::path& path, std::string& text, bool& exi
       if (errno == EINTR) continue;
       return ERROR_CANTREAD;
     }
-    if (got == 0) return ERROR_SUCCESS;
+    if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
   }
-}
-
-LSTATUS LoadStored(HiveId id, Hive& hive) {
-  std::string text;
-  bool exists = false;
-  if (const LSTATUS status = ReadFile(HiveDirectory() / HiveFileName(id), text, exists); status != ERROR_SUCCESS)
-    return status;
   hive = Hive();
-  if (exists && !hive.Parse(text)) return ERROR_BADDB;
+  if (!hive.Parse(text)) return ERROR_BADDB;
+  Remember(path, version, hive);
   return ERROR_SUCCESS;
 }
 
@@ -199,11 +244,14 @@ LSTATUS Save(HiveId id, const Hive& hive) {
   std::string temporary = target.string() + ".XXXXXX";
   FileDescriptor fd(::mkstemp(temporary.data()));
   if (fd.get() < 0) return ERROR_CANTWRITE;
-  const bool written = WriteAll(fd.get(), hive.Serialize()) && ::fsync(fd.get()) == 0;
+  struct stat info {};
+  const bool written = WriteAll(fd.get(), hive.Serialize()) && ::fsync(fd.get()) == 0 && ::fstat(fd.get(), &info) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return ERROR_CANTWRITE;
   }
+  // The renamed file keeps its inode and time.
+  Remember(target, FileVersion(info), hive);
   return ERROR_SUCCESS;
 }
 

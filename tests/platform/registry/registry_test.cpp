@@ -400,6 +400,32 @@ TEST_F(Registry, ConcurrentProcessesLoseNoWrite) {
   }
 }
 
+// A process keeps its last reading of a hive, but never past a change that
+// another process (or anyone rewriting the file) made since.
+TEST_F(Registry, ChangesMadeElsewhereAreSeen) {
+  Key key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Seen", key), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key.get(), u"mine", REG_SZ, Bytes(u"a")), ERROR_SUCCESS);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HKEY other = nullptr;
+    const bool ok = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Seen", 0, KEY_ALL_ACCESS, &other) == ERROR_SUCCESS &&
+                    Set(other, u"theirs", REG_SZ, Bytes(u"b")) == ERROR_SUCCESS;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Query(key.get(), u"theirs").status, ERROR_SUCCESS);
+  EXPECT_EQ(Query(key.get(), u"mine").status, ERROR_SUCCESS);
+
+  // Rewritten in place: the same file, other bytes.
+  std::ofstream(home_.path() / "registry" / "HKCU", std::ios::trunc) << "something else\n";
+  Key again;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Seen", 0, KEY_READ, again.out()), ERROR_BADDB);
+}
+
 std::string MachineId() {
   std::ifstream file("/etc/machine-id");
   std::string id;
