@@ -411,7 +411,7 @@ STDMETHODIMP CDocumentBase::get_DocflowStatus(IDocflowStatus** value) {
     return ReturnCached(
         docflowStatus,
         [&] {
-          const auto& status = Document()->GetDocflowStatus();
+          const auto status = Document()->GetDocflowStatus();
           return status ? CDocflowStatus::Wrap(*status) : ATL::CComPtr<IDocflowStatus>();
         },
         value);
@@ -424,7 +424,8 @@ STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
         lastExternalStatuses,
         [&] {
           auto [itf, collection] = CValueCollection::CreateInstance();
-          for (const auto& status : Document()->GetLastExternalStatuses())
+          const auto current = Document();  // the range below lives in it
+          for (const auto& status : current->GetLastExternalStatuses())
             collection->Add(ToVariant(ATL::CComPtr<IDispatch>(CExternalStatusLite::Wrap(status).p)));
           return itf;
         },
