@@ -3,11 +3,13 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "class_sources.h"
 #include "platform/objbase.h"
+#include "platform/rpcdce.h"
 
 namespace {
 
@@ -83,23 +85,41 @@ LPVOID CoTaskMemRealloc(LPVOID pv, SIZE_T cb) { return std::realloc(pv, cb == 0 
 
 void CoTaskMemFree(LPVOID pv) { std::free(pv); }
 
-HRESULT CoCreateGuid(GUID* pguid) {
-  if (pguid == nullptr) return E_INVALIDARG;
+namespace {
+
+// Version 4, variant 1 (RFC 4122), as the platform makes them.
+bool RandomGuid(GUID* out) {
   BYTE bytes[16];
   std::size_t got = 0;
   while (got < sizeof bytes) {
     const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) return E_FAIL;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
     got += static_cast<std::size_t>(n);
   }
-  // Version 4, variant 1 (RFC 4122), as the platform makes them.
   bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80);
-  std::memcpy(&pguid->Data1, bytes, 4);
-  std::memcpy(&pguid->Data2, bytes + 4, 2);
-  std::memcpy(&pguid->Data3, bytes + 6, 2);
-  pguid->Data3 = static_cast<WORD>((pguid->Data3 & 0x0FFF) | 0x4000);
-  std::memcpy(pguid->Data4, bytes + 8, 8);
-  return S_OK;
+  GUID g;
+  std::memcpy(&g.Data1, bytes, 4);
+  std::memcpy(&g.Data2, bytes + 4, 2);
+  std::memcpy(&g.Data3, bytes + 6, 2);
+  g.Data3 = static_cast<WORD>((g.Data3 & 0x0FFF) | 0x4000);
+  std::memcpy(g.Data4, bytes + 8, 8);
+  *out = g;
+  return true;
+}
+
+}  // namespace
+
+HRESULT CoCreateGuid(GUID* pguid) {
+  if (pguid == nullptr) return E_INVALIDARG;
+  return RandomGuid(pguid) ? S_OK : E_FAIL;
+}
+
+RPC_STATUS UuidCreate(UUID* Uuid) {
+  if (Uuid == nullptr) return RPC_S_INVALID_ARG;
+  return RandomGuid(Uuid) ? RPC_S_OK : RPC_S_OUT_OF_MEMORY;
 }
 
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {

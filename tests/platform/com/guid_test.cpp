@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/objbase.h"
+#include "platform/rpcdce.h"
 
 namespace {
 const GUID kSample = {0x1234ABCD, 0x00EF, 0xA0B1, {0xC2, 0xD3, 0x04, 0x05, 0x06, 0x07, 0x08, 0xF9}};
@@ -45,11 +46,16 @@ TEST(GuidText, RejectsMalformedText) {
   EXPECT_TRUE(IsEqualGUID(null_text, CLSID_NULL));
 }
 
+// CoCreateGuid and the RPC runtime's UuidCreate make the same kind of id.
 TEST(Guid, NewGuidsAreVersionFourAndDistinct) {
   std::set<std::u16string> seen;
   for (int i = 0; i < 64; ++i) {
     GUID g;
-    ASSERT_EQ(CoCreateGuid(&g), S_OK);
+    if (i % 2 == 0) {
+      ASSERT_EQ(CoCreateGuid(&g), S_OK);
+    } else {
+      ASSERT_EQ(UuidCreate(&g), RPC_S_OK);
+    }
     EXPECT_EQ(g.Data3 >> 12, 4);
     EXPECT_EQ(g.Data4[0] & 0xC0, 0x80);
     OLECHAR text[CHARS_IN_GUID];
@@ -58,3 +64,5 @@ TEST(Guid, NewGuidsAreVersionFourAndDistinct) {
   }
   EXPECT_EQ(seen.size(), 64u);
 }
+
+TEST(Guid, UuidCreateRefusesNull) { EXPECT_EQ(UuidCreate(nullptr), RPC_S_INVALID_ARG); }
