@@ -1,0 +1,369 @@
+#include "core/content/representation/xml_representation.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "core/content/xml/xml_loader.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/string/comparers.h"
+#include "foundation/errors/errors.h"
+
+namespace core::zendra::content::representation::xsd {
+
+namespace {
+
+using utils::exception::Exception;
+namespace errors = addin::errors;
+
+constexpr std::int32_t kMembersPerKind = 1000;
+constexpr std::int32_t kFirstInvalidDispId = 9000;
+constexpr std::string_view kSimpleContentName = "SimpleContentValue";
+
+template <typename Records, typename Name>
+std::optional<int> IndexOf(const Records& records, const utils::string::StringComparer& comparer, Name name) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (comparer.Equals(name(records[i]))) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+bool StartsWithAdd(std::string_view name) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return name.size() >= 4 && lower(name[0]) == 'a' && lower(name[1]) == 'd' && lower(name[2]) == 'd';
+}
+
+// The text of an element: its first text or CDATA child, or "".
+std::string TextOf(const pugi::xml_node& element) { return element.text().get(); }
+
+// --- writing -------------------------------------------------------------
+
+void WriteNode(pugi::xml_node element, const XmlRepresentation& node);
+
+enum class Kind { Simple, Child, ComplexList, SimpleList };
+
+struct OrderedMember {
+  unsigned int order;
+  Kind kind;
+  std::size_t index;
+};
+
+void WriteMember(pugi::xml_node element, const XmlRepresentation& node, const OrderedMember& member) {
+  switch (member.kind) {
+    case Kind::Simple: {
+      const auto& simple = node.GetSimpleElements()[member.index];
+      element.append_child(simple.GetName().c_str()).text().set(simple.GetValue().c_str());
+      return;
+    }
+    case Kind::Child: {
+      const auto& child = *node.GetChildren()[member.index];
+      if (child.IsEmpty()) return;
+      WriteNode(element.append_child(child.GetName().c_str()), child);
+      return;
+    }
+    case Kind::ComplexList: {
+      const auto& list = node.GetComplexElementLists()[member.index];
+      if (list.IsEmpty()) return;
+      if (list.GetGroupKind() == ElementList) {
+        for (const auto& item : list.GetItems()) {
+          if (!item->IsEmpty()) WriteNode(element.append_child(item->GetName().c_str()), *item);
+        }
+        return;
+      }
+      if (list.GetGroupKind() == Choice) list.ValidateChoice();
+      // Group items have no element of their own.
+      for (const auto& item : list.GetItems()) WriteNode(element, *item);
+      return;
+    }
+    case Kind::SimpleList: {
+      const auto& list = node.GetSimpleElementLists()[member.index];
+      if (list.IsEmpty()) return;
+      for (const auto& value : list.GetValues()) {
+        element.append_child(list.GetName().c_str()).text().set(value.c_str());
+      }
+      return;
+    }
+  }
+}
+
+void WriteNode(pugi::xml_node element, const XmlRepresentation& node) {
+  for (const auto& attribute : node.GetAttributes()) {
+    // A required attribute is always written, empty or not.
+    if (attribute.GetUse() != 0 && attribute.GetValue().empty()) continue;
+    element.append_attribute(attribute.GetName().c_str()).set_value(attribute.GetValue().c_str());
+  }
+
+  std::vector<OrderedMember> members;
+  const auto simple = node.GetSimpleElements();
+  for (std::size_t i = 0; i < simple.size(); ++i) {
+    if (!simple[i].GetValue().empty()) members.push_back({static_cast<unsigned int>(simple[i].GetUse()), Kind::Simple, i});
+  }
+  const auto children = node.GetChildren();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    members.push_back({static_cast<unsigned int>(children[i]->GetOrder()), Kind::Child, i});
+  }
+  const auto complexLists = node.GetComplexElementLists();
+  for (std::size_t i = 0; i < complexLists.size(); ++i) {
+    members.push_back({static_cast<unsigned int>(complexLists[i].GetOrder()), Kind::ComplexList, i});
+  }
+  const auto simpleLists = node.GetSimpleElementLists();
+  for (std::size_t i = 0; i < simpleLists.size(); ++i) {
+    members.push_back({static_cast<unsigned int>(simpleLists[i].GetOrder()), Kind::SimpleList, i});
+  }
+  std::stable_sort(members.begin(), members.end(),
+                   [](const OrderedMember& a, const OrderedMember& b) { return a.order < b.order; });
+  for (const auto& member : members) WriteMember(element, node, member);
+
+  if (const auto& text = node.GetText()) element.append_child(pugi::node_pcdata).set_value(text->c_str());
+}
+
+// --- reading -------------------------------------------------------------
+
+void ReadNode(const pugi::xml_node& element, XmlRepresentation& node);
+
+void ReadChoiceList(const pugi::xml_node& element, XmlComplexElementList& list) {
+  for (auto child = element.first_child(); child; child = child.next_sibling()) {
+    const auto item = list.AddItem();
+    for (auto& simple : item->GetSimpleElements()) {
+      if (simple.GetName() == child.name()) {
+        simple.SetValue(TextOf(child));
+        break;
+      }
+    }
+  }
+}
+
+// Items are read from the element's children in turn: each item takes the
+// simple elements and children of the prototype in their order, skipping
+// the ones the document lacks; a node that no member of a fresh item takes
+// is passed over.
+void ReadSequenceList(const pugi::xml_node& element, XmlComplexElementList& list) {
+  auto current = element.first_child();
+  if (!current) return;
+  auto item = list.AddItem();
+  std::size_t simpleCursor = 0;
+  std::size_t childCursor = 0;
+  auto mark = current;
+  while (current) {
+    const auto simple = item->GetSimpleElements();
+    const auto children = item->GetChildren();
+    if (simpleCursor >= simple.size() && childCursor >= children.size()) {
+      if (current == mark) {
+        current = current.next_sibling();
+        mark = current;
+      } else {
+        item = list.AddItem();
+        simpleCursor = 0;
+        childCursor = 0;
+        mark = current;
+      }
+      continue;
+    }
+    bool matched = false;
+    if (simpleCursor < simple.size() && simple[simpleCursor].GetName() == current.name()) {
+      simple[simpleCursor++].SetValue(TextOf(current));
+      current = current.next_sibling();
+      matched = true;
+    }
+    if (current && childCursor < children.size() && children[childCursor]->GetName() == current.name()) {
+      ReadNode(current, *children[childCursor++]);
+      current = current.next_sibling();
+      matched = true;
+    }
+    if (matched) continue;
+    // Nothing took the node: skip the expected member that comes first in
+    // the schema (the simple element on a tie), so every pass progresses.
+    if (simpleCursor >= simple.size()) {
+      ++childCursor;
+    } else if (childCursor >= children.size()) {
+      ++simpleCursor;
+    } else if (static_cast<unsigned int>(simple[simpleCursor].GetUse()) <=
+               static_cast<unsigned int>(children[childCursor]->GetOrder())) {
+      ++simpleCursor;
+    } else {
+      ++childCursor;
+    }
+  }
+}
+
+void ReadNode(const pugi::xml_node& element, XmlRepresentation& node) {
+  for (auto& simple : node.GetSimpleElements()) {
+    if (const auto found = element.child(simple.GetName().c_str())) simple.SetValue(TextOf(found));
+  }
+  for (auto& attribute : node.GetAttributes()) {
+    if (const auto found = element.attribute(attribute.GetName().c_str())) attribute.SetValue(found.value());
+  }
+  for (const auto& child : node.GetChildren()) ReadNode(element.child(child->GetName().c_str()), *child);
+  for (auto& list : node.GetComplexElementLists()) {
+    switch (list.GetGroupKind()) {
+      case Sequence:
+      case GroupReference:
+        ReadSequenceList(element, list);
+        break;
+      case Choice:
+        if (!list.GetPrototype()->GetSimpleElements().empty()) {
+          ReadChoiceList(element, list);
+        } else {
+          ReadNode(element, *list.AddItem());
+        }
+        break;
+      default:
+        for (auto found = element.child(list.GetName().c_str()); found;
+             found = found.next_sibling(list.GetName().c_str())) {
+          ReadNode(found, *list.AddItem());
+        }
+        break;
+    }
+  }
+  for (auto& list : node.GetSimpleElementLists()) {
+    for (auto found = element.child(list.GetName().c_str()); found;
+         found = found.next_sibling(list.GetName().c_str())) {
+      list.AddValue(TextOf(found));
+    }
+  }
+  if (node.GetText()) node.SetText(TextOf(element));
+}
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  void write(const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const std::byte*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+  }
+  std::vector<std::byte> out;
+};
+
+}  // namespace
+
+// --- lists ---------------------------------------------------------------
+
+XmlRepresentationPtr XmlComplexElementList::AddItem() {
+  items.push_back(prototype->Clone());
+  return items.back();
+}
+
+bool XmlComplexElementList::IsEmpty() const {
+  return std::all_of(items.begin(), items.end(), [](const XmlRepresentationPtr& item) { return item->IsEmpty(); });
+}
+
+void XmlComplexElementList::ValidateChoice() const {
+  for (const auto& item : items) {
+    std::vector<std::string_view> filled;
+    for (const auto& child : item->GetChildren()) {
+      if (!child->IsEmpty()) filled.push_back(child->GetName());
+    }
+    for (const auto& simple : item->GetSimpleElements()) {
+      if (!simple.GetValue().empty()) filled.push_back(simple.GetName());
+    }
+    for (const auto& list : item->GetComplexElementLists()) {
+      if (!list.IsEmpty()) filled.push_back(list.GetName());
+    }
+    for (const auto& list : item->GetSimpleElementLists()) {
+      if (!list.IsEmpty()) filled.push_back(list.GetName());
+    }
+    if (filled.size() > 1) {
+      std::string names;
+      for (const auto& name : filled) {
+        if (!names.empty()) names += ", ";
+        names += name;
+      }
+      throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_CHOICE_BROKEN, names);
+    }
+  }
+}
+
+bool XmlSimpleElementList::IsEmpty() const {
+  return std::all_of(values.begin(), values.end(), [](const std::string& value) { return value.empty(); });
+}
+
+// --- DISPIDs -------------------------------------------------------------
+
+std::int32_t MemberKindToDispId(MemberKind kind, int index) {
+  if (kind == MemberKind::NoMember) throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_WRONG_REPRESENTATION_TYPE);
+  return static_cast<std::int32_t>(kind) * kMembersPerKind + index;
+}
+
+Member DispIdToMemberKind(std::int32_t dispid) {
+  // A negative DISPID would decode to a negative index of some kind.
+  if (dispid < 0 || dispid >= kFirstInvalidDispId) throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_WRONG_DISPID);
+  return {static_cast<MemberKind>(dispid / kMembersPerKind), dispid % kMembersPerKind};
+}
+
+// --- the node ------------------------------------------------------------
+
+void XmlRepresentation::SetText(std::string text) {
+  if (!body.text) throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_NOT_SIMPLE, name);
+  body.text = std::move(text);
+}
+
+bool XmlRepresentation::IsEmpty() const {
+  auto emptyValue = [](const XmlAttribute& record) { return record.GetValue().empty(); };
+  return std::all_of(body.attributes.begin(), body.attributes.end(), emptyValue) &&
+         std::all_of(body.simpleElements.begin(), body.simpleElements.end(), emptyValue) &&
+         std::all_of(body.children.begin(), body.children.end(),
+                     [](const XmlRepresentationPtr& child) { return child->IsEmpty(); }) &&
+         std::all_of(body.complexElementLists.begin(), body.complexElementLists.end(),
+                     [](const XmlComplexElementList& list) { return list.IsEmpty(); }) &&
+         std::all_of(body.simpleElementLists.begin(), body.simpleElementLists.end(),
+                     [](const XmlSimpleElementList& list) { return list.IsEmpty(); }) &&
+         (!body.text || body.text->empty());
+}
+
+XmlRepresentationPtr XmlRepresentation::Clone() const {
+  Body copy{body.attributes, body.simpleElements, {}, body.complexElementLists, body.simpleElementLists,
+            body.text,       body.order};
+  copy.children.reserve(body.children.size());
+  for (const auto& child : body.children) copy.children.push_back(child->Clone());
+  return std::make_shared<XmlRepresentation>(name, std::move(copy), id);
+}
+
+// The first kind that has the name wins: attributes, simple elements,
+// children, simple element lists, complex element lists; then the node's
+// own text, then "Add" followed by a list's name.
+std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
+  const utils::string::CaseInsensitiveComparer comparer(memberName);
+  auto recordName = [](const auto& record) -> const std::string& { return record.GetName(); };
+  if (auto i = IndexOf(body.attributes, comparer, recordName)) return Member{MemberKind::Attribute, *i};
+  if (auto i = IndexOf(body.simpleElements, comparer, recordName)) return Member{MemberKind::SimpleElement, *i};
+  if (auto i = IndexOf(body.children, comparer, [](const XmlRepresentationPtr& child) -> const std::string& {
+        return child->GetName();
+      })) {
+    return Member{MemberKind::Child, *i};
+  }
+  if (auto i = IndexOf(body.simpleElementLists, comparer, recordName)) {
+    return Member{MemberKind::SimpleElementList, *i};
+  }
+  if (auto i = IndexOf(body.complexElementLists, comparer, recordName)) {
+    return Member{MemberKind::ComplexElementList, *i};
+  }
+  if (body.text && comparer.Equals(kSimpleContentName)) return Member{MemberKind::SimpleContent, 0};
+  if (StartsWithAdd(memberName)) {
+    const utils::string::CaseInsensitiveComparer listName(memberName.substr(3));
+    if (auto i = IndexOf(body.simpleElementLists, listName, recordName)) {
+      return Member{MemberKind::AddToSimpleElementList, *i};
+    }
+    if (auto i = IndexOf(body.complexElementLists, listName, recordName)) {
+      return Member{MemberKind::AddToComplexElementList, *i};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::byte> XmlRepresentation::ToXml() const {
+  pugi::xml_document document;
+  for (const auto& child : body.children) WriteNode(document.append_child(child->GetName().c_str()), *child);
+  StringWriter writer;
+  document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+  return std::move(writer.out);
+}
+
+void XmlRepresentation::FillFromXml(std::span<const std::byte> content, XmlRepresentation& tree) {
+  pugi::xml_document document;
+  // The loader transcodes the whole document to UTF-8 once, so values are
+  // taken as they are.
+  if (!LoadXml(document, content.data(), content.size())) throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_PARSE_XML);
+  ReadNode(document, tree);
+}
+
+}  // namespace core::zendra::content::representation::xsd
