@@ -9,6 +9,7 @@
 
 #include "core/api/api.h"
 #include "core/api/reply.h"
+#include "core/content/representation/schema_reader.h"
 #include "core/domain/box/box.h"
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
@@ -228,12 +229,25 @@ std::shared_ptr<XmlRepresentation> BoxReferenceData::GetTitleRepresentation(
 }
 
 void BoxReferenceData::LoadSignersSchema(document::description::SignersInfo& signers) {
-  // The representation is not built yet, so stored bytes are all there is to
-  // load; they are never replaced.
-  if (signers.HasSignersXsd()) return;
+  if (signers.HasSignersXsd() && signers.HasSignersRepresentation()) return;
   auto response = Api->GetSignersXsd(signers.GetSignersXsdUrl());
   if (!response) return;
-  signers.SetSignersXsd(ReadReplyBytes(*response));
+  auto bytes = ReadReplyBytes(*response);
+  // An empty body is no schema: GetSignersXsd reports it as such.
+  if (bytes.empty()) return;
+  // Built from this call's own bytes, so that another thread storing its
+  // download meanwhile cannot pull them away. A schema that does not build
+  // leaves its bytes without a tree, and the next call asks again.
+  std::shared_ptr<XmlRepresentation> tree;
+  std::exception_ptr failure;
+  try {
+    tree = content::representation::xsd::BuildRepresentationFromXsd(bytes);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  signers.SetSignersXsd(std::move(bytes));
+  if (failure) std::rethrow_exception(failure);
+  signers.SetSignersRepresentation(std::move(tree));
 }
 
 std::span<const std::byte> BoxReferenceData::GetSignersXsd(document::description::SignersInfo& signers) {
@@ -246,8 +260,7 @@ std::span<const std::byte> BoxReferenceData::GetSignersXsd(document::description
 std::shared_ptr<XmlRepresentation> BoxReferenceData::GetSignersRepresentation(
     document::description::SignersInfo& signers) {
   LoadSignersSchema(signers);
-  if (!signers.HasSignersXsd()) return nullptr;
-  ThrowRepresentationNotAvailable("GetSignersRepresentation");
+  return signers.CloneSignersRepresentation();
 }
 
 }  // namespace core::zendra::api::info

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/content/representation/schema_reader.h"
 #include "core/domain/document_type/document_type.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
@@ -15,12 +16,6 @@ std::string_view UserDataXsdUrlOf(const FlatDocumentTitleData& title) {
   return title.GetTitle() ? title.GetUserDataXsdUrl() : std::string_view();
 }
 
-void ThrowRepresentationNotAvailable(std::string_view member) {
-  throw utils::exception::Exception(
-      addin::errors::E_NOT_IMPLEMETED,
-      std::string(member) + ": the XML representation of dynamic content is not available yet");
-}
-
 TitleSchemaCache::TitleSchemaCache(Downloader download) : Download(std::move(download)) {}
 
 const TitleSchema& TitleSchemaCache::GetOrLoad(const FlatDocumentTitleData& title) {
@@ -32,16 +27,20 @@ const TitleSchema& TitleSchemaCache::GetOrLoad(const FlatDocumentTitleData& titl
     const auto found = Schemas.find(key);
     if (found != Schemas.end()) return found->second;
   }
-  // Downloaded outside the lock, so that other titles are not held up.
+  // Downloaded and built outside the lock, so that other titles are not
+  // held up. A schema that does not build stores nothing, so the next call
+  // downloads again.
   TitleSchema schema{Download(UserDataXsdUrlOf(title)), nullptr};
+  // An empty download is no schema (GetTitleXsd reports it) and has no tree.
+  if (!schema.Xsd.empty()) schema.Representation = content::representation::xsd::BuildRepresentationFromXsd(schema.Xsd);
   std::lock_guard guard(lock);
   return Schemas.try_emplace(std::move(key), std::move(schema)).first->second;
 }
 
 std::shared_ptr<XmlRepresentation> TitleSchemaCache::GetTitleRepresentation(const FlatDocumentTitleData& title) {
   if (UserDataXsdUrlOf(title).empty()) return nullptr;
-  GetOrLoad(title);
-  ThrowRepresentationNotAvailable("GetTitleRepresentation");
+  const auto& representation = GetOrLoad(title).Representation;
+  return representation ? representation->Clone() : nullptr;
 }
 
 std::span<const std::byte> TitleSchemaCache::GetTitleXsd(const FlatDocumentTitleData& title) {

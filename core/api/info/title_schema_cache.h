@@ -24,8 +24,7 @@ namespace core::zendra::api::info {
 
 struct TitleSchema {
   std::vector<std::byte> Xsd;
-  // Built from Xsd by the XML representation code; stays empty until that
-  // code exists.
+  // The empty tree built from Xsd; users take Clones of it.
   std::shared_ptr<content::representation::xsd::XmlRepresentation> Representation;
 };
 
@@ -47,8 +46,7 @@ class TitleSchemaCache {
   // first when there is none.
   const TitleSchema& GetOrLoad(const document::description::FlatDocumentTitleData& title);
   // An empty pointer, without a request, when the title has no user-data
-  // schema address; otherwise a private copy of the representation (not
-  // available yet: fails with a core exception).
+  // schema address; otherwise a private copy of the representation.
   std::shared_ptr<content::representation::xsd::XmlRepresentation> GetTitleRepresentation(
       const document::description::FlatDocumentTitleData& title);
   // An empty view, without a request, when the title has no user-data schema
@@ -64,9 +62,5 @@ class TitleSchemaCache {
 // The user-data schema address of the title; empty for a record without a
 // title.
 std::string_view UserDataXsdUrlOf(const document::description::FlatDocumentTitleData& title);
-
-// What a member that needs the XML representation of dynamic content throws
-// until that representation is built.
-[[noreturn]] void ThrowRepresentationNotAvailable(std::string_view member);
 
 }  // namespace core::zendra::api::info

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/content/representation/xml_representation.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace core::zendra::document::description {
@@ -33,12 +34,32 @@ bool SignersInfo::HasSignersXsd() const {
 
 void SignersInfo::SetSignersXsd(std::vector<std::byte>&& bytes) {
   std::lock_guard guard(lock);
-  if (signersXsd.empty()) signersXsd = std::move(bytes);
+  if (!signersRepresentation) signersXsd = std::move(bytes);
 }
 
 std::span<const std::byte> SignersInfo::GetSignersXsd() const {
   std::lock_guard guard(lock);
   return signersXsd;
+}
+
+bool SignersInfo::HasSignersRepresentation() const {
+  std::lock_guard guard(lock);
+  return signersRepresentation != nullptr;
+}
+
+void SignersInfo::SetSignersRepresentation(
+    std::shared_ptr<content::representation::xsd::XmlRepresentation> representation) {
+  std::lock_guard guard(lock);
+  signersRepresentation = std::move(representation);
+}
+
+std::shared_ptr<content::representation::xsd::XmlRepresentation> SignersInfo::CloneSignersRepresentation() const {
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> tree;
+  {
+    std::lock_guard guard(lock);
+    tree = signersRepresentation;
+  }
+  return tree ? tree->Clone() : nullptr;
 }
 
 }  // namespace core::zendra::document::description

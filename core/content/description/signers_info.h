@@ -22,7 +22,8 @@ namespace core::zendra::document::description {
 // Which signers one title of the type catalogue takes, and a cache of the
 // title's signers XSD. The cache is filled by the box context from any thread
 // that needs it, so it is guarded; the first bytes stored stay for the life of
-// the record, because views of them may already be held elsewhere.
+// the record once a tree is built from them, because views of them may then
+// be held elsewhere.
 class SignersInfo {
  public:
   // Positions of SignerKinds; position 0 is never set.
@@ -41,11 +42,18 @@ class SignersInfo {
   std::int32_t GetSignerType() const { return signerType; }
 
   bool HasSignersXsd() const;
-  // Stores the schema bytes unless some are stored already; bytes once stored
-  // are never replaced, so every view handed out stays valid.
+  // Replaces the schema bytes unless a tree is stored: bytes that did not
+  // build are replaced by the next download, and bytes with a tree are kept
+  // for the life of the record, since views of them are handed out only then.
   void SetSignersXsd(std::vector<std::byte>&& bytes);
   // A view of the stored bytes, valid while this record lives; empty when none.
   std::span<const std::byte> GetSignersXsd() const;
+
+  bool HasSignersRepresentation() const;
+  void SetSignersRepresentation(std::shared_ptr<content::representation::xsd::XmlRepresentation> representation);
+  // A Clone of the stored tree; callers test HasSignersRepresentation first
+  // (an empty pointer when there is none).
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> CloneSignersRepresentation() const;
 
  private:
   std::string signersXsdUrl;
@@ -55,8 +63,7 @@ class SignersInfo {
 
   mutable std::mutex lock;
   std::vector<std::byte> signersXsd;
-  // Filled by the XSD representation code (HasSignersRepresentation,
-  // SetSignersRepresentation, CloneSignersRepresentation come with it).
+  // The empty tree built from signersXsd; never filled itself.
   std::shared_ptr<content::representation::xsd::XmlRepresentation> signersRepresentation;
 };
 

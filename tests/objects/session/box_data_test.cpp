@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,8 @@ constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";  // views_test::
 constexpr HRESULT kUnsupportedEnumValue = static_cast<HRESULT>(0x800405F8u);
 // What a standard library failure reaches the host as.
 constexpr HRESULT kComError = static_cast<HRESULT>(0x800405E8u);
+// E_ZENDRA_OBJECT_SCHEME_PARSE as the host sees it.
+constexpr HRESULT kSchemeParse = static_cast<HRESULT>(0x800404D2u);
 
 std::u16string U16(const std::string& text) { return zn1cutils::utf8_to_utf16(text); }
 
@@ -56,8 +59,20 @@ std::string Catalogue(const std::string& url) {
   return catalogue.SerializeAsString();
 }
 
+// A schema of one top-level element named `name`.
+std::string Schema(const std::string& name) {
+  return "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"" + name +
+         "\" type=\"xs:string\"/></xs:schema>";
+}
+
 std::string Base64(const std::string& text) {
   return core::utils::string::ToBase64(reinterpret_cast<const std::byte*>(text.data()), text.size());
+}
+
+std::string HostileSchema(const std::string& name) {
+  std::ifstream in(std::string(ZENDRA_TEST_DATA_DIR) + "/../../core/content/representation/data/" + name,
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -72,10 +87,10 @@ class BoxData : public ::testing::Test {
   BoxData() {
     views_test::ScriptLoginSession(service);
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, Catalogue(service.url())));
-    service.Script("GET", "/xsd/seller.xsd", Reply::With(200, "<seller/>"));
-    service.Script("GET", "/xsd/buyer.xsd", Reply::With(200, "<buyer/>"));
-    service.Script("GET", "/xsd/signers.xsd", Reply::With(200, "<signers/>"));
-    service.Script("GET", "/xsd/act.xsd", Reply::With(200, "<act/>"));
+    service.Script("GET", "/xsd/seller.xsd", Reply::With(200, Schema("seller")));
+    service.Script("GET", "/xsd/buyer.xsd", Reply::With(200, Schema("buyer")));
+    service.Script("GET", "/xsd/signers.xsd", Reply::With(200, Schema("signers")));
+    service.Script("GET", "/xsd/act.xsd", Reply::With(200, Schema("act")));
     service.Script("POST", "/RecycleDraft", Reply::With(200, ""));
     service.Script("POST", "/Restore", Reply::With(200, ""));
     service.Handle("POST", "/V2/KeyValueStoragePut", [this](const Received& request, std::size_t) {
@@ -223,10 +238,10 @@ TEST_F(BoxData, SchemasComeAsBase64ByTheSidesExactName) {
     std::u16string description = {};
   };
   const Case cases[] = {
-      {u"GetBase64TitleDynamicContentXSD", u"Invoice", u"Seller", "<seller/>"},
-      {u"GetBase64TitleDynamicContentXSD", u"Invoice", u"Buyer", "<buyer/>"},
-      {u"GetBase64SignersDynamicContentXSD", u"Invoice", u"Seller", "<signers/>"},
-      {u"GetBase64TitleDynamicContentXSD", u"Act", u"Seller", "<act/>"},
+      {u"GetBase64TitleDynamicContentXSD", u"Invoice", u"Seller", Schema("seller")},
+      {u"GetBase64TitleDynamicContentXSD", u"Invoice", u"Buyer", Schema("buyer")},
+      {u"GetBase64SignersDynamicContentXSD", u"Invoice", u"Seller", Schema("signers")},
+      {u"GetBase64TitleDynamicContentXSD", u"Act", u"Seller", Schema("act")},
       {u"GetBase64TitleDynamicContentXSD", u"Invoice", u"buyer", "", kUnsupportedEnumValue,
        u"Неверное значение перечисления\nbuyer"},
       {u"GetBase64SignersDynamicContentXSD", u"Invoice", u"Seller ", "", kUnsupportedEnumValue,
@@ -249,16 +264,52 @@ TEST_F(BoxData, SchemasComeAsBase64ByTheSidesExactName) {
   EXPECT_TRUE(events.Take().empty());
 }
 
+TEST_F(BoxData, EachSchemaIsDownloadedOnceAndBuiltWithIt) {
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(box.Call(u"GetBase64TitleDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Seller"}).ok());
+    ASSERT_TRUE(box.Call(u"GetBase64SignersDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Seller"}).ok());
+  }
+  EXPECT_EQ(1u, Targets("/xsd/seller.xsd").size());
+  EXPECT_EQ(1u, Targets("/xsd/signers.xsd").size());
+}
+
+TEST_F(BoxData, HostileSchemasFailQuicklyAndAreAskedForAgain) {
+  const std::pair<const char*, const char*> schemas[] = {
+      {"self_reference.xsd", "Link: refers to itself"},
+      {"diamond30.xsd", "Level14: more than 100000 nodes in the tree"},
+      {"nested_sequences.xsd", "sequence: nesting deeper than 64"},
+  };
+  for (const auto& [file, details] : schemas) {
+    const std::string schema = HostileSchema(file);
+    ASSERT_FALSE(schema.empty()) << file;
+    service.Script("GET", "/xsd/seller.xsd", Reply::With(200, schema));
+    service.Script("GET", "/xsd/signers.xsd", Reply::With(200, schema));
+    for (const char16_t* member : {u"GetBase64TitleDynamicContentXSD", u"GetBase64SignersDynamicContentXSD"}) {
+      const auto before = Targets("/xsd/").size();
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        const CallResult result = box.Call(member, {u"Invoice", u"Default", u"v1", u"Seller"});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << file;
+        EXPECT_EQ(result.error(), kSchemeParse) << file << ": " << result;
+        EXPECT_EQ(result.description, u"Невозможно распарсить схему\n" + U16(details)) << file;
+        EXPECT_EQ(result.source, u"Box." + std::u16string(member));
+      }
+      // Nothing was kept that a later call could serve.
+      EXPECT_EQ(before + 2, Targets("/xsd/").size()) << file;
+    }
+  }
+}
+
 TEST_F(BoxData, SchemasAreSavedWholeToTheHostsPath) {
   const std::filesystem::path title = home.path() / "заголовок.xsd";
   const std::filesystem::path signers = home.path() / "signers.xsd";
   std::ofstream(title) << "an older and much longer content";
   ASSERT_TRUE(
       box.Call(u"SaveTitleDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Buyer", title.u16string()}).ok());
-  EXPECT_EQ(ReadFile(title), "<buyer/>");
+  EXPECT_EQ(ReadFile(title), Schema("buyer"));
   ASSERT_TRUE(
       box.Call(u"SaveSignersDynamicContentXSD", {u"Invoice", u"Default", u"v1", u"Seller", signers.u16string()}).ok());
-  EXPECT_EQ(ReadFile(signers), "<signers/>");
+  EXPECT_EQ(ReadFile(signers), Schema("signers"));
 
   const std::filesystem::path missing = home.path() / "no-such-directory" / "x.xsd";
   const CallResult failed =
@@ -278,7 +329,7 @@ TEST_F(BoxData, UserDataSchemasAreTheTitlesCountedOnce) {
 
   const std::filesystem::path path = home.path() / "user-data.xsd";
   ASSERT_TRUE(box.Call(u"SaveUserDataXSD", {u"Invoice", u"Default", u"v1", u"Seller", path.u16string()}).ok());
-  EXPECT_EQ(ReadFile(path), "<seller/>");
+  EXPECT_EQ(ReadFile(path), Schema("seller"));
   EXPECT_EQ(events.Take(), std::vector<std::string>{"Box.SaveUserDataXSD"});
 
   // A failure is the Title member's.

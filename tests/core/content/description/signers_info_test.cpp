@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "core/content/description/signers_info.h"
+#include "core/content/representation/schema_reader.h"
+#include "core/content/representation/xml_representation.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
 
 using core::zendra::document::description::SignersInfo;
+namespace xsd = core::zendra::content::representation::xsd;
 using Zendra::Api::Proto::Documents::Types::SignerInfoV2;
 
 struct SignerCase {
@@ -52,19 +55,38 @@ TEST(SignersInfoTest, FlagsAndClampedValuesFromTheMessage) {
   }
 }
 
-TEST(SignersInfoTest, BytesOnceStoredStayWhileOthersRaceToStore) {
+TEST(SignersInfoTest, BytesStayOnceATreeIsBuiltFromThem) {
   SignersInfo info{SignerInfoV2()};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&info, i] { info.SetSignersXsd(std::vector<std::byte>(64 + i, std::byte{'x'})); });
   for (auto& thread : threads) thread.join();
   ASSERT_TRUE(info.HasSignersXsd());
-  const auto view = info.GetSignersXsd();
+  EXPECT_FALSE(info.HasSignersRepresentation());
+  EXPECT_EQ(nullptr, info.CloneSignersRepresentation());
 
+  // Bytes without a tree give way to the next download.
+  const std::string schema =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Signer\">"
+      "<xs:complexType><xs:attribute name=\"Name\"/></xs:complexType></xs:element></xs:schema>";
+  const auto* text = reinterpret_cast<const std::byte*>(schema.data());
+  info.SetSignersXsd(std::vector<std::byte>(text, text + schema.size()));
+  ASSERT_EQ(schema.size(), info.GetSignersXsd().size());
+  info.SetSignersRepresentation(xsd::BuildRepresentationFromXsd(info.GetSignersXsd()));
+  ASSERT_TRUE(info.HasSignersRepresentation());
+
+  const auto view = info.GetSignersXsd();
   info.SetSignersXsd(std::vector<std::byte>(3, std::byte{'y'}));
   EXPECT_EQ(info.GetSignersXsd().data(), view.data());
-  EXPECT_EQ(info.GetSignersXsd().size(), view.size());
-  EXPECT_EQ(view[0], std::byte{'x'});
+  EXPECT_EQ(info.GetSignersXsd().size(), schema.size());
+
+  // Copies are filled independently and keep the cached tree's identifiers.
+  const auto a = info.CloneSignersRepresentation();
+  const auto b = info.CloneSignersRepresentation();
+  a->GetChildren()[0]->GetAttributes()[0].SetValue("filled");
+  EXPECT_EQ("", b->GetChildren()[0]->GetAttributes()[0].GetValue());
+  EXPECT_EQ(a->GetChildren()[0]->GetId(), b->GetChildren()[0]->GetId());
+  EXPECT_TRUE(info.CloneSignersRepresentation()->IsEmpty());
 }
 
 }  // namespace
