@@ -58,6 +58,12 @@ namespace core::zendra::content::common {
 struct Address;
 class ExtendedSignerDetails;
 }
+namespace core::zendra::content::representation::xsd {
+class XmlRepresentation;
+}
+namespace core::zendra::document::description {
+class FlatDocumentTitleData;
+}
 
 namespace core::zendra::power_of_attorney {
 class EmployeePowerOfAttorney;
@@ -94,6 +100,14 @@ class BoxOperations {
   // The print form the document holds, or one generated within `limit`
   // and stored on it. The view stays valid while the document lives.
   std::span<const std::byte> GetPrintForm(document::Document& document, std::chrono::seconds limit) const;
+
+  // The dynamic content of a title: a private copy of the title's
+  // representation filled from the entity's content, which the service
+  // turns into the title's XML first. An empty pointer, with nothing
+  // downloaded, when the title has no schema; also when the content is
+  // empty.
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> GetContentRepresentation(
+      message::Entity& entity, document::description::FlatDocumentTitleData title) const;
 
   // Sets the custom print form flag of every document whose flag is not
   // known yet, in parallel batches of at most 100 (see

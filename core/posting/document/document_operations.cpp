@@ -10,6 +10,7 @@
 #include "core/api/box_operations.h"
 #include "core/api/document/document.h"
 #include "core/content/common/full_name.h"
+#include "core/content/representation/xml_representation.h"
 #include "core/content/xml/notice_xml_reader.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/department.h"
@@ -33,6 +34,7 @@
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
 
 namespace core::zendra::document {
 
@@ -286,6 +288,25 @@ std::span<const std::byte> DocumentOperations::GetContent(const DocumentPtr& doc
   const auto& entity = zendra::message::SelectContentEntity(tree, titleIndex);
   if (!entity) return {};
   return operations.GetEntityContent(*entity);
+}
+
+std::shared_ptr<content::representation::xsd::XmlRepresentation> DocumentOperations::GetDynamicContent(
+    const DocumentPtr& document, int titleIndex) {
+  const auto tree = operations.GetDocumentMessage(*document, false);
+  const auto& entity = zendra::message::SelectContentEntity(tree, titleIndex);
+  if (!entity) return nullptr;
+  const auto typeInfo = document->GetTypeInfo();
+  const auto& version = entity->Proto().version();
+  const auto position = static_cast<std::size_t>(titleIndex);
+  // A type that was not found has no titles: GetItem fails for it.
+  if (version.empty() || !typeInfo.GetData()) {
+    return operations.GetContentRepresentation(*entity, typeInfo.GetItem(position));
+  }
+  // The entity may be of another version of the type than the document.
+  const auto& id = typeInfo.GetData()->Id;
+  const auto entityType =
+      context->FindDocumentType(description::DocumentTypeId{id.typeNamedId, id.function, version});
+  return operations.GetContentRepresentation(*entity, entityType.GetItem(position));
 }
 
 std::string DocumentOperations::GetBase64Content(const DocumentPtr& document, int titleIndex) {

@@ -33,6 +33,9 @@ class BoxContext;
 namespace core::utils::fs {
 class File;
 }
+namespace core::zendra::content::representation::xsd {
+class XmlRepresentation;
+}
 
 namespace core::zendra::document {
 
@@ -82,6 +85,13 @@ class DocumentOperations {
   void GetBase64ContentAsync(const DocumentPtr& document, int titleIndex,
                              std::function<void(const std::string&, std::exception_ptr)> completion);
   std::span<const std::byte> GetEntityContent(const EntityPtr& entity);
+  // The title's representation filled from the content (see
+  // BoxOperations::GetContentRepresentation); an empty pointer when there
+  // is no such entity or the title has no schema. The title record is that
+  // of the entity's own version when it names one. A title index past the
+  // type's titles raises std::out_of_range.
+  std::shared_ptr<content::representation::xsd::XmlRepresentation> GetDynamicContent(const DocumentPtr& document,
+                                                                                      int titleIndex);
 
   // Writes the print form, generated within `limitSeconds` unless the
   // document holds one, to `file` with its extension made ".pdf". When the

@@ -22,6 +22,7 @@
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/posting/attached_power_of_attorney.h"
+#include "core/content/representation/xml_representation.h"
 #include "core/posting/document/document_operations.h"
 #include "core/posting/document/power_of_attorney_operations.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -129,6 +130,44 @@ TEST_F(DocumentContentsTest, ContentByTitleIndexInlineOrFetchedOnce) {
   EXPECT_TRUE(operations.GetContent(withoutTitle, 1).empty());
   EXPECT_EQ(operations.GetBase64Content(withoutTitle, 1), "");
   EXPECT_EQ(Sent("/V4/GetEntityContent").size(), 1u);
+}
+
+TEST_F(DocumentContentsTest, DynamicContentIsTheTitlesTreeFilledFromTheParsedContent) {
+  // Title 0 of the type has a schema; title 1 has none.
+  auto type = document_fixtures::UtdType(2);
+  type.mutable_functions(0)->mutable_versions(0)->mutable_titles(0)->set_userdataxsdurl(service.url() +
+                                                                                         "/xsd/utd.xsd");
+  proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
+  *catalogue.add_documenttypes() = type;
+  service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
+  service.Script("GET", "/xsd/utd.xsd",
+                 Reply::With(200,
+                             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"File\">"
+                             "<xs:complexType><xs:attribute name=\"Id\" use=\"required\"/></xs:complexType>"
+                             "</xs:element></xs:schema>"));
+  service.Handle("POST", "/ParseTitleXml", [](const Received& request, std::size_t) {
+    return Reply::With(200, "<File Id=\"" + request.body + "\"/>");
+  });
+  service.Script("GET", "/V4/GetEntityContent", Reply::With(200, "buyer"));
+  const auto document = Serve(1, "seller", true);
+  ASSERT_TRUE(document);
+
+  const auto tree = operations.GetDynamicContent(document, 0);
+  ASSERT_NE(nullptr, tree);
+  EXPECT_EQ("seller", tree->GetChildren()[0]->GetAttributes()[0].GetValue());
+  const auto parsed = Sent("/ParseTitleXml");
+  ASSERT_EQ(1u, parsed.size());
+  EXPECT_NE(std::string::npos, parsed[0].target.find("titleIndex=0"));
+  // A fresh tree each time; the schema was downloaded once.
+  const auto again = operations.GetDynamicContent(document, 0);
+  EXPECT_NE(tree, again);
+  EXPECT_EQ(1u, Sent("/xsd/utd.xsd").size());
+
+  // The buyer's title has no schema: nothing is downloaded or parsed.
+  EXPECT_EQ(nullptr, operations.GetDynamicContent(document, 1));
+  EXPECT_TRUE(Sent("/V4/GetEntityContent").empty());
+  EXPECT_EQ(nullptr, operations.GetDynamicContent(document, 2));
+  EXPECT_EQ(2u, Sent("/ParseTitleXml").size());
 }
 
 struct Outcome {
