@@ -19,6 +19,7 @@
 #include "core/content/old/invoice_correction.h"
 #include "core/content/old/torg12_buyer_title.h"
 #include "core/content/old/torg12_seller_title.h"
+#include "fuzz/representation_fuzz_entry.h"
 #include "foundation/babel/babel_exception.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
@@ -57,6 +58,8 @@ inline void read_torg12_buyer_title(const uint8_t* data, size_t size) {
 inline constexpr void (*kReaders[])(const uint8_t*, size_t) = {
     read_invoice,         read_invoice_correction,  read_act_seller_title,
     read_act_buyer_title, read_torg12_seller_title, read_torg12_buyer_title,
+    // Schemas built into representation trees, and trees filled from titles.
+    RunRepresentationFuzzInput,
 };
 
 [[noreturn]] inline void finding(const char* kind, const char* what) {
