@@ -35,6 +35,8 @@
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -56,6 +58,13 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                                                              PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod);
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE hFile);
+
+// Renames a file within its file system, in one step: no moment exists when
+// the new name is missing or half there. Without MOVEFILE_REPLACE_EXISTING an
+// existing target fails with ERROR_ALREADY_EXISTS; other flags are refused.
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
+                                                        DWORD dwFlags);
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName,
                                                              LPSECURITY_ATTRIBUTES lpSecurityAttributes);

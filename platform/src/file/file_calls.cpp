@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,33 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE hFile) {
   off_t at = ::lseek(file->fd, 0, SEEK_CUR);
   if (at < 0 || ::ftruncate(file->fd, at) != 0) return FailWithErrno();
   return TRUE;
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
+                                                        DWORD dwFlags) {
+  if (dwFlags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_INVALID_PARAMETER);
+  DWORD error = ERROR_SUCCESS;
+  auto from = zplatform::file::ToPosixPath(ViewOf(lpExistingFileName), error);
+  if (!from) return Fail(error);
+  auto to = zplatform::file::ToPosixPath(ViewOf(lpNewFileName), error);
+  if (!to) return Fail(error);
+  struct stat st;
+  if (::lstat(from->c_str(), &st) != 0) return Fail(OpenError(errno, *from));
+  const unsigned flags = (dwFlags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
+  if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), flags) == 0) return TRUE;
+  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+  // The platform will not put a file in the place of a directory.
+  if (errno == EISDIR || errno == ENOTEMPTY) return Fail(ERROR_ACCESS_DENIED);
+  return Fail(OpenError(errno, *to));
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+  DWORD error = ERROR_SUCCESS;
+  auto path = zplatform::file::ToPosixPath(ViewOf(lpFileName), error);
+  if (!path) return Fail(error);
+  if (::unlink(path->c_str()) == 0) return TRUE;
+  if (errno == EISDIR) return Fail(ERROR_ACCESS_DENIED);
+  return Fail(OpenError(errno, *path));
 }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {

@@ -140,4 +140,50 @@ TEST_F(FileCalls, CreateDirectoryReportsWhatExists) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST_F(FileCalls, MoveAndDeleteFiles) {
+  const std::u16string from = Platform(dir_ + "/from.txt");
+  const std::u16string to = Platform(dir_ + "/to.txt");
+  auto put = [](const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  };
+  auto read = [](const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::string("<none>");
+    for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+    fclose(f);
+    return text;
+  };
+  put(dir_ + "/from.txt", "new");
+  put(dir_ + "/to.txt", "old");
+
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(read(dir_ + "/to.txt"), "old");
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0x2));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  EXPECT_TRUE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(read(dir_ + "/to.txt"), "new");
+  EXPECT_EQ(read(dir_ + "/from.txt"), "<none>");
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  std::filesystem::create_directory(dir_ + "/sub");
+  EXPECT_FALSE(MoveFileExW(to.c_str(), Platform(dir_ + "/sub").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeleteFileW(Platform(dir_ + "/sub").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  EXPECT_TRUE(DeleteFileW(to.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/to.txt"));
+  EXPECT_FALSE(DeleteFileW(to.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(DeleteFileW(Platform(dir_ + "/none/x").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 }  // namespace

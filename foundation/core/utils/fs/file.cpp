@@ -1,10 +1,13 @@
 #include "foundation/core/utils/fs/file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "foundation/core/utils/fs/windows_path.h"
+#include "foundation/zn1cutils/encoding.h"
 #include "platform/fileapi.h"
+#include "platform/processthreadsapi.h"
 #include "platform/win_error.h"
 
 namespace core::utils::fs {
@@ -53,15 +56,41 @@ std::vector<std::byte> File::Read() const {
 }
 
 void File::Write(std::size_t size, const void* data) const {
-  FileHandle handle = Open(GENERIC_WRITE, 0, CREATE_ALWAYS);
+  // The bytes go to a new file beside the target, which then takes the
+  // target's name in one rename: a reader sees the old content or the whole
+  // new one, and a failure midway leaves the old file as it was.
+  std::u16string temporary;
+  FileHandle handle = OpenTemporary(temporary);
+  const auto discard = [&](DWORD error) {
+    handle.reset();
+    DeleteFileW(temporary.c_str());
+    ThrowError(error);
+  };
   const auto* bytes = static_cast<const std::byte*>(data);
   std::size_t done = 0;
   while (done < size) {
     const auto want = static_cast<DWORD>(std::min(kChunk, size - done));
     DWORD put = 0;
-    if (!WriteFile(handle.get(), bytes + done, want, &put, nullptr)) ThrowError(GetLastError());
-    if (put == 0) ThrowError(ERROR_WRITE_FAULT);
+    if (!WriteFile(handle.get(), bytes + done, want, &put, nullptr)) discard(GetLastError());
+    if (put == 0) discard(ERROR_WRITE_FAULT);
     done += put;
+  }
+  handle.reset();
+  if (!MoveFileExW(temporary.c_str(), GetLongPath().c_str(), MOVEFILE_REPLACE_EXISTING)) discard(GetLastError());
+}
+
+FileHandle File::OpenTemporary(std::u16string& temporary) const {
+  static std::atomic<unsigned> counter{0};
+  const std::u16string pid = zn1cutils::utf8_to_utf16(std::to_string(GetCurrentProcessId()));
+  for (;;) {
+    const std::u16string n = zn1cutils::utf8_to_utf16(std::to_string(counter.fetch_add(1)));
+    temporary = GetLongPath() + u"." + pid + u"-" + n + u".tmp";
+    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return FileHandle(handle);
+    const DWORD error = GetLastError();
+    // A leftover of an earlier process with the same id: take the next name.
+    if (error != ERROR_FILE_EXISTS) ThrowError(error);
   }
 }
 

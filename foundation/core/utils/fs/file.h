@@ -25,10 +25,15 @@ class File : public FileSystemItem {
 
   // The whole content. Files of 2^31 bytes or more raise std::length_error.
   std::vector<std::byte> Read() const;
-  // Replaces the file's content with `size` bytes from `data`.
+  // Replaces the file's content with `size` bytes from `data`, whole or not
+  // at all: on failure an existing file keeps its content and no other file
+  // is left behind. Errors name this file.
   void Write(std::size_t size, const void* data) const;
 
  private:
+  // A new file beside this one, open for writing; its path goes to `temporary`.
+  FileHandle OpenTemporary(std::u16string& temporary) const;
+
   Directory directory_;
 };
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "foundation/core/utils/fs/directory.h"
 #include "foundation/core/utils/fs/file.h"
@@ -202,6 +206,48 @@ TEST_F(FileOnDisk, FailuresNameTheFile) {
   } catch (const liberror::SystemException& e) {
     EXPECT_EQ(e.code, 3);
   }
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A write the system refuses midway (here past the process's file size
+// limit) leaves the old content and no temporary file; the error names the
+// target, and the next write that fits replaces the file whole.
+TEST_F(FileOnDisk, WriteIsWholeOrNothing) {
+  File file(Platform(root_ + "/отчёт.pdf"));
+  file.Write(3, "old");
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::string big(10000, 'x');
+  bool failed = false;
+  try {
+    file.Write(big.size(), big.data());
+  } catch (const liberror::SystemException& e) {
+    failed = true;
+    EXPECT_EQ(e.context, "\n\"" + zn1cutils::utf16_to_utf8(file.GetLongPath()) + "\"\n");
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadPosix(root_ + "/отчёт.pdf"), "old");
+  EXPECT_EQ(Listing(root_), std::vector<std::string>{"отчёт.pdf"});
+
+  file.Write(big.size(), big.data());
+  EXPECT_EQ(ReadPosix(root_ + "/отчёт.pdf"), big);
+  EXPECT_EQ(Listing(root_), std::vector<std::string>{"отчёт.pdf"});
 }
 
 }  // namespace
