@@ -7,14 +7,6 @@
 
 namespace core::zendra::content::old {
 
-namespace {
-
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
-}  // namespace
-
 std::unique_ptr<ActBuyerTitle> ActBuyerTitle::FromXml(const void* data, std::size_t size) {
   auto title = std::make_unique<ActBuyerTitle>();
   title->ReadXml(data, size);
@@ -25,13 +17,13 @@ void ActBuyerTitle::ReadXml(const void* data, std::size_t size) {
   ReadTitleXml(data, size, [this](const pugi::xml_node& document, const char* encoding, std::size_t length) {
     const std::string_view source(encoding, length);
     for (const auto& child : document.children()) {
-      if (IsElement(child, source, u"Подписант")) {
+      if (XmlElementIs(child, source, u"Подписант")) {
         ReadSigner(child, encoding, length, *Signer);
         continue;
       }
-      if (!IsElement(child, source, u"СвАктИ")) continue;
+      if (!XmlElementIs(child, source, u"СвАктИ")) continue;
       for (const auto& part : child.children()) {
-        if (IsElement(part, source, u"Принял")) {
+        if (XmlElementIs(part, source, u"Принял")) {
           for (const auto& attribute : part.attributes()) {
             auto value = XmlValue(attribute.value(), source);
             if (value.empty()) continue;
@@ -41,12 +33,12 @@ void ActBuyerTitle::ReadXml(const void* data, std::size_t size) {
               SetComplaints(std::move(value));
           }
           for (const auto& person : part.children()) {
-            if (IsElement(person, source, u"ПодписьЗаказ"))
+            if (XmlElementIs(person, source, u"ПодписьЗаказ"))
               ReadOfficial(person, encoding, length, Official);
-            else if (IsElement(person, source, u"ДоверенЗаказ"))
+            else if (XmlElementIs(person, source, u"ДоверенЗаказ"))
               ReadAttorney(person, encoding, length, *Attorney);
           }
-        } else if (IsElement(part, source, u"ИнфПол")) {
+        } else if (XmlElementIs(part, source, u"ИнфПол")) {
           for (const auto& attribute : part.attributes()) {
             if (XmlNameIs(attribute.name(), source, u"ТекстИнф"))
               SetAdditionalInfo(XmlValue(attribute.value(), source));

@@ -12,10 +12,6 @@ namespace core::zendra::content::old {
 
 namespace {
 
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 std::string Amount(double value) { return core::utils::string::DoubleToString(value, 2, false); }
 
 void ReadWorks(const pugi::xml_node& works, const char* encoding, std::size_t length, ActSellerTitle& title) {
@@ -35,7 +31,7 @@ void ReadWorks(const pugi::xml_node& works, const char* encoding, std::size_t le
       title.Total = core::utils::string::Stod(value);
   }
   for (const auto& child : works.children()) {
-    if (IsElement(child, source, u"Работа")) title.Items.push_back(part::ReadActItem(child, encoding, length));
+    if (XmlElementIs(child, source, u"Работа")) title.Items.push_back(part::ReadActItem(child, encoding, length));
   }
 }
 
@@ -46,9 +42,9 @@ void ReadHandedOver(const pugi::xml_node& node, const char* encoding, std::size_
     if (!value.empty() && XmlNameIs(attribute.name(), source, u"ДатаИсполн")) title.SignatureDate = XmlDate(value);
   }
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"ПодписьИсполн"))
+    if (XmlElementIs(child, source, u"ПодписьИсполн"))
       ReadOfficial(child, encoding, length, title.Official);
-    else if (IsElement(child, source, u"ДоверенИсполн"))
+    else if (XmlElementIs(child, source, u"ДоверенИсполн"))
       ReadAttorney(child, encoding, length, *title.Attorney);
   }
 }
@@ -64,15 +60,15 @@ void ReadAct(const pugi::xml_node& act, const char* encoding, std::size_t length
       title.Number = std::move(value);
   }
   for (const auto& child : act.children()) {
-    if (IsElement(child, source, u"Заголовок")) {
+    if (XmlElementIs(child, source, u"Заголовок")) {
       title.Title = XmlText(child, source);
-    } else if (IsElement(child, source, u"Исполнитель")) {
+    } else if (XmlElementIs(child, source, u"Исполнитель")) {
       ReadOrganizationInfo(child, encoding, length, *title.Seller);
-    } else if (IsElement(child, source, u"ОписРабот")) {
+    } else if (XmlElementIs(child, source, u"ОписРабот")) {
       ReadWorks(child, encoding, length, title);
-    } else if (IsElement(child, source, u"Сдал")) {
+    } else if (XmlElementIs(child, source, u"Сдал")) {
       ReadHandedOver(child, encoding, length, title);
-    } else if (IsElement(child, source, u"ИнфПол")) {
+    } else if (XmlElementIs(child, source, u"ИнфПол")) {
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"ТекстИнф")) title.AdditionalInfo = XmlValue(attribute.value(), source);
       }
@@ -100,9 +96,9 @@ void ActSellerTitle::ReadXml(const void* data, std::size_t size) {
   ReadTitleXml(data, size, [this](const pugi::xml_node& document, const char* encoding, std::size_t length) {
     const std::string_view source(encoding, length);
     for (const auto& child : document.children()) {
-      if (IsElement(child, source, u"СвАктИ"))
+      if (XmlElementIs(child, source, u"СвАктИ"))
         ReadAct(child, encoding, length, *this);
-      else if (IsElement(child, source, u"Подписант"))
+      else if (XmlElementIs(child, source, u"Подписант"))
         ReadSigner(child, encoding, length, *Signer);
     }
   });

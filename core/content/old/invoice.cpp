@@ -18,10 +18,6 @@ namespace {
 
 namespace proto = Zendra::Api::Proto::Invoicing;
 
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 std::u16string WideValue(const char* value, std::string_view encoding) {
   return zn1cutils::convert_to_wstring(std::char_traits<char>::length(value), value, encoding, "UTF-16LE");
 }
@@ -34,11 +30,11 @@ class Reader {
 
   void ReadDocument(const pugi::xml_node& document) {
     for (const auto& child : document.children()) {
-      if (IsElement(child, source_, u"СвСчФакт"))
+      if (XmlElementIs(child, source_, u"СвСчФакт"))
         ReadInvoiceInfo(child);
-      else if (IsElement(child, source_, u"ТаблСчФакт"))
+      else if (XmlElementIs(child, source_, u"ТаблСчФакт"))
         ReadTable(child);
-      else if (IsElement(child, source_, u"Подписант"))
+      else if (XmlElementIs(child, source_, u"Подписант"))
         ReadSigner(child, encoding_, encodingLength_, *invoice_.Signer);
     }
   }
@@ -61,19 +57,19 @@ class Reader {
         IfNotEmpty(attribute, [&](std::string value) { invoice_.Currency = std::move(value); });
     }
     for (const auto& child : node.children()) {
-      if (IsElement(child, source_, u"ИспрСчФ"))
+      if (XmlElementIs(child, source_, u"ИспрСчФ"))
         ReadRevision(child);
-      else if (IsElement(child, source_, u"СвПокуп"))
+      else if (XmlElementIs(child, source_, u"СвПокуп"))
         ReadOrganizationInfo(child, encoding_, encodingLength_, *invoice_.Buyer);
-      else if (IsElement(child, source_, u"СвПрод"))
+      else if (XmlElementIs(child, source_, u"СвПрод"))
         ReadOrganizationInfo(child, encoding_, encodingLength_, *invoice_.Seller);
-      else if (IsElement(child, source_, u"ГрузОт"))
+      else if (XmlElementIs(child, source_, u"ГрузОт"))
         ReadShipper(child);
-      else if (IsElement(child, source_, u"ГрузПолуч"))
+      else if (XmlElementIs(child, source_, u"ГрузПолуч"))
         invoice_.Consignee = part::ReadShipperOrConsignee(child, encoding_, encodingLength_);
-      else if (IsElement(child, source_, u"СвПРД"))
+      else if (XmlElementIs(child, source_, u"СвПРД"))
         ReadPaymentDocument(child);
-      else if (IsElement(child, source_, u"ИнфПол"))
+      else if (XmlElementIs(child, source_, u"ИнфПол"))
         ReadAdditionalInfos(child);
     }
   }
@@ -92,9 +88,9 @@ class Reader {
   void ReadShipper(const pugi::xml_node& node) {
     bool sameAsSeller = false;
     for (const auto& child : node.children()) {
-      if (IsElement(child, source_, u"ГрузОтпр"))
+      if (XmlElementIs(child, source_, u"ГрузОтпр"))
         invoice_.Shipper = part::ReadShipperOrConsignee(child, encoding_, encodingLength_);
-      else if (IsElement(child, source_, u"ОнЖе"))
+      else if (XmlElementIs(child, source_, u"ОнЖе"))
         sameAsSeller = WideValue(child.first_child().value(), source_) == u"он же";
     }
     if (!invoice_.Shipper) invoice_.Shipper = std::make_shared<part::ShipperOrConsignee>();
@@ -114,7 +110,7 @@ class Reader {
 
   void ReadAdditionalInfos(const pugi::xml_node& node) {
     for (const auto& child : node.children()) {
-      if (!IsElement(child, source_, u"ТекстИнф")) continue;
+      if (!XmlElementIs(child, source_, u"ТекстИнф")) continue;
       auto info = std::make_shared<part::StructedAdditionalInfo>();
       invoice_.StructedAdditionalInfos.push_back(info);
       ReadStructedAdditionalInfo(child, encoding_, encodingLength_, *info);
@@ -123,9 +119,9 @@ class Reader {
 
   void ReadTable(const pugi::xml_node& node) {
     for (const auto& child : node.children()) {
-      if (IsElement(child, source_, u"СведТов"))
+      if (XmlElementIs(child, source_, u"СведТов"))
         invoice_.Items.push_back(part::InvoiceItem::FromXml(child, encoding_, encodingLength_));
-      else if (IsElement(child, source_, u"ВсегоОпл"))
+      else if (XmlElementIs(child, source_, u"ВсегоОпл"))
         ReadTotals(child);
     }
   }

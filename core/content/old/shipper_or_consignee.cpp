@@ -10,10 +10,6 @@ namespace core::zendra::content::old::part {
 
 namespace {
 
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 // A sole proprietor's name parts, appended to what the name holds with one
 // blank between parts; empty parts are left out.
 void AppendSoleProprietorName(const pugi::xml_node& node, std::string_view encoding, std::string& name) {
@@ -42,16 +38,16 @@ std::shared_ptr<ShipperOrConsignee> ReadShipperOrConsignee(const pugi::xml_node&
   auto result = std::make_shared<ShipperOrConsignee>();
   auto& organization = *result->OrganizationInfo;
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"НаимГОП")) {
+    if (XmlElementIs(child, source, u"НаимГОП")) {
       for (const auto& name : child.children()) {
-        if (IsElement(name, source, u"НаимОрг")) {
+        if (XmlElementIs(name, source, u"НаимОрг")) {
           organization.Name = XmlText(name, source);
-        } else if (IsElement(name, source, u"ФИОИП")) {
+        } else if (XmlElementIs(name, source, u"ФИОИП")) {
           organization.IsSoleProprietor = true;
           AppendSoleProprietorName(name, source, organization.Name);
         }
       }
-    } else if (IsElement(child, source, u"Адрес")) {
+    } else if (XmlElementIs(child, source, u"Адрес")) {
       organization.Address = ReadAddress(child, encoding, encodingLength);
     }
   }

@@ -7,14 +7,6 @@
 
 namespace core::zendra::content::old {
 
-namespace {
-
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
-}  // namespace
-
 std::unique_ptr<Torg12BuyerTitle> Torg12BuyerTitle::FromXml(const void* data, std::size_t size) {
   auto title = std::make_unique<Torg12BuyerTitle>();
   title->ReadXml(data, size);
@@ -25,27 +17,27 @@ void Torg12BuyerTitle::ReadXml(const void* data, std::size_t size) {
   ReadTitleXml(data, size, [this](const pugi::xml_node& document, const char* encoding, std::size_t length) {
     const std::string_view source(encoding, length);
     for (const auto& child : document.children()) {
-      if (IsElement(child, source, u"Подписант")) {
+      if (XmlElementIs(child, source, u"Подписант")) {
         ReadSigner(child, encoding, length, *Signer);
         continue;
       }
-      if (!IsElement(child, source, u"СвТНП")) continue;
+      if (!XmlElementIs(child, source, u"СвТНП")) continue;
       for (const auto& part : child.children()) {
-        if (IsElement(part, source, u"ПолучилГруз")) {
+        if (XmlElementIs(part, source, u"ПолучилГруз")) {
           for (const auto& attribute : part.attributes()) {
             if (!XmlNameIs(attribute.name(), source, u"ДатаПолуч")) continue;
             if (const auto value = XmlValue(attribute.value(), source); !value.empty())
               SetShipmentReceiptDate(XmlDate(value));
           }
           for (const auto& person : part.children()) {
-            if (IsElement(person, source, u"ГрузПринял"))
+            if (XmlElementIs(person, source, u"ГрузПринял"))
               ReadOfficial(person, encoding, length, Accepter);
-            else if (IsElement(person, source, u"ГрузПолучил"))
+            else if (XmlElementIs(person, source, u"ГрузПолучил"))
               ReadOfficial(person, encoding, length, Receiver);
-            else if (IsElement(person, source, u"Доверенность"))
+            else if (XmlElementIs(person, source, u"Доверенность"))
               ReadAttorney(person, encoding, length, *Attorney);
           }
-        } else if (IsElement(part, source, u"ИнфПол")) {
+        } else if (XmlElementIs(part, source, u"ИнфПол")) {
           for (const auto& attribute : part.attributes()) {
             if (XmlNameIs(attribute.name(), source, u"ТекстИнф"))
               SetAdditionalInfo(XmlValue(attribute.value(), source));

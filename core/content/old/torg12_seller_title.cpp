@@ -16,10 +16,6 @@ using core::utils::string::DoubleToString;
 using core::utils::string::Stod;
 using core::utils::string::Stoi;
 
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 // Calls `use(attribute, value)` for each attribute of a trimmed group whose
 // value, blanks, tabs and line ends removed at both ends, is not empty.
 template <typename Use>
@@ -48,7 +44,7 @@ class SellerReader {
   }
 
  private:
-  bool Is(const pugi::xml_node& node, std::u16string_view name) const { return IsElement(node, source_, name); }
+  bool Is(const pugi::xml_node& node, std::u16string_view name) const { return XmlElementIs(node, source_, name); }
   bool Named(const pugi::xml_attribute& attribute, std::u16string_view name) const {
     return XmlNameIs(attribute.name(), source_, name);
   }

@@ -17,10 +17,6 @@ namespace core::zendra::content {
 
 namespace {
 
-bool IsElement(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 // The surname, first name and patronymic attributes of a name element.
 void ReadNameAttributes(const pugi::xml_node& element, std::string_view encoding, common::FullName& name) {
   for (const auto& attribute : element.attributes()) {
@@ -98,15 +94,15 @@ std::shared_ptr<common::Address> ReadAddress(const pugi::xml_node& node, const c
   const std::string_view source(encoding, encodingLength);
   auto address = std::make_shared<common::Address>();
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"КодГАР")) {
+    if (XmlElementIs(child, source, u"КодГАР")) {
       address->AddressCode = XmlText(child, source);
-    } else if (IsElement(child, source, u"АдрРФ")) {
+    } else if (XmlElementIs(child, source, u"АдрРФ")) {
       address->isForeign = false;
       ReadRussianAddress(child, source, *address);
-    } else if (IsElement(child, source, u"АдрИно")) {
+    } else if (XmlElementIs(child, source, u"АдрИно")) {
       address->isForeign = true;
       ReadForeignAddress(child, source, *address);
-    } else if (IsElement(child, source, u"АдрТекст")) {
+    } else if (XmlElementIs(child, source, u"АдрТекст")) {
       address->isForeign = false;
       address->FreeAddressText = XmlText(child, source);
     }
@@ -118,7 +114,7 @@ void ReadFullName(const pugi::xml_node& node, const char* encoding, std::size_t 
                   const std::shared_ptr<common::FullName>& name) {
   const std::string_view source(encoding, encodingLength);
   for (const auto& child : node.children()) {
-    if (!IsElement(child, source, u"ФИО")) continue;
+    if (!XmlElementIs(child, source, u"ФИО")) continue;
     ReadNameAttributes(child, source, *name);
   }
 }
@@ -137,7 +133,7 @@ void ReadOfficial(const pugi::xml_node& node, const char* encoding, std::size_t 
 void ReadSigner(const pugi::xml_node& node, const char* encoding, std::size_t encodingLength, common::Signer& signer) {
   const std::string_view source(encoding, encodingLength);
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"ИП")) {
+    if (XmlElementIs(child, source, u"ИП")) {
       signer.SetIsSoleProprietor(true);
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"ИННФЛ"))
@@ -145,7 +141,7 @@ void ReadSigner(const pugi::xml_node& node, const char* encoding, std::size_t en
         else if (XmlNameIs(attribute.name(), source, u"СвГосРегИП"))
           signer.SetSoleProprietorRegistrationCertificate(XmlValue(attribute.value(), source));
       }
-    } else if (IsElement(child, source, u"ЮЛ")) {
+    } else if (XmlElementIs(child, source, u"ЮЛ")) {
       signer.SetIsSoleProprietor(false);
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"ИННЮЛ")) signer.SetInn(XmlValue(attribute.value(), source));
@@ -163,22 +159,22 @@ void ReadOrganizationInfo(const pugi::xml_node& node, const char* encoding, std:
     if (auto value = XmlValue(attribute.value(), source); !value.empty()) organization.Okpo = std::move(value);
   }
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"Адрес")) {
+    if (XmlElementIs(child, source, u"Адрес")) {
       organization.Address = ReadAddress(child, encoding, encodingLength);
-    } else if (IsElement(child, source, u"Контакт")) {
+    } else if (XmlElementIs(child, source, u"Контакт")) {
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"Тлф"))
           organization.Phone = XmlValue(attribute.value(), source);
         else if (XmlNameIs(attribute.name(), source, u"Факс"))
           organization.Fax = XmlValue(attribute.value(), source);
       }
-    } else if (IsElement(child, source, u"БанкРекв")) {
+    } else if (XmlElementIs(child, source, u"БанкРекв")) {
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"НомерСчета"))
           organization.BankAccountNumber = XmlValue(attribute.value(), source);
       }
       for (const auto& bank : child.children()) {
-        if (!IsElement(bank, source, u"СвБанк")) continue;
+        if (!XmlElementIs(bank, source, u"СвБанк")) continue;
         for (const auto& attribute : bank.attributes()) {
           if (XmlNameIs(attribute.name(), source, u"НаимБанк"))
             organization.BankName = XmlValue(attribute.value(), source);
@@ -186,11 +182,11 @@ void ReadOrganizationInfo(const pugi::xml_node& node, const char* encoding, std:
             organization.BankId = XmlValue(attribute.value(), source);
         }
       }
-    } else if (IsElement(child, source, u"ИдСв")) {
+    } else if (XmlElementIs(child, source, u"ИдСв")) {
       for (const auto& identity : child.children()) {
-        if (IsElement(identity, source, u"СвЮЛ"))
+        if (XmlElementIs(identity, source, u"СвЮЛ"))
           ReadLegalEntity(identity, source, organization);
-        else if (IsElement(identity, source, u"СвФЛ"))
+        else if (XmlElementIs(identity, source, u"СвФЛ"))
           ReadSoleProprietor(identity, source, organization);
       }
     }
@@ -235,7 +231,7 @@ void ReadAttorney(const pugi::xml_node& node, const char* encoding, std::size_t 
       attorney.SetDate(XmlDate(value));
   }
   for (const auto& child : node.children()) {
-    if (IsElement(child, source, u"ВыданаКем")) {
+    if (XmlElementIs(child, source, u"ВыданаКем")) {
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"НаимОргКем"))
           attorney.SetIssuerOrganizationName(XmlValue(attribute.value(), source));
@@ -243,7 +239,7 @@ void ReadAttorney(const pugi::xml_node& node, const char* encoding, std::size_t 
           attorney.SetIssuerAdditionalInfo(XmlValue(attribute.value(), source));
       }
       ReadOfficial(child, encoding, encodingLength, attorney.GetIssuer());
-    } else if (IsElement(child, source, u"ВыданаКому")) {
+    } else if (XmlElementIs(child, source, u"ВыданаКому")) {
       for (const auto& attribute : child.attributes()) {
         if (XmlNameIs(attribute.name(), source, u"ДопСведКому"))
           attorney.SetRecipientAdditionalInfo(XmlValue(attribute.value(), source));

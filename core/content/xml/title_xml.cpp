@@ -57,6 +57,10 @@ bool XmlNameIs(const char* name, std::string_view encoding, std::u16string_view 
   return at == expected.size();
 }
 
+bool XmlElementIs(const pugi::xml_node& node, std::string_view encoding, std::u16string_view expected) {
+  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, expected);
+}
+
 std::u16string_view XmlName(const char* name, std::string_view encoding, std::u16string& buffer) {
   buffer.clear();
   if (IsUtf8(encoding)) {

@@ -30,6 +30,8 @@ void ReadTitleXml(const void* data, std::size_t size, const TitleDocumentReader&
 // The name converted to UTF-16 equals `expected` exactly (case counts,
 // nothing trimmed).
 bool XmlNameIs(const char* name, std::string_view encoding, std::u16string_view expected);
+// An element node whose name is `expected`, as XmlNameIs compares it.
+bool XmlElementIs(const pugi::xml_node& node, std::string_view encoding, std::u16string_view expected);
 // The name converted to UTF-16 into `buffer` (whose room is reused), for
 // matching it against many names at the cost of one conversion.
 std::u16string_view XmlName(const char* name, std::string_view encoding, std::u16string& buffer);

@@ -19,10 +19,6 @@ using old::part::AmountsDiff;
 using old::part::InvoiceCorrectionItem;
 using old::part::ItemFields;
 
-bool Named(const pugi::xml_node& node, std::string_view encoding, std::u16string_view name) {
-  return node.type() == pugi::node_element && XmlNameIs(node.name(), encoding, name);
-}
-
 // "СтТовБезНДС" or "СтТовУчНал": the amount before and after as texts, the
 // increase and decrease as numbers; empty values are skipped.
 void ReadAmount(const pugi::xml_node& element, std::string_view encoding, InvoiceCorrectionItem& item,
@@ -55,7 +51,7 @@ std::string ExciseText(const pugi::xml_node& element, std::string_view encoding)
 void ReadVatText(const pugi::xml_node& element, std::string_view encoding, ItemFields& fields) {
   if (const auto child = element.first_child()) {
     auto text = XmlText(child, encoding);
-    fields.SetVat(Named(child, encoding, u"СумНДС") ? std::move(text) : std::string());
+    fields.SetVat(XmlElementIs(child, encoding, u"СумНДС") ? std::move(text) : std::string());
   }
   for (const auto& attribute : element.attributes()) {
     if (!XmlNameIs(attribute.name(), encoding, u"СумНДС")) continue;
@@ -75,9 +71,9 @@ void ReadTaxRate(const pugi::xml_node& element, std::string_view encoding, ItemF
 template <typename Take>
 void ReadDifferences(const pugi::xml_node& element, std::string_view encoding, Take take) {
   for (const auto& child : element.children()) {
-    if (Named(child, encoding, u"СумУвел"))
+    if (XmlElementIs(child, encoding, u"СумУвел"))
       take(true, XmlText(child, encoding));
-    else if (Named(child, encoding, u"СумУм"))
+    else if (XmlElementIs(child, encoding, u"СумУм"))
       take(false, XmlText(child, encoding));
   }
 }
@@ -119,31 +115,31 @@ std::shared_ptr<InvoiceCorrectionItem> ReadInvoiceCorrectionItem(const pugi::xml
   }
 
   for (const auto& child : node.children()) {
-    if (Named(child, name, u"СтТовБезНДС")) {
+    if (XmlElementIs(child, name, u"СтТовБезНДС")) {
       ReadAmount(child, name, *item, &ItemFields::SetTotalWithVatExcluded, &AmountsDiff::TotalWithVatExcluded);
-    } else if (Named(child, name, u"АкцизДо")) {
+    } else if (XmlElementIs(child, name, u"АкцизДо")) {
       before.SetExcise(ExciseText(child, name), true);
-    } else if (Named(child, name, u"АкцизПосле")) {
+    } else if (XmlElementIs(child, name, u"АкцизПосле")) {
       after.SetExcise(ExciseText(child, name), true);
-    } else if (Named(child, name, u"АкцизРазн")) {
+    } else if (XmlElementIs(child, name, u"АкцизРазн")) {
       ReadDifferences(child, name, [&](bool increase, const std::string& text) {
         (increase ? item->AmountsInc : item->AmountsDec)->SetExcise(text);
       });
-    } else if (Named(child, name, u"НалСтДо")) {
+    } else if (XmlElementIs(child, name, u"НалСтДо")) {
       ReadTaxRate(child, name, before);
-    } else if (Named(child, name, u"НалСтПосле")) {
+    } else if (XmlElementIs(child, name, u"НалСтПосле")) {
       ReadTaxRate(child, name, after);
-    } else if (Named(child, name, u"СумНалДо")) {
+    } else if (XmlElementIs(child, name, u"СумНалДо")) {
       ReadVatText(child, name, before);
-    } else if (Named(child, name, u"СумНалПосле")) {
+    } else if (XmlElementIs(child, name, u"СумНалПосле")) {
       ReadVatText(child, name, after);
-    } else if (Named(child, name, u"СумНалРазн")) {
+    } else if (XmlElementIs(child, name, u"СумНалРазн")) {
       ReadDifferences(child, name, [&](bool increase, const std::string& text) {
         if (!text.empty()) (increase ? item->AmountsInc : item->AmountsDec)->Vat = Stod(text);
       });
-    } else if (Named(child, name, u"СтТовУчНал")) {
+    } else if (XmlElementIs(child, name, u"СтТовУчНал")) {
       ReadAmount(child, name, *item, &ItemFields::SetTotal, &AmountsDiff::Total);
-    } else if (Named(child, name, u"ИнфПолСтр")) {
+    } else if (XmlElementIs(child, name, u"ИнфПолСтр")) {
       ReadStructedAdditionalInfo(child, encoding, encodingLength, *item->AddStructedAdditionalInfo());
     }
   }
