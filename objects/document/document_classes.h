@@ -2,8 +2,8 @@
 
 // The fifteen document classes. Each is its kind's dual interface over the
 // one implementation of IDocumentBase (CDocumentBaseBridge); thirteen add
-// typed properties of their own, which answer E_NOTIMPL until the document
-// kinds are read. CDocument is the class of every type without one of its own.
+// typed properties of their own, read from the core document by the table in
+// document_kinds.cpp. CDocument is the class of every type without one of its own.
 // Made only by their Wrap helpers, through CDocumentBase::CreateDocumentObject
 // (the entity object makes CDocument directly).
 

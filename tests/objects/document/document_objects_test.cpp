@@ -257,7 +257,6 @@ TEST_F(DocumentObjects, CommonMembersReportAsTheDocumentBaseWhateverTheClass) {
       {u"GetContent", u"DocumentBase.GetContent"},
       {u"TypeInfo", u"DocumentBase.TypeInfo"},
       {u"Resolutions", u"DocumentBase.Resolutions"},
-      {u"Currency", u"Invoice.Currency"},
   };
   for (const auto& [member, source] : later) {
     const bool method = std::u16string_view(member).substr(0, 3) == u"Get";
