@@ -64,9 +64,9 @@ class CInvoice : public ComBridgingClassBase<CInvoice, IInvoice, CDocumentBaseBr
   STDMETHOD(get_Total)(DOUBLE* value) override;
   STDMETHOD(get_Vat)(DOUBLE* value) override;
   STDMETHOD(get_Currency)(INT* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
 };
 
@@ -78,9 +78,9 @@ class CInvoiceCorrection
   STDMETHOD(get_VatInc)(DOUBLE* value) override;
   STDMETHOD(get_VatDec)(DOUBLE* value) override;
   STDMETHOD(get_Currency)(INT* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentNumber)(BSTR* value) override;
@@ -96,9 +96,9 @@ class CInvoiceCorrectionRevision : public ComBridgingClassBase<CInvoiceCorrectio
   STDMETHOD(get_VatInc)(DOUBLE* value) override;
   STDMETHOD(get_VatDec)(DOUBLE* value) override;
   STDMETHOD(get_Currency)(INT* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentNumber)(BSTR* value) override;
@@ -114,9 +114,9 @@ class CInvoiceRevision
   STDMETHOD(get_Total)(DOUBLE* value) override;
   STDMETHOD(get_Vat)(DOUBLE* value) override;
   STDMETHOD(get_Currency)(INT* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentNumber)(BSTR* value) override;
@@ -161,13 +161,13 @@ class CUcd : public ComBridgingClassBase<CUcd, IUcd, CDocumentBaseBridge, IDocum
   STDMETHOD(get_VatInc)(DOUBLE* value) override;
   STDMETHOD(get_VatDec)(DOUBLE* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
   STDMETHOD(get_OriginalInvoiceNumber)(BSTR* value) override;
   STDMETHOD(get_OriginalInvoiceDate)(DATE* value) override;
   STDMETHOD(get_OriginalInvoiceRevisionNumber)(BSTR* value) override;
   STDMETHOD(get_OriginalInvoiceRevisionDate)(DATE* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
 };
 
 class CUcdRevision : public ComBridgingClassBase<CUcdRevision, IUcdRevision, CDocumentBaseBridge, IDocumentBase> {
@@ -186,9 +186,9 @@ class CUcdRevision : public ComBridgingClassBase<CUcdRevision, IUcdRevision, CDo
   STDMETHOD(get_OriginalDocumentRevisionNumber)(BSTR* value) override;
   STDMETHOD(get_OriginalDocumentCorrectionDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentCorrectionNumber)(BSTR* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
 };
 
 class CUtd : public ComBridgingClassBase<CUtd, IUtd, CDocumentBaseBridge, IDocumentBase> {
@@ -199,9 +199,9 @@ class CUtd : public ComBridgingClassBase<CUtd, IUtd, CDocumentBaseBridge, IDocum
   STDMETHOD(get_Total)(DOUBLE* value) override;
   STDMETHOD(get_Vat)(DOUBLE* value) override;
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
 };
 
 class CUtdRevision : public ComBridgingClassBase<CUtdRevision, IUtdRevision, CDocumentBaseBridge, IDocumentBase> {
@@ -214,9 +214,9 @@ class CUtdRevision : public ComBridgingClassBase<CUtdRevision, IUtdRevision, CDo
   STDMETHOD(get_ConfirmationDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentDate)(DATE* value) override;
   STDMETHOD(get_OriginalDocumentNumber)(BSTR* value) override;
-  STDMETHOD(get_AmendmentRequested)(BOOL* value) override;
-  STDMETHOD(get_Revised)(BOOL* value) override;
-  STDMETHOD(get_Corrected)(BOOL* value) override;
+  STDMETHOD(get_AmendmentRequested)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Revised)(VARIANT_BOOL* value) override;
+  STDMETHOD(get_Corrected)(VARIANT_BOOL* value) override;
 };
 
 #undef ZENDRA_DOCUMENT_CLASS_HELPERS

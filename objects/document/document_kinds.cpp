@@ -45,7 +45,7 @@ T Read(const core::zendra::document::Document& document, const Source& source) {
     const std::string text = Metadata(document, source);
     return text.empty() ? -693593.0 : DateStringToVariantTime(text);
   } else if constexpr (R == Rule::Flag) {
-    static_assert(std::is_same_v<T, BOOL>);
+    static_assert(std::is_same_v<T, VARIANT_BOOL>);
     return ToVariantBool(((document.GetAmendmentRequestMetadata().AmendmentFlags >> source.bit) & 1) != 0);
   } else if constexpr (R == Rule::ConfirmationTime) {
     static_assert(std::is_same_v<T, DATE>);
@@ -90,9 +90,9 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
   X(CInvoice, Total, DOUBLE, Number, Key("TotalSum"), u"Invoice.Total")                                              \
   X(CInvoice, Vat, DOUBLE, Number, Key("TotalVat"), u"Invoice.Vat")                                                  \
   X(CInvoice, Currency, INT, Integer, Key("CurrencyCode"), u"Invoice.Currency")                                      \
-  X(CInvoice, AmendmentRequested, BOOL, Flag, Bit(0), u"Invoice.AmendmentRequested")                                 \
-  X(CInvoice, Revised, BOOL, Flag, Bit(1), u"Invoice.Revised")                                                       \
-  X(CInvoice, Corrected, BOOL, Flag, Bit(2), u"Invoice.Corrected")                                                   \
+  X(CInvoice, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), u"Invoice.AmendmentRequested")                                 \
+  X(CInvoice, Revised, VARIANT_BOOL, Flag, Bit(1), u"Invoice.Revised")                                                       \
+  X(CInvoice, Corrected, VARIANT_BOOL, Flag, Bit(2), u"Invoice.Corrected")                                                   \
   X(CInvoice, ConfirmationDate, DATE, ConfirmationTime, kRecord, u"Invoice.ConfirmationDate")                        \
   ZENDRA_CORRECTION_MEMBERS(X, CInvoiceCorrection, u"InvoiceCorrection.")                                            \
   ZENDRA_CORRECTION_MEMBERS(X, CInvoiceCorrectionRevision, u"InvoiceCorrectionRevision.")                            \
@@ -103,9 +103,9 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
   X(CInvoiceRevision, Total, DOUBLE, Number, Key("TotalSum"), u"InvoiceRevision.Total")                              \
   X(CInvoiceRevision, Vat, DOUBLE, Number, Key("TotalVat"), u"InvoiceRevision.Vat")                                  \
   X(CInvoiceRevision, Currency, INT, Integer, Key("CurrencyCode"), u"InvoiceRevision.Currency")                      \
-  X(CInvoiceRevision, AmendmentRequested, BOOL, Flag, Bit(0), u"InvoiceRevision.AmendmentRequested")                 \
-  X(CInvoiceRevision, Revised, BOOL, Flag, Bit(1), u"InvoiceRevision.Revised")                                       \
-  X(CInvoiceRevision, Corrected, BOOL, Flag, Bit(2), u"InvoiceRevision.Corrected")                                   \
+  X(CInvoiceRevision, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), u"InvoiceRevision.AmendmentRequested")                 \
+  X(CInvoiceRevision, Revised, VARIANT_BOOL, Flag, Bit(1), u"InvoiceRevision.Revised")                                       \
+  X(CInvoiceRevision, Corrected, VARIANT_BOOL, Flag, Bit(2), u"InvoiceRevision.Corrected")                                   \
   X(CInvoiceRevision, ConfirmationDate, DATE, ConfirmationTime, kRecord, u"InvoiceRevision.ConfirmationDate")        \
   X(CInvoiceRevision, OriginalDocumentDate, DATE, DateText, Key("OriginalDocumentDate"),                             \
     u"InvoiceRevision.OriginalDocumentDate")                                                                         \
@@ -128,15 +128,15 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
   X(CUcd, VatInc, DOUBLE, Number, Key("CorrectionVatInc"), u"Ucd.VatInc")                                            \
   X(CUcd, VatDec, DOUBLE, Number, Key("CorrectionVatDec"), u"Ucd.VatDec")                                            \
   X(CUcd, ConfirmationDate, DATE, ConfirmationTime, kRecord, u"Ucd.ConfirmationDate")                                \
-  X(CUcd, AmendmentRequested, BOOL, Flag, Bit(0), u"Ucd.AmendmentRequested")                                         \
+  X(CUcd, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), u"Ucd.AmendmentRequested")                                         \
   X(CUcd, OriginalInvoiceNumber, BSTR, Text, Key("OriginalDocumentNumber"), u"Ucd.OriginalInvoiceNumber")            \
   X(CUcd, OriginalInvoiceDate, DATE, DateText, Key("OriginalDocumentDate"), u"Ucd.OriginalInvoiceDate")              \
   X(CUcd, OriginalInvoiceRevisionNumber, BSTR, Text, Key("OriginalDocumentRevisionNumber"),                          \
     u"Ucd.OriginalInvoiceRevisionNumber")                                                                            \
   X(CUcd, OriginalInvoiceRevisionDate, DATE, DateText, Key("OriginalDocumentRevisionDate"),                          \
     u"Ucd.OriginalInvoiceRevisionDate")                                                                              \
-  X(CUcd, Revised, BOOL, Flag, Bit(1), u"Ucd.Revised")                                                               \
-  X(CUcd, Corrected, BOOL, Flag, Bit(2), u"Ucd.Corrected")                                                           \
+  X(CUcd, Revised, VARIANT_BOOL, Flag, Bit(1), u"Ucd.Revised")                                                               \
+  X(CUcd, Corrected, VARIANT_BOOL, Flag, Bit(2), u"Ucd.Corrected")                                                           \
   X(CUcdRevision, Function, BSTR, Function, kRecord, u"UcdRevision.Function")                                        \
   X(CUcdRevision, Grounds, BSTR, Text, Key("Grounds"), u"UcdRevision.Grounds")                                       \
   X(CUcdRevision, Currency, INT, Integer, Key("CurrencyCode"), u"UcdRevision.Currency")                              \
@@ -157,9 +157,9 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
     u"UcdRevision.OriginalDocumentCorrectionDate")                                                                   \
   X(CUcdRevision, OriginalDocumentCorrectionNumber, BSTR, Text, Key("OriginalDocumentCorrectionNumber"),             \
     u"UcdRevision.OriginalDocumentCorrectionNumber")                                                                 \
-  X(CUcdRevision, AmendmentRequested, BOOL, Flag, Bit(0), u"UcdRevision.AmendmentRequested")                         \
-  X(CUcdRevision, Revised, BOOL, Flag, Bit(1), u"UcdRevision.Revised")                                               \
-  X(CUcdRevision, Corrected, BOOL, Flag, Bit(2), u"UcdRevision.Corrected")                                           \
+  X(CUcdRevision, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), u"UcdRevision.AmendmentRequested")                         \
+  X(CUcdRevision, Revised, VARIANT_BOOL, Flag, Bit(1), u"UcdRevision.Revised")                                               \
+  X(CUcdRevision, Corrected, VARIANT_BOOL, Flag, Bit(2), u"UcdRevision.Corrected")                                           \
   ZENDRA_TRANSFER_MEMBERS(X, CUtd, u"Utd.")                                                                          \
   ZENDRA_TRANSFER_MEMBERS(X, CUtdRevision, u"UtdRevision.")                                                          \
   X(CUtdRevision, OriginalDocumentDate, DATE, DateText, Key("OriginalDocumentDate"),                                 \
@@ -174,9 +174,9 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
   X(CX, VatInc, DOUBLE, Number, Key("CorrectionVatInc"), P "VatInc")                                      \
   X(CX, VatDec, DOUBLE, Number, Key("CorrectionVatDec"), P "VatDec")                                      \
   X(CX, Currency, INT, Integer, Key("CurrencyCode"), P "Currency")                                        \
-  X(CX, AmendmentRequested, BOOL, Flag, Bit(0), P "AmendmentRequested")                                   \
-  X(CX, Revised, BOOL, Flag, Bit(1), P "Revised")                                                         \
-  X(CX, Corrected, BOOL, Flag, Bit(2), P "Corrected")                                                     \
+  X(CX, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), P "AmendmentRequested")                                   \
+  X(CX, Revised, VARIANT_BOOL, Flag, Bit(1), P "Revised")                                                         \
+  X(CX, Corrected, VARIANT_BOOL, Flag, Bit(2), P "Corrected")                                                     \
   X(CX, ConfirmationDate, DATE, ConfirmationTime, kRecord, P "ConfirmationDate")                          \
   X(CX, OriginalDocumentDate, DATE, DateText, Key("OriginalDocumentDate"), P "OriginalDocumentDate")      \
   X(CX, OriginalDocumentNumber, BSTR, Text, Key("OriginalDocumentNumber"), P "OriginalDocumentNumber")    \
@@ -193,9 +193,9 @@ HRESULT ReadOwn(CX* object, const Source& source, const char16_t* context, T* va
   X(CX, Total, DOUBLE, Number, Key("TotalSum"), P "Total")                       \
   X(CX, Vat, DOUBLE, Number, Key("TotalVat"), P "Vat")                           \
   X(CX, ConfirmationDate, DATE, ConfirmationTime, kRecord, P "ConfirmationDate") \
-  X(CX, AmendmentRequested, BOOL, Flag, Bit(0), P "AmendmentRequested")          \
-  X(CX, Revised, BOOL, Flag, Bit(1), P "Revised")                                \
-  X(CX, Corrected, BOOL, Flag, Bit(2), P "Corrected")
+  X(CX, AmendmentRequested, VARIANT_BOOL, Flag, Bit(0), P "AmendmentRequested")          \
+  X(CX, Revised, VARIANT_BOOL, Flag, Bit(1), P "Revised")                                \
+  X(CX, Corrected, VARIANT_BOOL, Flag, Bit(2), P "Corrected")
 
 #define ZENDRA_KIND_GETTER(CX, Member, T, R, Source, Context) \
   STDMETHODIMP CX::get_##Member(T* value) { return ReadOwn<Rule::R>(this, Source, Context, value); }

@@ -216,9 +216,12 @@ TEST_F(KindMembers, FlagsAndConfirmationComeFromTheReceiptRecords) {
     for (const auto& [word, expected] : flags) {
       SCOPED_TRACE(std::string(type) + " " + std::to_string(word));
       const LateBoundObject object = Object(type, {{}, word, kTicks2024});
-      EXPECT_EQ(object.Get(u"AmendmentRequested").Long(), expected[0]);
-      EXPECT_EQ(object.Get(u"Revised").Long(), expected[1]);
-      EXPECT_EQ(object.Get(u"Corrected").Long(), expected[2]);
+      const char16_t* names[] = {u"AmendmentRequested", u"Revised", u"Corrected"};
+      for (int at = 0; at < 3; ++at) {
+        const CallResult flag = object.Get(names[at]);
+        EXPECT_EQ(flag.vt(), VT_BOOL) << at;  // a VARIANT_BOOL, not an integer
+        EXPECT_EQ(flag.value.boolVal, expected[at]) << at;
+      }
       EXPECT_EQ(object.Get(u"ConfirmationDate").Double(), kTokyoNine);
     }
   }
