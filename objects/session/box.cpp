@@ -561,7 +561,6 @@ STDMETHODIMP CBox::CreateAdminTools(IAdminTools**) { return Later(u"Box.CreateAd
 STDMETHODIMP CBox::GetDocumentTypes(IValueCollection**) { return Later(u"Box.GetDocumentTypes"); }
 STDMETHODIMP CBox::GetFlatDocumentTypes(IValueCollection**) { return Later(u"Box.GetFlatDocumentTypes"); }
 STDMETHODIMP CBox::GetDocumentType(BSTR, BSTR, BSTR, IFlatDocumentTypeInfo**) { return Later(u"Box.GetDocumentType"); }
-STDMETHODIMP CBox::CreateDataTask(IDataTask**) { return Later(u"Box.CreateDataTask"); }
 STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyById");
 }

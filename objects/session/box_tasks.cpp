@@ -1,0 +1,15 @@
+// The box's task factories.
+
+#include "addin/details/member_result.h"
+#include "objects/session/box.h"
+#include "objects/tasks/data_task.h"
+
+using addin::details::ReturnObject;
+using addin::details::RunMember;
+
+STDMETHODIMP CBox::CreateDataTask(IDataTask** result) {
+  return RunMember<CBox>(u"Box.CreateDataTask", [&] {
+    ATL::CComPtr<IDataTask> task = CDataTask::Create(context);
+    return ReturnObject(task.p, result);
+  });
+}
