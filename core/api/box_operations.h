@@ -147,6 +147,12 @@ class BoxOperations {
   std::future<std::shared_ptr<power_of_attorney::Prevalidation>> PrevalidatePowerOfAttorneyAsync(
       std::shared_ptr<user::User> user, power_of_attorney::POAId id) const;
 
+  // The id after which the event feed, read page by page from `startId`,
+  // first reaches an event at least as recent as the event `eventId`: the
+  // id the page holding it was read after, or "Not found" when the feed ends
+  // first. A feed that hands back an id already read after is an error.
+  std::string GetPreviousEventId(const std::string& eventId, const std::string& startId) const;
+
   // The host application's ids of documents (see host_document_ids.h).
   void SetOneSDocumentIds(const std::map<DocumentPtr, std::string>& ids) const;
   void GetOneSDocumentIds(const std::list<DocumentPtr>& documents) const;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The debug-tool creator (ProgID "AddIn.Zendra.DebugToolCreator"). Its one
-// method makes a debugging object over a connection's box; until that work
-// comes, it fails with E_NOTIMPL naming it.
+// method makes a debugging object over a box of one of this component's
+// connections.
 
 #include "addin/details/com_class_base.h"
 #include "addin/typelib/addin_zendra_api.h"
