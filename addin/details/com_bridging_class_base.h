@@ -44,16 +44,7 @@ class ComBridgingClassBase : public ATL::CComObjectRootEx<ATL::CComMultiThreadMo
   // A new object and its interface (one reference, held by the first). A
   // failure raises ComException with E_COM_CREATE_INSTANCE.
   static std::pair<ATL::CComPtr<IX>, ATL::CComObject<CX>*> CreateInstance() {
-    ATL::CComObject<CX>* object = nullptr;
-    HRESULT hr = ATL::CComObject<CX>::CreateInstance(&object);
-    if (FAILED(hr)) addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
-    ATL::CComPtr<IX> itf;
-    hr = object->QueryInterface(*kIidOf<IX>, reinterpret_cast<void**>(&itf));
-    if (FAILED(hr)) {
-      delete object;  // it has no reference yet
-      addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
-    }
-    return {std::move(itf), object};
+    return CreateComObject<CX, IX>();
   }
 
   // What one of IX's own members returns for the exception that ended it.

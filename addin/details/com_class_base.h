@@ -34,6 +34,22 @@
 template <class IX>
 inline constexpr const IID* kIidOf = &platform::interface_id<IX>::get();
 
+// A new object of class CX and its interface IX (one reference, held by the
+// first). A failure raises ComException with E_COM_CREATE_INSTANCE.
+template <class CX, class IX>
+std::pair<ATL::CComPtr<IX>, ATL::CComObject<CX>*> CreateComObject() {
+  ATL::CComObject<CX>* object = nullptr;
+  HRESULT hr = ATL::CComObject<CX>::CreateInstance(&object);
+  if (FAILED(hr)) addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
+  ATL::CComPtr<IX> itf;
+  hr = object->QueryInterface(*kIidOf<IX>, reinterpret_cast<void**>(&itf));
+  if (FAILED(hr)) {
+    delete object;  // it has no reference yet
+    addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
+  }
+  return {std::move(itf), object};
+}
+
 template <class CX, class IX>
 class ComClassBase
     : public ATL::ISupportErrorInfoImpl<kIidOf<IX>>,
@@ -56,16 +72,7 @@ class ComClassBase
   // raw pointer lets the creator fill the object while the interface lives.
   // A failure raises ComException with E_COM_CREATE_INSTANCE.
   static std::pair<ATL::CComPtr<IX>, ATL::CComObject<CX>*> CreateInstance() {
-    ATL::CComObject<CX>* object = nullptr;
-    HRESULT hr = ATL::CComObject<CX>::CreateInstance(&object);
-    if (FAILED(hr)) addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
-    ATL::CComPtr<IX> itf;
-    hr = object->QueryInterface(*kIidOf<IX>, reinterpret_cast<void**>(&itf));
-    if (FAILED(hr)) {
-      delete object;  // it has no reference yet
-      addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
-    }
-    return {std::move(itf), object};
+    return CreateComObject<CX, IX>();
   }
 
   // What a member returns for the exception that ended it.
