@@ -47,3 +47,30 @@ STDMETHODIMP CAsyncResult::get_Result(VARIANT* value) {
     return ReportError(std::current_exception(), u"AsyncResult.Result");
   }
 }
+
+AsyncResultPair MakeAsyncResult() {
+  ATL::CComPtr<IAsyncResult> result = CAsyncResult::Create();
+  AsyncResultCompletion completer(result);
+  return {std::move(completer), std::move(result)};
+}
+
+DispatchCompletion CompleteWithObject(AsyncResultCompletion completer) {
+  return [completer = std::move(completer)](ATL::CComPtr<IDispatch>&& object, std::exception_ptr error) {
+    if (error) return completer.SetException(error);
+    completer.SetResult(ToVariant(object));
+  };
+}
+
+TextCompletion CompleteWithText(AsyncResultCompletion completer) {
+  return [completer = std::move(completer)](const std::string& text, std::exception_ptr error) {
+    if (error) return completer.SetException(error);
+    completer.SetResult(ToVariant(text));
+  };
+}
+
+BoolCompletion CompleteWithBool(AsyncResultCompletion completer) {
+  return [completer = std::move(completer)](bool value, std::exception_ptr error) {
+    if (error) return completer.SetException(error);
+    completer.SetResult(ATL::CComVariant(value));
+  };
+}

@@ -15,22 +15,7 @@
 #include <memory>
 #include <utility>
 
-#include "addin/details/own_object.h"
 #include "addin/support/async_result.h"
-
-// The completion's reference on a pending result.
-class AsyncResultCompletion {
- public:
-  explicit AsyncResultCompletion(ATL::CComPtr<IAsyncResult> result)
-      : reference(std::move(result)), object(OwnObject<CAsyncResult>(reference.p)) {}
-
-  void SetResult(ATL::CComVariant value) const { object->SetResult(std::move(value)); }
-  void SetException(std::exception_ptr error) const { object->SetException(std::move(error)); }
-
- private:
-  ATL::CComPtr<IAsyncResult> reference;
-  CAsyncResult* object;
-};
 
 template <class T>
 struct AsyncResultWithContext {
@@ -41,7 +26,6 @@ struct AsyncResultWithContext {
 
 template <class T>
 AsyncResultWithContext<T> MakeAsyncResultWithContext(std::shared_ptr<T> context) {
-  ATL::CComPtr<IAsyncResult> result = CAsyncResult::Create();
-  AsyncResultCompletion completion(result);
-  return {std::move(result), std::move(context), std::move(completion)};
+  auto [completer, result] = MakeAsyncResult();
+  return {std::move(result), std::move(context), std::move(completer)};
 }

@@ -117,4 +117,38 @@ TEST(AsyncResult, CompletedFlagFollowsTheHostLevel) {
   EXPECT_EQ(started.host.Get(u"Result").value.boolVal, -1);  // a boolean inside a VARIANT stays -1
 }
 
+// The three completions shared by the background members: each stores its
+// kind of value, or the error when one is given, and the host's result lives
+// on after the host dropped it until the completion has run.
+TEST(AsyncResult, CompletionsByKindOfValue) {
+  SetHostLevel(1);
+  auto [objectCompleter, objectResult] = MakeAsyncResult();
+  auto [textCompleter, textResult] = MakeAsyncResult();
+  auto [boolCompleter, boolResult] = MakeAsyncResult();
+  auto [failCompleter, failResult] = MakeAsyncResult();
+  DispatchCompletion object = CompleteWithObject(std::move(objectCompleter));
+  TextCompletion text = CompleteWithText(std::move(textCompleter));
+  BoolCompletion flag = CompleteWithBool(std::move(boolCompleter));
+  BoolCompletion failed = CompleteWithBool(std::move(failCompleter));
+  ztest::LateBoundObject objectHost{ATL::CComQIPtr<IDispatch>(objectResult)};
+  ztest::LateBoundObject textHost{ATL::CComQIPtr<IDispatch>(textResult)};
+  ztest::LateBoundObject boolHost{ATL::CComQIPtr<IDispatch>(boolResult)};
+  ztest::LateBoundObject failHost{ATL::CComQIPtr<IDispatch>(failResult)};
+  objectResult.Release();
+  std::thread([object, text, flag, failed] {
+    object(ATL::CComPtr<IDispatch>(), nullptr);
+    text("текст", nullptr);
+    flag(true, nullptr);
+    failed(true, std::make_exception_ptr(
+                     core::utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_READ_ONLY)));
+  }).join();
+  EXPECT_EQ(objectHost.Get(u"Result").vt(), VT_EMPTY);
+  EXPECT_EQ(objectHost.Get(u"IsCompleted").Long(), 1);
+  EXPECT_EQ(textHost.Get(u"Result").Text(), u"текст");
+  ztest::CallResult value = boolHost.Get(u"Result");
+  ASSERT_EQ(value.vt(), VT_BOOL);
+  EXPECT_EQ(value.value.boolVal, -1);
+  EXPECT_EQ(failHost.Get(u"Result").error(), static_cast<HRESULT>(0x800406B2));
+}
+
 }  // namespace
