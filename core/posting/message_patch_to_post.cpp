@@ -28,6 +28,13 @@ Zendra::Api::Proto::Events::MessagePatchToPost MessagePatchToPost::ToProto() con
   return message;
 }
 
+std::shared_ptr<attachment::ResolutionAttachment> MessagePatchToPost::AddAttachment(
+    const document::DocumentId& documentId, int resolutionType, const std::string& comment) {
+  auto resolution = std::make_shared<attachment::ResolutionAttachment>(documentId, resolutionType, comment);
+  Attachments.push_back(resolution);
+  return resolution;
+}
+
 std::shared_ptr<attachment::SignatureVerificationAttachment> MessagePatchToPost::AddSignatureVerification(
     const document::DocumentId& documentId, bool isValid) {
   auto verification = std::make_shared<attachment::SignatureVerificationAttachment>(documentId, isValid, "");

@@ -20,6 +20,7 @@ class PowerOfAttorneyToAttach;
 }
 namespace core::zendra::posting::attachment {
 class PatchAttachment;
+class ResolutionAttachment;
 class SignatureVerificationAttachment;
 }  // namespace core::zendra::posting::attachment
 namespace core::zendra::document {
@@ -42,6 +43,11 @@ class MessagePatchToPost {
   // of attorney is first given to every signable attachment whose own is
   // empty; the attachments then append their parts in list order.
   Zendra::Api::Proto::Events::MessagePatchToPost ToProto() const;
+
+  // Appends a resolution of the document (type 1 approve, 2 disapprove; an
+  // empty comment is left off the wire) and returns it.
+  std::shared_ptr<attachment::ResolutionAttachment> AddAttachment(const document::DocumentId& documentId,
+                                                                  int resolutionType, const std::string& comment);
 
   // Appends the outcome of a local check of the signature over the entity
   // `documentId` names, with an empty text, and returns it.

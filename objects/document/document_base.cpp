@@ -487,7 +487,6 @@ STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
 // Members whose work comes with later parts of the system.
 
 STDMETHODIMP CDocumentBase::get_TypeInfo(IFlatDocumentTypeInfo**) { return Later(u"DocumentBase.TypeInfo"); }
-STDMETHODIMP CDocumentBase::get_DraftInfo(VARIANT*) { return Later(u"DocumentBase.DraftInfo"); }
 STDMETHODIMP CDocumentBase::get_ResolutionStatus(VARIANT*) { return Later(u"DocumentBase.ResolutionStatus"); }
 STDMETHODIMP CDocumentBase::get_CustomData(IValueCollection**) { return Later(u"DocumentBase.CustomData"); }
 STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.GetContent"); }
@@ -519,25 +518,6 @@ STDMETHODIMP CDocumentBase::SendReceiptsAsync(IAsyncResult**) { return Later(u"D
 STDMETHODIMP CDocumentBase::SendReceiptsWithPowerOfAttorney(VARIANT, IAsyncResult**) {
   return Later(u"DocumentBase.SendReceiptsWithPowerOfAttorney");
 }
-STDMETHODIMP CDocumentBase::Approve(BSTR) { return Later(u"DocumentBase.Approve"); }
-STDMETHODIMP CDocumentBase::Disapprove(BSTR) { return Later(u"DocumentBase.Disapprove"); }
-STDMETHODIMP CDocumentBase::Move(BSTR) { return Later(u"DocumentBase.Move"); }
-STDMETHODIMP CDocumentBase::AssignToResolutionRoute(BSTR, BSTR) {
-  return Later(u"DocumentBase.AssignToResolutionRoute");
-}
-STDMETHODIMP CDocumentBase::RemoveFromResolutionRoute(BSTR, BSTR) {
-  return Later(u"DocumentBase.RemoveFromResolutionRoute");
-}
-STDMETHODIMP CDocumentBase::Delete() { return Later(u"DocumentBase.Delete"); }
-STDMETHODIMP CDocumentBase::MarkAsRead() { return Later(u"DocumentBase.MarkAsRead"); }
-STDMETHODIMP CDocumentBase::SetOneSDocumentId(BSTR) { return Later(u"DocumentBase.SetOneSDocumentId"); }
-STDMETHODIMP CDocumentBase::ReSetOneSDocumentId() { return Later(u"DocumentBase.ReSetOneSDocumentId"); }
-STDMETHODIMP CDocumentBase::AddSubordinateOneSDocumentId(BSTR) {
-  return Later(u"DocumentBase.AddSubordinateOneSDocumentId");
-}
-STDMETHODIMP CDocumentBase::RemoveSubordinateOneSDocumentId(BSTR) {
-  return Later(u"DocumentBase.RemoveSubordinateOneSDocumentId");
-}
 STDMETHODIMP CDocumentBase::DetectCustomPrintForm(BOOL*) { return Later(u"DocumentBase.DetectCustomPrintForm"); }
 STDMETHODIMP CDocumentBase::GetResolutions(IValueCollection**) { return Later(u"DocumentBase.GetResolutions"); }
 STDMETHODIMP CDocumentBase::GetResolutionRequests(IValueCollection**) {
@@ -550,10 +530,6 @@ STDMETHODIMP CDocumentBase::GetPrintForm(BSTR, INT) { return Later(u"DocumentBas
 STDMETHODIMP CDocumentBase::GetBase64Signature(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Signature"); }
 STDMETHODIMP CDocumentBase::GetBase64OriginalSignature(BSTR, BSTR*) {
   return Later(u"DocumentBase.GetBase64OriginalSignature");
-}
-STDMETHODIMP CDocumentBase::GetDocumentPackage(IDocumentPackage**) { return Later(u"DocumentBase.GetDocumentPackage"); }
-STDMETHODIMP CDocumentBase::GetPackageDocuments(BOOL, IValueCollection**) {
-  return Later(u"DocumentBase.GetPackageDocuments");
 }
 STDMETHODIMP CDocumentBase::GetExternalStatuses(IValueCollection**) {
   return Later(u"DocumentBase.GetExternalStatuses");
