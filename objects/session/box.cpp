@@ -549,7 +549,6 @@ STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
 STDMETHODIMP CBox::GetDocumentEventList(BSTR, IValueCollection**) { return Later(u"Box.GetDocumentEventList"); }
-STDMETHODIMP CBox::GetTemplate(BSTR, ITemplate**) { return Later(u"Box.GetTemplate"); }
 STDMETHODIMP CBox::CreateTemplateSendTask(ITemplateSendTask**) { return Later(u"Box.CreateTemplateSendTask"); }
 STDMETHODIMP CBox::CreateTransformTemplateTask(BSTR, ITransformTemplateTask**) {
   return Later(u"Box.CreateTransformTemplateTask");
