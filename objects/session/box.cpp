@@ -545,7 +545,6 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
     return ReturnObject(object.p, result);
   });
 }
-STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask**) { return Later(u"Box.GetDocumentsTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
 STDMETHODIMP CBox::GetDocumentEventList(BSTR, IValueCollection**) { return Later(u"Box.GetDocumentEventList"); }

@@ -3,6 +3,7 @@
 #include "addin/details/member_result.h"
 #include "objects/session/box.h"
 #include "objects/tasks/data_task.h"
+#include "objects/tasks/search_document_task.h"
 
 using addin::details::ReturnObject;
 using addin::details::RunMember;
@@ -10,6 +11,14 @@ using addin::details::RunMember;
 STDMETHODIMP CBox::CreateDataTask(IDataTask** result) {
   return RunMember<CBox>(u"Box.CreateDataTask", [&] {
     ATL::CComPtr<IDataTask> task = CDataTask::Create(context);
+    return ReturnObject(task.p, result);
+  });
+}
+
+STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask** result) {
+  return RunMember<CBox>(u"Box.GetDocumentsTask", [&] {
+    SendUsageEvent("GetDocumentsTask");
+    ATL::CComPtr<ISearchDocumentTask> task = CSearchDocumentTask::Create(context);
     return ReturnObject(task.p, result);
   });
 }

@@ -560,7 +560,7 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
     const char16_t* context;
   };
   const Case cases[] = {
-      {box, u"GetDocumentsTask", {}, u"Box.GetDocumentsTask"},
+      {box, u"GetReceiptGenerationProcess", {}, u"Box.GetReceiptGenerationProcess"},
       {box, u"GetDocumentTypes", {}, u"Box.GetDocumentTypes"},
       {box, u"CreateCertificateVerificationTask", {}, u"Box.CreateCertificateVerificationTask"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
