@@ -531,9 +531,6 @@ STDMETHODIMP CDocumentBase::GetBase64Signature(BSTR, BSTR*) { return Later(u"Doc
 STDMETHODIMP CDocumentBase::GetBase64OriginalSignature(BSTR, BSTR*) {
   return Later(u"DocumentBase.GetBase64OriginalSignature");
 }
-STDMETHODIMP CDocumentBase::GetExternalStatuses(IValueCollection**) {
-  return Later(u"DocumentBase.GetExternalStatuses");
-}
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");
 }
