@@ -157,6 +157,8 @@ ATL::CComPtr<IBox> CBox::Wrap(std::shared_ptr<core::zendra::api::BoxContext> con
 
 CBox::~CBox() {
   headDepartment.Release();
+  documentTypes.Release();
+  flatDocumentTypes.Release();
   resolutionRoutes.Release();
   certificate.Release();
   eventOperations.reset();
@@ -555,9 +557,6 @@ STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask*
   return Later(u"Box.CreateAcquireCounteragentTask");
 }
 STDMETHODIMP CBox::CreateAdminTools(IAdminTools**) { return Later(u"Box.CreateAdminTools"); }
-STDMETHODIMP CBox::GetDocumentTypes(IValueCollection**) { return Later(u"Box.GetDocumentTypes"); }
-STDMETHODIMP CBox::GetFlatDocumentTypes(IValueCollection**) { return Later(u"Box.GetFlatDocumentTypes"); }
-STDMETHODIMP CBox::GetDocumentType(BSTR, BSTR, BSTR, IFlatDocumentTypeInfo**) { return Later(u"Box.GetDocumentType"); }
 STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyById");
 }

@@ -108,6 +108,9 @@ class CBox : public ComClassBase<CBox, IBox> {
   std::unique_ptr<core::zendra::api::EventOperations> eventOperations;
   std::unique_ptr<core::zendra::api::BoxOperations> boxOperations;
   ATL::CComPtr<ICertificateInfo> certificate;
+  // The document type catalogue, built by the first call that succeeds.
+  ATL::CComPtr<IValueCollection> documentTypes;
+  ATL::CComPtr<IValueCollection> flatDocumentTypes;
   ATL::CComPtr<IValueCollection> resolutionRoutes;
   ATL::CComPtr<IDepartment> headDepartment;
 };

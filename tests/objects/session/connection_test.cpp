@@ -561,7 +561,7 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
   };
   const Case cases[] = {
       {box, u"GetReceiptGenerationProcess", {}, u"Box.GetReceiptGenerationProcess"},
-      {box, u"GetDocumentTypes", {}, u"Box.GetDocumentTypes"},
+      {box, u"CreateAdminTools", {}, u"Box.CreateAdminTools"},
       {box, u"CreateCertificateVerificationTask", {}, u"Box.CreateCertificateVerificationTask"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
       {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},
