@@ -486,9 +486,7 @@ STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
 
 // Members whose work comes with later parts of the system.
 
-STDMETHODIMP CDocumentBase::get_TypeInfo(IFlatDocumentTypeInfo**) { return Later(u"DocumentBase.TypeInfo"); }
 STDMETHODIMP CDocumentBase::get_ResolutionStatus(VARIANT*) { return Later(u"DocumentBase.ResolutionStatus"); }
-STDMETHODIMP CDocumentBase::get_CustomData(IValueCollection**) { return Later(u"DocumentBase.CustomData"); }
 STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.GetContent"); }
 STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
 STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }

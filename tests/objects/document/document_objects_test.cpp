@@ -255,7 +255,7 @@ TEST_F(DocumentObjects, CommonMembersReportAsTheDocumentBaseWhateverTheClass) {
   // Members that come later say so, under their own names.
   const std::pair<const char16_t*, const char16_t*> later[] = {
       {u"GetContent", u"DocumentBase.GetContent"},
-      {u"TypeInfo", u"DocumentBase.TypeInfo"},
+      {u"DraftInfo", u"DocumentBase.DraftInfo"},
       {u"Resolutions", u"DocumentBase.Resolutions"},
   };
   for (const auto& [member, source] : later) {
