@@ -51,6 +51,32 @@ void ResolutionRequestAttachment::ToProto(events::MessagePatchToPost* patch) {
   if (!comment.empty()) element->set_comment(comment);
 }
 
+ResolutionRequestCancellationAttachment::ResolutionRequestCancellationAttachment(document::DocumentId documentId)
+    : PatchAttachment(std::move(documentId)) {}
+
+void ResolutionRequestCancellationAttachment::ToProto(events::MessagePatchToPost* patch) {
+  auto* element = patch->add_resolutionrequestcancellations();
+  element->set_parententityid(GetDocumentId().entityId);
+  if (!comment.empty()) element->set_comment(comment);
+}
+
+ResolutionRequestRejectionAttachment::ResolutionRequestRejectionAttachment(const document::DocumentId& documentId)
+    : PatchAttachment(documentId) {}
+
+void ResolutionRequestRejectionAttachment::ToProto(events::MessagePatchToPost* patch) {
+  auto* element = patch->add_resolutionrequestdenials();
+  element->set_parententityid(GetDocumentId().entityId);
+  if (!comment.empty()) element->set_comment(comment);
+}
+
+ResolutionRequestDenialCancellationAttachment::ResolutionRequestDenialCancellationAttachment(
+    document::DocumentId documentId)
+    : PatchAttachment(std::move(documentId)) {}
+
+void ResolutionRequestDenialCancellationAttachment::ToProto(events::MessagePatchToPost* patch) {
+  patch->add_resolutionrequestdenialcancellations()->set_parententityid(GetDocumentId().entityId);
+}
+
 namespace {
 
 template <typename Element>

@@ -1,12 +1,14 @@
 #pragma once
 
 // The unsigned approval entities a patch adds to a document: resolutions,
-// resolution requests, route assignments and removals, and the result of a
-// check of the sender's signature. Plain values; each ToProto appends one
+// resolution requests, their cancellations and denials, the cancellation of
+// a denial, route assignments and removals, and the result of a check of the
+// sender's signature. Plain values; each ToProto appends one
 // element to its list of the patch.
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/posting/attachment/patch_attachment.h"
 
@@ -54,6 +56,40 @@ class ResolutionRequestAttachment : public PatchAttachment {
   int targetType = kTargetDepartment;
   std::string targetId;
   std::string comment;
+};
+
+// Withdraws the request of the entity `documentId` names.
+class ResolutionRequestCancellationAttachment : public PatchAttachment {
+ public:
+  explicit ResolutionRequestCancellationAttachment(document::DocumentId documentId);
+
+  void ToProto(Zendra::Api::Proto::Events::MessagePatchToPost* patch) override;
+
+ private:
+  std::string comment;  // empty: no maker gives one yet, and empty is not written
+};
+
+// Refuses the request of the entity `documentId` names: the service's
+// resolution request denial.
+class ResolutionRequestRejectionAttachment : public PatchAttachment {
+ public:
+  explicit ResolutionRequestRejectionAttachment(const document::DocumentId& documentId);
+
+  const std::string& GetComment() const { return comment; }
+  void SetComment(std::string text) { comment = std::move(text); }
+
+  void ToProto(Zendra::Api::Proto::Events::MessagePatchToPost* patch) override;
+
+ private:
+  std::string comment;
+};
+
+// Withdraws the denial of the entity `documentId` names.
+class ResolutionRequestDenialCancellationAttachment : public PatchAttachment {
+ public:
+  explicit ResolutionRequestDenialCancellationAttachment(document::DocumentId documentId);
+
+  void ToProto(Zendra::Api::Proto::Events::MessagePatchToPost* patch) override;
 };
 
 class RouteAssignmentAttachment : public PatchAttachment {
