@@ -486,7 +486,6 @@ STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
 
 // Members whose work comes with later parts of the system.
 
-STDMETHODIMP CDocumentBase::get_ResolutionStatus(VARIANT*) { return Later(u"DocumentBase.ResolutionStatus"); }
 STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.GetContent"); }
 STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
 STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }
@@ -517,13 +516,6 @@ STDMETHODIMP CDocumentBase::SendReceiptsWithPowerOfAttorney(VARIANT, IAsyncResul
   return Later(u"DocumentBase.SendReceiptsWithPowerOfAttorney");
 }
 STDMETHODIMP CDocumentBase::DetectCustomPrintForm(BOOL*) { return Later(u"DocumentBase.DetectCustomPrintForm"); }
-STDMETHODIMP CDocumentBase::GetResolutions(IValueCollection**) { return Later(u"DocumentBase.GetResolutions"); }
-STDMETHODIMP CDocumentBase::GetResolutionRequests(IValueCollection**) {
-  return Later(u"DocumentBase.GetResolutionRequests");
-}
-STDMETHODIMP CDocumentBase::GetResolutionRequestDenials(IValueCollection**) {
-  return Later(u"DocumentBase.GetResolutionRequestDenials");
-}
 STDMETHODIMP CDocumentBase::GetPrintForm(BSTR, INT) { return Later(u"DocumentBase.GetPrintForm"); }
 STDMETHODIMP CDocumentBase::GetBase64Signature(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Signature"); }
 STDMETHODIMP CDocumentBase::GetBase64OriginalSignature(BSTR, BSTR*) {
@@ -548,11 +540,4 @@ STDMETHODIMP CDocumentBase::CreateCustomDataPatchTask(ICustomDataPatchTask**) {
   return Later(u"DocumentBase.CreateCustomDataPatchTask");
 }
 STDMETHODIMP CDocumentBase::get_HasCustomPrintForm(BOOL*) { return Later(u"DocumentBase.HasCustomPrintForm"); }
-STDMETHODIMP CDocumentBase::get_Resolutions(IValueCollection**) { return Later(u"DocumentBase.Resolutions"); }
-STDMETHODIMP CDocumentBase::get_ResolutionRequests(IValueCollection**) {
-  return Later(u"DocumentBase.ResolutionRequests");
-}
-STDMETHODIMP CDocumentBase::get_ResolutionRequestDenials(IValueCollection**) {
-  return Later(u"DocumentBase.ResolutionRequestDenials");
-}
 STDMETHODIMP CDocumentBase::SendRevocationRequest(BSTR) { return Later(u"DocumentBase.SendRevocationRequest"); }

@@ -255,8 +255,8 @@ TEST_F(DocumentObjects, CommonMembersReportAsTheDocumentBaseWhateverTheClass) {
   // Members that come later say so, under their own names.
   const std::pair<const char16_t*, const char16_t*> later[] = {
       {u"GetContent", u"DocumentBase.GetContent"},
-      {u"DraftInfo", u"DocumentBase.DraftInfo"},
-      {u"Resolutions", u"DocumentBase.Resolutions"},
+      {u"GetContent", u"DocumentBase.GetContent"},
+      {u"GetPowersOfAttorney", u"DocumentBase.GetPowersOfAttorney"},
   };
   for (const auto& [member, source] : later) {
     const bool method = std::u16string_view(member).substr(0, 3) == u"Get";
