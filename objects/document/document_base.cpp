@@ -490,36 +490,9 @@ STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.G
 STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
 STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }
 STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"DocumentBase.GetDynamicContent"); }
-STDMETHODIMP CDocumentBase::GetBase64Content(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Content"); }
-STDMETHODIMP CDocumentBase::GetBase64ContentAsync(BSTR, IAsyncResult**) {
-  return Later(u"DocumentBase.GetBase64ContentAsync");
-}
-STDMETHODIMP CDocumentBase::SaveContent(BSTR) { return Later(u"DocumentBase.SaveContent"); }
-STDMETHODIMP CDocumentBase::SaveSenderContent(BSTR) { return Later(u"DocumentBase.SaveSenderContent"); }
-STDMETHODIMP CDocumentBase::SaveBuyerContent(BSTR) { return Later(u"DocumentBase.SaveBuyerContent"); }
-STDMETHODIMP CDocumentBase::SaveAllContent(BSTR, BOOL) { return Later(u"DocumentBase.SaveAllContent"); }
-STDMETHODIMP CDocumentBase::SaveAllContentAsync(BSTR, BOOL, IAsyncResult**) {
-  return Later(u"DocumentBase.SaveAllContentAsync");
-}
-STDMETHODIMP CDocumentBase::SaveAllContentZip(BSTR) { return Later(u"DocumentBase.SaveAllContentZip"); }
-STDMETHODIMP CDocumentBase::SaveAllContentZipAsync(BSTR, IAsyncResult**) {
-  return Later(u"DocumentBase.SaveAllContentZipAsync");
-}
-STDMETHODIMP CDocumentBase::GetAnyComment(BSTR, BSTR*) { return Later(u"DocumentBase.GetAnyComment"); }
-STDMETHODIMP CDocumentBase::GetComment(BSTR*) { return Later(u"DocumentBase.GetComment"); }
-STDMETHODIMP CDocumentBase::GetRejectionComment(BSTR*) { return Later(u"DocumentBase.GetRejectionComment"); }
-STDMETHODIMP CDocumentBase::GetAmendmentRequestedComment(BSTR*) {
-  return Later(u"DocumentBase.GetAmendmentRequestedComment");
-}
 STDMETHODIMP CDocumentBase::SendReceiptsAsync(IAsyncResult**) { return Later(u"DocumentBase.SendReceiptsAsync"); }
 STDMETHODIMP CDocumentBase::SendReceiptsWithPowerOfAttorney(VARIANT, IAsyncResult**) {
   return Later(u"DocumentBase.SendReceiptsWithPowerOfAttorney");
-}
-STDMETHODIMP CDocumentBase::DetectCustomPrintForm(BOOL*) { return Later(u"DocumentBase.DetectCustomPrintForm"); }
-STDMETHODIMP CDocumentBase::GetPrintForm(BSTR, INT) { return Later(u"DocumentBase.GetPrintForm"); }
-STDMETHODIMP CDocumentBase::GetBase64Signature(BSTR, BSTR*) { return Later(u"DocumentBase.GetBase64Signature"); }
-STDMETHODIMP CDocumentBase::GetBase64OriginalSignature(BSTR, BSTR*) {
-  return Later(u"DocumentBase.GetBase64OriginalSignature");
 }
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");
@@ -539,5 +512,4 @@ STDMETHODIMP CDocumentBase::CreateResolutionRequestTask(IResolutionRequestTask**
 STDMETHODIMP CDocumentBase::CreateCustomDataPatchTask(ICustomDataPatchTask**) {
   return Later(u"DocumentBase.CreateCustomDataPatchTask");
 }
-STDMETHODIMP CDocumentBase::get_HasCustomPrintForm(BOOL*) { return Later(u"DocumentBase.HasCustomPrintForm"); }
 STDMETHODIMP CDocumentBase::SendRevocationRequest(BSTR) { return Later(u"DocumentBase.SendRevocationRequest"); }
