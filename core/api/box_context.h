@@ -188,7 +188,8 @@ class BoxContext {
   // One page of the event feed, drafts included; an empty id asks for the
   // first page.
   Zendra::Api::Proto::Events::BoxEventList GetNewEvents(std::string_view afterEventId);
-  std::vector<std::byte> GetEntityContent(const document::DocumentId& documentId);
+  // The content's bytes as a string, which an entity can take over whole.
+  std::string GetEntityContent(const document::DocumentId& documentId);
   void MarkAsRead(const document::DocumentId& documentId);
   // An empty entity id deletes the whole message.
   void Delete(const document::DocumentId& documentId);

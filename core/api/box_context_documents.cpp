@@ -115,8 +115,8 @@ events::BoxEventList BoxContext::GetNewEvents(std::string_view afterEventId) {
   return ParseReply<events::BoxEventList>(api->GetNewEvents(GetBox()->GetBoxId(), afterEventId));
 }
 
-std::vector<std::byte> BoxContext::GetEntityContent(const document::DocumentId& documentId) {
-  return ReadReplyBytes(api->GetEntityContent(GetBox()->GetBoxId(), documentId.messageId, documentId.entityId));
+std::string BoxContext::GetEntityContent(const document::DocumentId& documentId) {
+  return ReadReplyText(api->GetEntityContent(GetBox()->GetBoxId(), documentId.messageId, documentId.entityId));
 }
 
 void BoxContext::MarkAsRead(const document::DocumentId& documentId) {

@@ -24,8 +24,8 @@ std::shared_ptr<user::employee::EmployeeV2> BoxOperations::GetUser(const std::st
 
 std::span<const std::byte> BoxOperations::GetEntityContent(message::Entity& entity) const {
   if (entity.HasContent()) return entity.GetContent();
-  const auto bytes = context->GetEntityContent(entity.GetDocumentId());
-  entity.SetContent(bytes.data(), bytes.size());
+  // Taken over by the entity: a content is held once, however large.
+  entity.SetContent(context->GetEntityContent(entity.GetDocumentId()));
   return entity.GetContent();
 }
 

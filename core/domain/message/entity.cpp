@@ -1,6 +1,5 @@
 #include "core/domain/message/entity.h"
 
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -129,14 +128,18 @@ bool Entity::HasContent() const {
 }
 
 void Entity::SetContent(const std::byte* data, std::size_t size) {
+  SetContent(std::string(reinterpret_cast<const char*>(data), size));
+}
+
+void Entity::SetContent(std::string data) {
   std::unique_lock lock(contentLock);
   if (proto.has_content() && !proto.content().data().empty()) {
-    const std::string& held = proto.content().data();
-    if (held.size() == size && (size == 0 || std::memcmp(held.data(), data, size) == 0)) return;
+    if (proto.content().data() == data) return;
     throw std::logic_error("entity content is already set");
   }
   auto* content = proto.mutable_content();  // present since construction
-  content->set_data(reinterpret_cast<const char*>(data), size);
+  const auto size = data.size();
+  content->set_data(std::move(data));
   content->set_size(static_cast<std::int32_t>(size));
 }
 

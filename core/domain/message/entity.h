@@ -73,6 +73,8 @@ class Entity {
   // bytes equal to those held does nothing, and replacing non-empty content
   // with other bytes raises std::logic_error, since views of it may be held.
   void SetContent(const std::byte* data, std::size_t size);
+  // The same, taking the bytes over instead of copying them.
+  void SetContent(std::string data);
 
   // Computed on the first call, which may come from any thread. A revocation
   // request whose initiator box id is not a GUID raises E_INVALID_GUID.

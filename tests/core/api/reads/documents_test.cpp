@@ -385,9 +385,7 @@ TEST_F(ReadsTest, SimpleActionsSendTheirRequestAndCheckOnlyTheStatus) {
 
 TEST_F(ReadsTest, EntityContentIsTheReplyBody) {
   service.Script("GET", "/V4/GetEntityContent", Reply::With(200, std::string("a\0b", 3)));
-  const auto content = context->GetEntityContent(DocumentId("m1", "e1"));
-  ASSERT_EQ(content.size(), 3u);
-  EXPECT_EQ(content[1], std::byte{0});
+  EXPECT_EQ(context->GetEntityContent(DocumentId("m1", "e1")), std::string("a\0b", 3));
   EXPECT_EQ(service.requests()[0].target,
             std::string("/V4/GetEntityContent?boxId=") + reads::kBox + "&messageId=m1&entityId=e1");
 }

@@ -1,0 +1,229 @@
+// A document's SaveContent of a 64 MiB entity (the message and the content
+// served by a loopback server, the content downloaded because the message
+// does not carry it, then written whole to the host's path) against a plain
+// libcurl download of the same content written to a file with
+// std::ofstream as it arrives. Every iteration saves through a new document
+// object, so the content is downloaded again. Both are timed in the same
+// iterations: "ratio" is SaveContent's time over the peer's, and "peak_MiB"
+// how far the process's resident peak rose above where it stood when the
+// benchmark began (goal: at most twice the content, 128 MiB).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "addin/typelib/addin_zendra_api.h"
+#include "bench/box_context_fixture.h"
+#include "bench/loopback_server.h"
+#include "bench/peak_memory.h"
+#include "bench/ratio_reporter.h"
+#include "core/api/document/document.h"
+#include "core/domain/document/document_adapter.h"
+#include "core/domain/document_type/document_type.h"
+#include "objects/document/document_base.h"
+#include "platform/atl/atlbase.h"
+#include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
+
+namespace {
+
+namespace proto = Zendra::Api::Proto;
+namespace description = core::zendra::document::description;
+namespace fs = std::filesystem;
+
+class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
+ public:
+  DECLARE_LIBID(LIBID_AddInZendraAPILib)
+  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
+};
+CBenchModule BenchModule;
+
+constexpr std::size_t kContentSize = std::size_t{64} << 20;
+constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
+constexpr char kDocument[] = "00000001-eeee-eeee-eeee-eeeeeeeeeeee";
+constexpr char kOctets[] = "application/octet-stream";
+
+std::string Content() {
+  std::string bytes(kContentSize, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31) & 0xff);
+  return bytes;
+}
+
+// The document entity alone, its content left on the service.
+std::string MessageBody() {
+  proto::Events::Message message;
+  message.set_messageid(kMessage);
+  message.set_timestampticks(0);
+  message.set_extraticks3(0);
+  message.set_fromboxid(kBox);
+  message.set_extratext5("");
+  message.set_toboxid(kBox);
+  message.set_lockmode(proto::Events::None);
+  message.set_messagetype(proto::Documents::Letter);
+  auto* document = message.add_entities();
+  document->set_entitytype(proto::Events::Attachment);
+  document->set_entityid(kDocument);
+  document->set_attachmenttype(static_cast<proto::Events::AttachmentType>(41));
+  if (!message.IsInitialized()) std::abort();
+  return message.SerializeAsString();
+}
+
+// Answers the message and the entity's content.
+class DocumentServer {
+ public:
+  std::string url() const { return server_.url(); }
+  std::string contentUrl() const {
+    return server_.url() + "/V4/GetEntityContent?boxId=" + kBox + "&messageId=" + kMessage + "&entityId=" + kDocument;
+  }
+
+ private:
+  const std::string& Route(const std::string& head) const {
+    const auto line = head.substr(0, head.find("\r\n"));
+    if (line.find("/V5/GetMessage?") != std::string::npos) return message_;
+    if (line.find("/V4/GetEntityContent?") != std::string::npos) return content_;
+    return missing_;
+  }
+
+  std::string message_ = bench::OkReply(MessageBody(), kOctets);
+  std::string content_ = bench::OkReply(Content(), kOctets);
+  std::string missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  // Last: it answers from the replies above until it is gone.
+  bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Route(head); }, 16};
+};
+
+DocumentServer& Server() {
+  static DocumentServer server;
+  return server;
+}
+
+description::FlatDocumentTypeInfo TypeInfo() {
+  auto data = description::MakeEmptyFlatDocumentTypeData({"Nonformalized", "default", "v1"});
+  auto title = std::make_shared<description::DocumentTitle>();
+  title->MetadataItems = std::make_shared<description::MetadataInfoContainer>();
+  title->EncryptedMetadataItems = std::make_shared<description::MetadataInfoContainer>();
+  data->Version->Titles.push_back(title);
+  return description::FlatDocumentTypeInfo(data);
+}
+
+// A new document object, holding no message and no content.
+ATL::CComPtr<IDocumentBase> NewDocument(const std::shared_ptr<core::zendra::api::BoxContext>& context,
+                                        const std::shared_ptr<core::zendra::box::Box>& box) {
+  proto::Documents::Document record;
+  record.set_messageid(kMessage);
+  record.set_entityid(kDocument);
+  record.set_title("bench");
+  auto document = std::make_shared<core::zendra::document::Document>(core::zendra::document::DocumentAdapter(record),
+                                                                     TypeInfo(), box, box, box, nullptr, nullptr);
+  return CDocumentBase::CreateDocumentObject(document, context);
+}
+
+fs::path Directory() {
+  const auto directory = fs::temp_directory_path() / ("zendra-save-content-bench-" + std::to_string(getpid()));
+  fs::create_directories(directory);
+  return directory;
+}
+
+// The peer: one easy handle, each body written to the file as it arrives.
+class CurlToOfstream {
+ public:
+  explicit CurlToOfstream(fs::path file)
+      : file_(std::move(file)), url_(Server().contentUrl()), curl_(curl_easy_init()) {
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(
+        curl_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+          static_cast<std::ofstream*>(user)->write(data, static_cast<std::streamsize>(size * count));
+          return size * count;
+        });
+  }
+  ~CurlToOfstream() { curl_easy_cleanup(curl_); }
+
+  bool Save() {
+    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &out);
+    const CURLcode result = curl_easy_perform(curl_);
+    out.close();
+    return result == CURLE_OK && out.good();
+  }
+
+ private:
+  fs::path file_;
+  std::string url_;
+  CURL* curl_;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_CurlOfstream(benchmark::State& state) {
+  Server();
+  CurlToOfstream peer(Directory() / "peer.bin");
+  const bench::PeakMemory peak;
+  for (auto _ : state)
+    if (!peer.Save()) state.SkipWithError("download failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kContentSize));
+  state.counters["peak_MiB"] = peak.RiseMiB();
+}
+
+// Each iteration times one SaveContent and, untimed by the library, the
+// peer's download, so that the ratio compares runs under the same load.
+void BM_SaveContent(benchmark::State& state) {
+  const auto box = bench::BenchBox(kBox);
+  const auto context = bench::MakeBoxContext(Server().url(), box);
+  const auto target = Directory() / "content.bin";
+  ATL::CComBSTR path(target.u16string().c_str());
+  CurlToOfstream peer(Directory() / "peer.bin");
+  double seconds = 0, peerSeconds = 0;
+  const bench::PeakMemory peak;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    {
+      const ATL::CComPtr<IDocumentBase> document = NewDocument(context, box);
+      if (FAILED(document->SaveContent(path))) {
+        state.SkipWithError("SaveContent failed");
+        break;
+      }
+    }
+    const double took = Seconds(start);
+    seconds += took;
+    state.SetIterationTime(took);
+    start = std::chrono::steady_clock::now();
+    if (!peer.Save()) {
+      state.SkipWithError("download failed");
+      break;
+    }
+    peerSeconds += Seconds(start);
+  }
+  if (fs::file_size(target) != kContentSize) state.SkipWithError("short file");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kContentSize));
+  if (peerSeconds > 0) state.counters["ratio"] = seconds / peerSeconds;
+  state.counters["peak_MiB"] = peak.RiseMiB();
+}
+
+BENCHMARK(BM_CurlOfstream)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveContent)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("SaveContent / libcurl + std::ofstream", "BM_SaveContent/iterations:10/manual_time",
+                      "BM_CurlOfstream/iterations:10");
+  benchmark::Shutdown();
+  fs::remove_all(Directory());
+  return 0;
+}
