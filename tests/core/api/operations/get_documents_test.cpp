@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <list>
 #include <memory>
@@ -30,6 +31,16 @@ using namespace operations;
 using namespace std::chrono_literals;
 
 using Ids = std::vector<std::string>;
+
+// The threads of this process; a detached worker is gone from the list only
+// once it has ended completely, its thread-local clean-up included.
+std::size_t ThreadCount() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+    ++count;
+  return count;
+}
 
 Ids Texts(const GetDocuments::DocumentList& documents) {
   Ids ids;
@@ -222,6 +233,7 @@ TEST_F(Retrieval, SearchAsyncReturnsAtOnceAndKeepsTheBoxAliveUntilItCompletes) {
   auto promise = std::make_shared<std::promise<Outcome>>();
   auto calls = std::make_shared<std::atomic<int>>(0);
   std::weak_ptr<core::zendra::api::BoxContext> box = context;
+  const std::size_t threads = ThreadCount();
   {
     GetDocuments search(std::move(context));
     search.SearchAsync(GetDocumentsFilter(), 0, false, false, Recorder(promise, calls));
@@ -238,6 +250,9 @@ TEST_F(Retrieval, SearchAsyncReturnsAtOnceAndKeepsTheBoxAliveUntilItCompletes) {
   for (int i = 0; i < 1000 && !box.expired(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(box.expired()) << "the worker kept the box context after it ended";
   EXPECT_EQ(calls->load(), 1);
+  // The process must not exit under the worker while it is still ending:
+  // its thread-local library state would be reported as leaked.
+  for (int i = 0; i < 1000 && ThreadCount() > threads; ++i) std::this_thread::sleep_for(10ms);
 }
 
 TEST_F(Retrieval, SearchAsyncCompletesOnceWithTheErrorOrDespiteAThrowingCompletion) {
