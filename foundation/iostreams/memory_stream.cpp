@@ -11,14 +11,20 @@ MemoryStream<std::byte>::MemoryStream(std::vector<std::byte> data) {
   if (data.empty()) return;
   chunk_size_ = static_cast<std::uint32_t>(data.size());
   size_ = capacity_ = data.size();
-  chunks_.push_back(std::move(data));
+  adopted_ = std::move(data);
+  chunks_.push_back(adopted_.data());
 }
 
 void MemoryStream<std::byte>::Grow(std::uint64_t needed) {
   if (needed <= capacity_) return;
   const std::uint64_t more = (needed - capacity_ + chunk_size_ - 1) / chunk_size_;
   chunks_.reserve(chunks_.size() + more);
-  for (std::uint64_t i = 0; i < more; ++i) chunks_.emplace_back(chunk_size_);
+  grown_.reserve(grown_.size() + more);
+  for (std::uint64_t i = 0; i < more; ++i) {
+    // new[] of a byte array leaves it uninitialised: no zero-fill per chunk.
+    grown_.emplace_back(new std::byte[chunk_size_]);
+    chunks_.push_back(grown_.back().get());
+  }
   capacity_ = static_cast<std::uint64_t>(chunks_.size()) * chunk_size_;
 }
 
@@ -30,7 +36,7 @@ std::uint32_t MemoryStream<std::byte>::read(std::span<std::byte> buffer) {
   std::byte* out = buffer.data();
   while (left > 0) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, chunk_size_ - chunk_offset_));
-    std::memcpy(out, chunks_[chunk_index_].data() + chunk_offset_, n);
+    std::memcpy(out, chunks_[chunk_index_] + chunk_offset_, n);
     out += n;
     left -= n;
     chunk_offset_ += n;
@@ -49,7 +55,7 @@ std::uint32_t MemoryStream<std::byte>::write(std::span<const std::byte> data) {
   std::uint64_t left = data.size();
   while (left > 0) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, chunk_size_ - chunk_offset_));
-    std::memcpy(chunks_[chunk_index_].data() + chunk_offset_, in, n);
+    std::memcpy(chunks_[chunk_index_] + chunk_offset_, in, n);
     in += n;
     left -= n;
     chunk_offset_ += n;
@@ -75,18 +81,36 @@ void MemoryStream<std::byte>::seek(std::int64_t offset, SeekOrigin origin) {
 void MemoryStream<std::byte>::set_size(std::uint64_t size) {
   if (size >= size_) {
     Grow(size);
+    Zero(size_, size);
     size_ = size;
     return;
   }
   const std::uint64_t at = position();
-  chunks_.resize(static_cast<std::size_t>((size + chunk_size_ - 1) / chunk_size_));
+  const auto kept = static_cast<std::size_t>((size + chunk_size_ - 1) / chunk_size_);
+  chunks_.resize(kept);
   chunks_.shrink_to_fit();
+  if (kept == 0) {
+    adopted_ = std::vector<std::byte>();
+    grown_.clear();
+  } else {
+    grown_.resize(kept - (adopted_.empty() ? 0 : 1));
+  }
+  grown_.shrink_to_fit();
   capacity_ = static_cast<std::uint64_t>(chunks_.size()) * chunk_size_;
   if (at >= size) {
     chunk_index_ = static_cast<std::uint32_t>(size / chunk_size_);
     chunk_offset_ = static_cast<std::uint32_t>(size % chunk_size_);
   }
   size_ = size;
+}
+
+void MemoryStream<std::byte>::Zero(std::uint64_t from, std::uint64_t to) {
+  while (from < to) {
+    const auto offset = static_cast<std::uint32_t>(from % chunk_size_);
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - from, chunk_size_ - offset));
+    std::memset(chunks_[static_cast<std::size_t>(from / chunk_size_)] + offset, 0, n);
+    from += n;
+  }
 }
 
 std::string MemoryStream<std::byte>::read_all(IToStringTransform<std::byte>& transform) {
@@ -98,7 +122,7 @@ std::string MemoryStream<std::byte>::read_all(IToStringTransform<std::byte>& tra
   std::uint64_t left = size_;
   for (std::size_t i = 0; i < chunks_.size() && left > 0; ++i) {
     const auto n = static_cast<unsigned int>(std::min<std::uint64_t>(left, chunk_size_));
-    transform.transform(chunks_[i].data(), n, sink);
+    transform.transform(chunks_[i], n, sink);
     left -= n;
   }
   transform.finish(sink);

@@ -1,10 +1,13 @@
 #pragma once
 
 // A growable stream in memory, held in equal chunks that never move: growing
-// appends zero-filled chunks and copies nothing already written. A stream
-// made from a vector takes that vector over as its one chunk.
+// appends chunks and copies nothing already written. A stream made from a
+// vector takes that vector over as its one chunk. Chunks are not zero-filled
+// when made (a response body writes every byte it keeps); only set_size
+// zeroes the bytes it adds.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/iostreams/stream.h"
@@ -36,13 +39,16 @@ class MemoryStream<std::byte> : public IStream {
 
  private:
   void Grow(std::uint64_t needed);
+  void Zero(std::uint64_t from, std::uint64_t to);
 
   std::uint32_t chunk_size_ = kDefaultChunkSize;
   std::uint32_t chunk_index_ = 0;
   std::uint32_t chunk_offset_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t capacity_ = 0;
-  std::vector<std::vector<std::byte>> chunks_;
+  std::vector<std::byte> adopted_;  // the vector taken over, chunks_[0] when not empty
+  std::vector<std::unique_ptr<std::byte[]>> grown_;  // every other chunk, in order
+  std::vector<std::byte*> chunks_;
 };
 
 }  // namespace iostreams
