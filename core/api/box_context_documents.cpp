@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/api/box_context.h"
 #include "core/api/page_cursors.h"
@@ -80,8 +81,15 @@ docflow::GetDocflowsByPacketIdResponseV3 BoxContext::GetDocflowsByPacketId(const
   request.set_packetid(packetId.Text());
   PageCursors cursors("GetDocflowsByPacketId");
   for (;;) {
-    const auto page =
+    auto page =
         ParseReply<docflow::GetDocflowsByPacketIdResponseV3>(api->GetDocflowsByPacketId(request, GetBox()->GetBoxId()));
+    // The standard merge, but the page's documents are moved, not copied:
+    // they are appended in page order, then the rest of the page merges.
+    auto& documents = *page.mutable_documents();
+    std::vector<docflow::FetchedDocumentV3*> moved(static_cast<std::size_t>(documents.size()));
+    documents.ExtractSubrange(0, documents.size(), moved.data());
+    result.mutable_documents()->Reserve(result.documents_size() + static_cast<int>(moved.size()));
+    for (auto* document : moved) result.mutable_documents()->AddAllocated(document);
     result.MergeFrom(page);
     if (page.nextindexkey().empty()) break;
     cursors.Follow(page.nextindexkey());
