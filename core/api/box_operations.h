@@ -75,6 +75,7 @@ class Certificate;
 namespace core::zendra::api {
 
 class BoxContext;
+class ExtendedSignerDetailsToSet;
 
 class BoxOperations {
  public:
@@ -183,6 +184,9 @@ class BoxOperations {
   // nothing; "Absent" and "UNKNOWN" are refused by the box context.
   content::common::ExtendedSignerDetails GetExtendedSignerDetails(
       const std::string& documentTitleType, std::shared_ptr<utils::crypto::Certificate> certificate) const;
+  // Posts the request's details for its thumbprint and title type, whatever
+  // that type is; a status other than 200 raises the service's error.
+  void PostExtendedSignerDetails(const ExtendedSignerDetailsToSet& request) const;
 
   // Counteragent postal addresses.
   // Nine fields kept in the box's key-value storage under

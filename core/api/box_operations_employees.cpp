@@ -10,10 +10,12 @@
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
 #include "core/api/employee_power_of_attorney.h"
+#include "core/api/extended_signer_details_to_set.h"
 #include "core/content/common/extended_signer_details.h"
 #include "core/domain/user/employee.h"
 #include "core/names/signer_names.h"
 #include "zendra/api/proto/employees/powers_of_attorney/employee_powers_of_attorney.pb.h"
+#include "zendra/api/proto/invoicing/signers/signers.pb.h"
 
 namespace core::zendra::api {
 
@@ -75,6 +77,13 @@ content::common::ExtendedSignerDetails BoxOperations::GetExtendedSignerDetails(
   certificate = OrSessions(*context, std::move(certificate));
   const auto titleType = EnumFromStringOrThrow<DocumentTitleType>(documentTitleType);
   return context->GetExtendedSignerDetails(certificate, static_cast<int>(titleType));
+}
+
+void BoxOperations::PostExtendedSignerDetails(const ExtendedSignerDetailsToSet& request) const {
+  Zendra::Api::Proto::Invoicing::Signers::ExtendedSignerDetailsToPost message;
+  request.ToProto(message);
+  context->PostExtendedSignerDetails(std::move(message), request.CertificateThumbprint,
+                                     request.GetDocumentTitleType());
 }
 
 }  // namespace core::zendra::api

@@ -556,7 +556,6 @@ STDMETHODIMP CBox::CreateTransformTemplateTask(BSTR, ITransformTemplateTask**) {
 STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask**) {
   return Later(u"Box.CreateAcquireCounteragentTask");
 }
-STDMETHODIMP CBox::CreateAdminTools(IAdminTools**) { return Later(u"Box.CreateAdminTools"); }
 STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyById");
 }
@@ -565,13 +564,4 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) 
 }
 STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
 STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask**) { return Later(u"Box.CreatePackageSendTask"); }
-STDMETHODIMP CBox::GetExtendedSignerDetails2(BSTR, BSTR, IExtendedSignerDetails**) {
-  return Later(u"Box.GetExtendedSignerDetails2");
-}
-STDMETHODIMP CBox::CreateSetExtendedSignerDetailsTask(BSTR, ISetExtendedSignerDetailsTask**) {
-  return Later(u"Box.CreateSetExtendedSignerDetailsTask");
-}
 STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }
-STDMETHODIMP CBox::CreateCertificateVerificationTask(ICertificateVerificationTask**) {
-  return Later(u"Box.CreateCertificateVerificationTask");
-}

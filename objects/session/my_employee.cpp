@@ -67,12 +67,6 @@ STDMETHODIMP CMyEmployee::UpdateCertificateFNSRegistration() {
 }
 
 // Members whose core operations come later.
-STDMETHODIMP CMyEmployee::GetExtendedSignerDetails(BSTR, IExtendedSignerDetails**) {
-  return Later(u"MyEmployee.GetExtendedSignerDetails");
-}
-STDMETHODIMP CMyEmployee::CreateSetExtendedSignerDetailsTask(ISetExtendedSignerDetailsTask**) {
-  return Later(u"MyEmployee.CreateSetExtendedSignerDetailsTask");
-}
 STDMETHODIMP CMyEmployee::GetPowersOfAttorney(VARIANT_BOOL, IValueCollection**) {
   return Later(u"MyEmployee.GetPowersOfAttorney");
 }
