@@ -28,6 +28,7 @@ class BinaryAttachment {
   virtual ~BinaryAttachment();
 
   std::span<const std::byte> GetContent() const { return content; }
+  const std::vector<std::byte>& GetContentBytes() const { return content; }
   void SetContent(std::vector<std::byte> bytes);
 
   // Strictly larger than one shelf part: 512,000 bytes still travel inline.

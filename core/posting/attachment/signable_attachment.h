@@ -9,6 +9,11 @@
 
 #include "core/posting/attachment/binary_attachment.h"
 
+namespace Zendra::Api::Proto::Events {
+class SignedContent;
+class DocumentSignature;
+class DocumentSenderSignature;
+}  // namespace Zendra::Api::Proto::Events
 namespace core::zendra::power_of_attorney {
 class PowerOfAttorneyToAttach;
 }
@@ -33,6 +38,22 @@ class SignableAttachment : public BinaryAttachment {
   }
   // A null pointer keeps the current one, so signing never meets none.
   void SetPowerOfAttorneyToAttach(std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney);
+
+  // Raises E_ZENDRA_CLIENT_CERT_EMPTY when FillSignedContent would: a
+  // document to sign, not a test one, under a login session. Callers run it
+  // over a whole package before any part of it goes to the shelf.
+  void CheckSignable() const;
+
+  // The content (inline, or its shelf name above kShelfPartSize), then,
+  // when the need-sign flag is set, the detached signature of the box's
+  // certificate with the power of attorney when one is chosen, or the test
+  // mark under a login session.
+  void FillSignedContent(Zendra::Api::Proto::Events::SignedContent& out) const;
+  // Only the signing step, whatever the need-sign flag; the signature goes
+  // to the shelf above kShelfPartSize.
+  void FillDocumentSignature(Zendra::Api::Proto::Events::DocumentSignature& out) const;
+  // As FillDocumentSignature, but the signature is always inline.
+  void FillSenderSignature(Zendra::Api::Proto::Events::DocumentSenderSignature& out) const;
 
  private:
   bool needSign = true;

@@ -1,0 +1,402 @@
+// Packages of file documents posted through the loopback service: the message
+// and each document's part as they go out, the signature over the content,
+// the shelf for large contents, and the refusals that leave before any
+// request of the package.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/api/box_context.h"
+#include "core/api/info/authorized_context_info.h"
+#include "core/domain/document/metadata/metadata.h"
+#include "core/domain/id/zendra_id.h"
+#include "core/posting/attachment/metadata_seller_attachments.h"
+#include "core/posting/message_to_post.h"
+#include "crypto/certificate.h"
+#include "crypto/cms.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/exception/web_exception.h"
+#include "posting_fixtures.h"
+#include "support/cert_fixtures.h"
+#include "support/message_fixtures.h"
+#include "support/platform_home.h"
+#include "support/test_service.h"
+#include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
+#include "zendra/api/proto/events/posting.pb.h"
+
+namespace {
+
+namespace proto = Zendra::Api::Proto;
+namespace events = Zendra::Api::Proto::Events;
+namespace info = core::zendra::api::info;
+namespace attachment = core::zendra::posting::attachment;
+using core::utils::exception::Exception;
+using core::utils::exception::WebException;
+using core::zendra::id::BoxId;
+using core::zendra::posting::MessagePoster;
+using core::zendra::posting::MessageToPost;
+using posting_fixtures::Bytes;
+using posting_fixtures::kOwnBox;
+using test_support::Reply;
+using test_support::TestService;
+
+constexpr char kOtherBox[] = "b0000000-0000-0000-0000-000000000001";
+
+struct Item {
+  const char* id;
+  int source;
+  bool required;
+};
+
+// A catalogue of Torg12 and Nonformalized, each with function "default",
+// version "v1" and one title that declares `items`.
+std::string Catalogue(const std::vector<Item>& items) {
+  proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
+  for (const char* name : {"Torg12", "Nonformalized"}) {
+    auto* type = catalogue.add_documenttypes();
+    type->set_name(name);
+    type->set_title(name);
+    type->set_requiresfnsregistration(false);
+    auto* version = type->add_functions();
+    version->set_name("default");
+    auto* v1 = version->add_versions();
+    v1->set_version("v1");
+    v1->set_isactual(true);
+    v1->set_supportscontentpatching(false);
+    v1->set_supportsencrypting(false);
+    v1->set_supportspredefinedrecipienttitle(false);
+    v1->set_supportscorrectionrequest(false);
+    auto* title = v1->add_titles();
+    title->set_isformal(false);
+    title->set_titleindex(0);
+    title->mutable_signerinfo()->set_signertype(1);
+    title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
+    for (const auto& item : items) {
+      auto* described = title->add_metadataitems();
+      described->set_id(item.id);
+      described->set_type(0);
+      described->set_isrequired(item.required);
+      described->set_source(item.source);
+    }
+  }
+  return catalogue.SerializePartialAsString();
+}
+
+std::string ServedBox(const char* boxId, bool test) {
+  proto::Box box;
+  *box.mutable_organization() = fixtures::OrganizationWithBox("e0000000-0000-0000-0000-000000000001", "2BM-1", nullptr);
+  box.mutable_organization()->set_istest(test);
+  box.set_boxid(boxId);
+  box.set_extratext2("");
+  box.set_extratext6("");
+  return box.SerializePartialAsString();
+}
+
+std::vector<std::pair<std::string, std::string>> Metadata(const events::DocumentAttachment& document) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const auto& item : document.metadata()) items.emplace_back(item.key(), item.value());
+  return items;
+}
+
+std::vector<std::byte> Bytes(const std::string& text) {
+  return std::vector<std::byte>(reinterpret_cast<const std::byte*>(text.data()),
+                                reinterpret_cast<const std::byte*>(text.data()) + text.size());
+}
+
+class MessageToPostTest : public ::testing::Test {
+ protected:
+  MessageToPostTest() {
+    ztest::Install(issued, ztest::StoreLocation::User);
+    service.Script("GET", "/V2/GetDocumentTypes",
+                   Reply::With(200, Catalogue({{"FileName", 1, false},
+                                               {"DocumentNumber", 1, false},
+                                               {"DocumentDate", 1, false},
+                                               {"TotalSum", 1, true},
+                                               {"Grounds", 1, false},
+                                               {"TotalVat", 1, false},
+                                               {"Note", 0, false}})));
+    // The own box and kOtherBox (a test box when recipientIsTest); no other.
+    service.Handle("GET", "/GetBox", [this](const test_support::Received& request, std::size_t) {
+      if (request.target.find(kOtherBox) != std::string::npos)
+        return Reply::With(200, ServedBox(kOtherBox, recipientIsTest));
+      if (request.target.find(kOwnBox) != std::string::npos) return Reply::With(200, ServedBox(kOwnBox, false));
+      return Reply::With(404, "no such box");
+    });
+    service.Script("POST", "/V3/PostMessage",
+                   Reply::With(200, fixtures::MessageBuilder().Build()->SerializeAsString()));
+  }
+
+  std::shared_ptr<core::zendra::api::BoxContext> Context(bool withCertificate) {
+    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
+        std::make_shared<core::utils::http_transport::HttpSettings>());
+    client->SetBaseUrl(service.url());
+    const info::UnauthorizedContextInfo none;
+    auto authorized =
+        withCertificate
+            ? info::AuthorizedContextInfo(none, "token", core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
+            : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
+    return std::make_shared<core::zendra::api::BoxContext>(std::make_shared<core::zendra::api::Api>(client),
+                                                           authorized, posting_fixtures::MakeBox(),
+                                                           info::BoxContextInfo::kLocalEmployee);
+  }
+
+  std::vector<test_support::Received> Sent(std::string_view prefix) const {
+    std::vector<test_support::Received> found;
+    for (const auto& request : service.requests())
+      if (request.target.rfind(prefix, 0) == 0) found.push_back(request);
+    return found;
+  }
+
+  events::MessageToPost Posted(std::size_t index = 0) const {
+    events::MessageToPost posted;
+    EXPECT_TRUE(posted.ParseFromString(Sent("/V3/PostMessage").at(index).body));
+    return posted;
+  }
+
+  ztest::TemporaryPlatformHome home;
+  ztest::TestCa ca;
+  ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Seller"}}));
+  std::atomic<bool> recipientIsTest{false};
+  TestService service;
+};
+
+TEST_F(MessageToPostTest, Torg12GoesOutSignedWithItsHeaderValuesAsMetadataOncePerPost) {
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  message->SetToBoxId(BoxId(kOtherBox));
+  message->SetOperationId("a&b");
+  auto torg12 = std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("waybill"), "t.pdf");
+  torg12->SetDocumentNumber("12");
+  torg12->SetTotal(12.5);
+  torg12->SetVat("2,08");
+  torg12->SetComment("see attached");
+  torg12->AddInitialDocument({"m1", "e1"});
+  message->AddAttachment(torg12);
+
+  const auto poster = MessagePoster::Create(context);
+  poster->Post(message);
+  poster->Post(message);
+
+  const auto posts = Sent("/V3/PostMessage");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].target, "/V3/PostMessage?operationId=a%26b");
+  EXPECT_EQ(posts[1].target, posts[0].target);
+  const auto posted = Posted();
+  EXPECT_EQ(posted.fromboxid(), kOwnBox);
+  EXPECT_EQ(posted.toboxid(), kOtherBox);
+  EXPECT_FALSE(posted.isdraft() || posted.isinternal() || posted.delaysend() || posted.lockdraft() ||
+               posted.strictdraftvalidation());
+  EXPECT_TRUE(posted.has_isdraft() && posted.has_strictdraftvalidation() && posted.has_lockmode());
+  EXPECT_EQ(posted.lockmode(), events::None);
+  EXPECT_FALSE(posted.has_todepartmentid() || posted.has_proxyboxid() || posted.has_fromdepartmentid());
+  ASSERT_EQ(posted.documentattachments_size(), 1);
+  const auto& document = posted.documentattachments(0);
+  EXPECT_EQ(document.typenamedid(), "Torg12");
+  EXPECT_EQ(document.function(), "default");
+  EXPECT_EQ(document.version(), "v1");
+  EXPECT_EQ(document.comment(), "see attached");
+  EXPECT_FALSE(document.has_needreceipt() || document.has_needrecipientsignature() || document.has_workflowid() ||
+               document.has_customdocumentid() || document.has_editingsettingid());
+  ASSERT_EQ(document.initialdocumentids_size(), 1);
+  EXPECT_EQ(document.initialdocumentids(0).entityid(), "e1");
+  // Grounds is empty and not required; the file name and the date never are.
+  const std::vector<std::pair<std::string, std::string>> expected = {{"FileName", "t.pdf"},
+                                                                     {"DocumentNumber", "12"},
+                                                                     {"DocumentDate", "01.01.0001"},
+                                                                     {"TotalSum", "12.500000"},
+                                                                     {"TotalVat", "2,08"}};
+  EXPECT_EQ(Metadata(document), expected);
+  EXPECT_EQ(Metadata(Posted(1).documentattachments(0)), expected);
+
+  const auto& content = document.signedcontent();
+  EXPECT_EQ(content.content(), "waybill");
+  EXPECT_FALSE(content.has_signwithtestsignature() || content.has_nameonshelf() || content.has_powerofattorney());
+  const std::string& signature = content.signature();
+  EXPECT_TRUE(core::utils::crypto::VerifyDetachedSignature(Bytes(signature), Bytes("waybill")));
+  EXPECT_FALSE(core::utils::crypto::VerifyDetachedSignature(Bytes(signature), Bytes("other")));
+}
+
+TEST_F(MessageToPostTest, KindsAppendTheirItemsInTheirOwnOrderAfterTheHostsAndDropWhatTheTypeDoesNotWant) {
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  auto nonformalized = std::make_shared<attachment::NonformalizedSellerAttachment>(context, Bytes("n"), "n.txt");
+  nonformalized->SetDocumentNumber("7");
+  // A legacy document names its type; the host's items come first, and only
+  // keys the type declares with source User go out.
+  auto legacy = std::make_shared<attachment::OldUniversalSellerTitleAttachment>(context, Bytes("l"), "");
+  legacy->SetTypeNamedId("Nonformalized");
+  for (const auto& [key, value] : {std::pair{"Grounds", "host"}, std::pair{"Note", "xml"}, std::pair{"Other", "x"}}) {
+    auto& item = attachment::AddMetadataItem(legacy->GetMetadata());
+    item->SetKey(key);
+    item->SetValue(value);
+  }
+  EXPECT_EQ(legacy->GetType(), "Document");
+  message->AddAttachment(nonformalized);
+  message->AddAttachment(legacy);
+
+  MessagePoster(context).Post(message);
+
+  const auto posted = Posted();
+  ASSERT_EQ(posted.documentattachments_size(), 2);
+  const std::vector<std::pair<std::string, std::string>> numbered = {
+      {"FileName", "n.txt"}, {"DocumentNumber", "7"}, {"DocumentDate", "01.01.0001"}};
+  EXPECT_EQ(Metadata(posted.documentattachments(0)), numbered);
+  EXPECT_EQ(posted.documentattachments(1).typenamedid(), "Nonformalized");
+  EXPECT_EQ(posted.documentattachments(1).function(), "default");
+  const std::vector<std::pair<std::string, std::string>> hosts = {{"Grounds", "host"}};
+  EXPECT_EQ(Metadata(posted.documentattachments(1)), hosts);
+}
+
+TEST_F(MessageToPostTest, RefusedPackagesLeaveBeforeAnyShelfPartOrPost) {
+  struct Case {
+    const char* name;
+    bool withCertificate;
+    const char* typeNamedId;  // of a legacy document; null for a Torg12
+    const char* function;
+    int error;
+  };
+  const Case cases[] = {
+      {"empty type", true, "", "", 654},
+      {"misspelt type", true, "Torg-12", "", 654},
+      {"function the type lacks", true, "Torg12", "defualt", 654},
+      {"login session, real boxes", false, nullptr, "", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto context = Context(c.withCertificate);
+    auto message = std::make_shared<MessageToPost>(context);
+    message->SetToBoxId(BoxId(kOtherBox));
+    // A large first document: its shelf upload would come before the
+    // refused second one is written.
+    message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes(600000), "big"));
+    if (c.typeNamedId) {
+      auto legacy = std::make_shared<attachment::OldUniversalSellerTitleAttachment>(context, Bytes("l"), "");
+      legacy->SetTypeNamedId(c.typeNamedId);
+      legacy->SetFunction(c.function);
+      message->AddAttachment(legacy);
+    }
+    try {
+      MessagePoster(context).Post(message);
+      ADD_FAILURE() << "posted";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.GetId(), c.error);
+    }
+    EXPECT_TRUE(Sent("/ShelfUpload").empty());
+    EXPECT_TRUE(Sent("/V3/PostMessage").empty());
+  }
+}
+
+TEST_F(MessageToPostTest, LargeContentGoesToTheShelfAndIsSignedOverItsBytes) {
+  service.Script("POST", "/ShelfUpload", Reply::With(200));
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  const auto bytes = Bytes(1024001);
+  message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, bytes, "big"));
+
+  MessagePoster(context).Post(message);
+
+  EXPECT_EQ(Sent("/ShelfUpload").size(), 3u);
+  const auto content = Posted().documentattachments(0).signedcontent();
+  EXPECT_FALSE(content.has_content());
+  EXPECT_FALSE(content.nameonshelf().empty());
+  EXPECT_TRUE(core::utils::crypto::VerifyDetachedSignature(Bytes(content.signature()), bytes));
+}
+
+TEST_F(MessageToPostTest, AFailingShelfPartFailsThePostBeforeItIsSent) {
+  service.Script("POST", "/ShelfUpload", Reply::With(500, "shelf down"));
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes(1024001), "big"));
+
+  EXPECT_ANY_THROW(MessagePoster(context).Post(message));
+  EXPECT_TRUE(Sent("/V3/PostMessage").empty());
+}
+
+TEST_F(MessageToPostTest, LoginSessionsMarkTestPackagesAndPostDraftsUnsigned) {
+  recipientIsTest = true;
+  auto context = Context(false);
+  auto toTestBox = std::make_shared<MessageToPost>(context);
+  toTestBox->SetToBoxId(BoxId(kOtherBox));
+  toTestBox->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("a"), ""));
+  MessagePoster(context).Post(toTestBox);
+
+  auto draft = std::make_shared<MessageToPost>(context);
+  draft->SetIsDraft(true);
+  draft->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("b"), ""));
+  MessagePoster(context).Post(draft);
+
+  const auto marked = Posted(0).documentattachments(0).signedcontent();
+  EXPECT_TRUE(marked.signwithtestsignature());
+  EXPECT_FALSE(marked.has_signature());
+  const auto unsigned_ = Posted(1).documentattachments(0).signedcontent();
+  EXPECT_EQ(unsigned_.content(), "b");
+  EXPECT_FALSE(unsigned_.has_signwithtestsignature() || unsigned_.has_signature());
+  EXPECT_TRUE(Posted(1).isdraft());
+}
+
+TEST_F(MessageToPostTest, RecipientsDecideIsInternalAndAreCheckedBeforeTheyAreTaken) {
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+
+  EXPECT_THROW(message->SetToBoxId(BoxId("c0000000-0000-0000-0000-000000000001")), WebException);
+  try {
+    message->SetToBoxId(BoxId("00000000-0000-0000-0000-000000000000"));
+    ADD_FAILURE() << "the nil box was taken";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.GetId(), 615);
+    EXPECT_EQ(error.message.substr(error.message.find(u'\n') + 1),
+              u"BOXID: \"00000000-0000-0000-0000-000000000000\"");
+  }
+  EXPECT_TRUE(message->GetToBoxId().IsEmpty());
+
+  message->SetToBoxId(BoxId(kOwnBox));
+  EXPECT_TRUE(message->GetIsInternal());
+  MessagePoster(context).Post(message);
+  EXPECT_TRUE(Posted(0).isinternal());
+  EXPECT_FALSE(Posted(0).has_toboxid());
+
+  // Internal, then not: the own box stays the recipient.
+  message->SetIsInternal(false);
+  message->SetProxyBoxId(BoxId(kOtherBox));
+  message->SetLockMode(MessageToPost::kLockFull);
+  MessagePoster(context).Post(message);
+  EXPECT_EQ(Posted(1).toboxid(), kOwnBox);
+  EXPECT_EQ(Posted(1).proxyboxid(), kOtherBox);
+  EXPECT_EQ(Posted(1).lockmode(), events::Full);
+  EXPECT_EQ(Sent("/V3/PostMessage")[1].target, "/V3/PostMessage");
+}
+
+TEST_F(MessageToPostTest, AFailedAsynchronousPostCompletesOnceAndIsNotRepeated) {
+  service.Script("POST", "/V3/PostMessage", Reply::With(500, "down"));
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  message->SetOperationId("op");
+  message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("a"), ""));
+
+  std::atomic<int> calls{0};
+  std::promise<std::pair<std::size_t, std::exception_ptr>> outcome;
+  MessagePoster(context).PostAsync(message, [&](MessagePoster::Documents documents, std::exception_ptr error) {
+    if (calls++ == 0) outcome.set_value({documents.size(), error});
+  });
+  const auto [count, error] = outcome.get_future().get();
+  EXPECT_EQ(count, 0u);
+  EXPECT_THROW(std::rethrow_exception(error), WebException);
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(Sent("/V3/PostMessage").size(), 1u);
+
+  // The host's second Send posts the package again under the same id.
+  EXPECT_THROW(MessagePoster(context).Post(message), WebException);
+  const auto posts = Sent("/V3/PostMessage");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].target, "/V3/PostMessage?operationId=op");
+}
+
+}  // namespace
