@@ -18,6 +18,7 @@
 #include "core/domain/id/zendra_id.h"
 #include "core/posting/attachment/metadata_seller_attachments.h"
 #include "core/posting/message_to_post.h"
+#include "core/posting/power_of_attorney_to_attach.h"
 #include "crypto/certificate.h"
 #include "crypto/cms.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -31,6 +32,7 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"
+#include "zendra/api/proto/events/power_of_attorney_to_post.pb.h"
 
 namespace {
 
@@ -397,6 +399,59 @@ TEST_F(MessageToPostTest, AFailedAsynchronousPostCompletesOnceAndIsNotRepeated) 
   const auto posts = Sent("/V3/PostMessage");
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[1].target, "/V3/PostMessage?operationId=op");
+}
+
+TEST_F(MessageToPostTest, EverySignedDocumentCarriesTheMessagesPowerOfAttorney) {
+  auto context = Context(true);
+  auto message = std::make_shared<MessageToPost>(context);
+  message->GetPowerOfAttorneyToAttach()->SetUseDefault(true);
+  message->GetPowerOfAttorneyToAttach()->SetSendingType(core::zendra::power_of_attorney::PowerOfAttorneyToAttach::kFile);
+  message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("a"), ""));
+  message->AddAttachment(std::make_shared<attachment::NonformalizedSellerAttachment>(context, Bytes("b"), ""));
+  MessagePoster(context).Post(message);
+  message->SetDelaySend(true);
+  MessagePoster(context).Post(message);
+
+  const auto signedPost = Posted(0);
+  const auto delayedPost = Posted(1);
+  ASSERT_EQ(signedPost.documentattachments_size(), 2);
+  for (const auto& document : signedPost.documentattachments()) {
+    const auto& attached = document.signedcontent().powerofattorney();
+    EXPECT_TRUE(attached.usedefault());
+    EXPECT_TRUE(attached.sendingtypefile());
+  }
+  for (const auto& document : delayedPost.documentattachments()) {
+    EXPECT_FALSE(document.signedcontent().has_powerofattorney());
+    EXPECT_FALSE(document.signedcontent().has_signature());
+  }
+}
+
+// The two writers of a signature alone sign whatever the need-sign flag says,
+// and mark test documents under a login session.
+TEST_F(MessageToPostTest, SignatureWritersSignTheContentOrMarkTestDocuments) {
+  service.Script("POST", "/ShelfUpload", Reply::With(200));
+  auto context = Context(true);
+  attachment::Torg12SellerAttachment document(context, Bytes("signed bytes"), "");
+  document.SetNeedSign(false);
+
+  events::DocumentSignature signature;
+  document.FillDocumentSignature(signature);
+  events::DocumentSenderSignature sender;
+  document.FillSenderSignature(sender);
+
+  EXPECT_TRUE(core::utils::crypto::VerifyDetachedSignature(Bytes(signature.signature()), Bytes("signed bytes")));
+  EXPECT_TRUE(core::utils::crypto::VerifyDetachedSignature(Bytes(sender.signature()), Bytes("signed bytes")));
+  EXPECT_FALSE(signature.has_signwithtestsignature() || signature.has_powerofattorney());
+  EXPECT_TRUE(Sent("/ShelfUpload").empty());
+
+  auto login = Context(false);
+  attachment::Torg12SellerAttachment unsigned_(login, Bytes("x"), "");
+  EXPECT_THROW(unsigned_.FillSenderSignature(sender), Exception);
+  unsigned_.SetIsTest(true);
+  events::DocumentSignature marked;
+  unsigned_.FillDocumentSignature(marked);
+  EXPECT_TRUE(marked.signwithtestsignature());
+  EXPECT_FALSE(marked.has_signature());
 }
 
 }  // namespace
