@@ -506,10 +506,4 @@ STDMETHODIMP CDocumentBase::CreateReplySendTask2(BSTR, IReplySendTask2**) {
 STDMETHODIMP CDocumentBase::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
   return Later(u"DocumentBase.CreateOutDocumentSignTask");
 }
-STDMETHODIMP CDocumentBase::CreateResolutionRequestTask(IResolutionRequestTask**) {
-  return Later(u"DocumentBase.CreateResolutionRequestTask");
-}
-STDMETHODIMP CDocumentBase::CreateCustomDataPatchTask(ICustomDataPatchTask**) {
-  return Later(u"DocumentBase.CreateCustomDataPatchTask");
-}
 STDMETHODIMP CDocumentBase::SendRevocationRequest(BSTR) { return Later(u"DocumentBase.SendRevocationRequest"); }

@@ -15,6 +15,7 @@
 #include "objects/document/document_collection.h"
 #include "objects/document/draft_info.h"
 #include "objects/session/usage_event.h"
+#include "objects/tasks/resolution_request_task.h"
 
 using addin::details::ReturnObject;
 using addin::details::ReturnText;
@@ -148,8 +149,12 @@ STDMETHODIMP CDocumentPackage::RemoveFromResolutionRoute(BSTR route_id, BSTR com
 }
 
 // The tasks that start from the whole package come with the task objects.
-STDMETHODIMP CDocumentPackage::CreateResolutionRequestTask(IResolutionRequestTask**) {
-  return Later(u"DocumentPackage.CreateResolutionRequestTask");
+STDMETHODIMP CDocumentPackage::CreateResolutionRequestTask(IResolutionRequestTask** result) {
+  return Run(u"DocumentPackage.CreateResolutionRequestTask", [&] {
+    SendStatistic("CreateResolutionRequestTask");
+    ATL::CComPtr<IResolutionRequestTask> task = CResolutionRequestTask::Create(documents, boxContext);
+    return ReturnObject(task.p, result);
+  });
 }
 STDMETHODIMP CDocumentPackage::CreateReplySendTask2(BSTR, IReplySendTask2**) {
   return Later(u"DocumentPackage.CreateReplySendTask2");

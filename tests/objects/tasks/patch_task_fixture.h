@@ -1,0 +1,69 @@
+#pragma once
+
+// A box over the loopback service whose message patches are recorded and
+// decoded, and the host document objects of inbound UTDs of message 1, for
+// the tasks that post patches of a document.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/api/document/document.h"
+#include "core/domain/document/document_adapter.h"
+#include "objects/document/document_base.h"
+#include "operations_fixture.h"
+#include "support/late_bound_host.h"
+#include "zendra/api/proto/events/posting.pb.h"
+
+namespace patch_tasks {
+
+using namespace operations;
+
+constexpr HRESULT kUnsupportedEnumValue = static_cast<HRESULT>(0x800405F8u);
+
+struct Posted {
+  std::string operationId;
+  proto::Events::MessagePatchToPost patch;
+};
+
+class PatchService : public BoxService {
+ protected:
+  PatchService() {
+    service.Handle("POST", "/V3/PostMessagePatch", [this](const Received&, std::size_t) {
+      return failPosts ? Reply::With(500, "patch refused") : Reply::With(200);
+    });
+  }
+
+  // An inbound UTD of message 1, entity `entity`.
+  static std::shared_ptr<core::zendra::document::Document> MakeDocument(int entity) {
+    core::zendra::document::DocumentAdapter adapter(document_fixtures::Record(MessageId(1), EntityId(entity), 1));
+    auto own = document_fixtures::MakeBox(document_fixtures::kOwnBox);
+    return std::make_shared<core::zendra::document::Document>(
+        std::move(adapter), document_fixtures::TypeInfo(), own,
+        document_fixtures::MakeBox(document_fixtures::kOtherBox), own, nullptr, nullptr);
+  }
+
+  ztest::LateBoundObject Object(std::shared_ptr<core::zendra::document::Document> document) {
+    ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(document, context);
+    return ztest::LateBoundObject(object.p);
+  }
+
+  // Every patch posted so far, decoded.
+  std::vector<Posted> Patches() const {
+    std::vector<Posted> patches;
+    for (const auto& request : Sent("/V3/PostMessagePatch")) {
+      Posted posted{QueryValue(request.target, "operationId"), {}};
+      EXPECT_TRUE(posted.patch.ParseFromString(request.body));
+      patches.push_back(posted);
+    }
+    return patches;
+  }
+
+  std::atomic<bool> failPosts{false};
+};
+
+}  // namespace patch_tasks
