@@ -15,6 +15,7 @@
 #include "addin/details/member_result.h"
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/box_context_fixture.h"
+#include "bench/document_type_fixture.h"
 #include "bench/late_bound_get.h"
 #include "bench/ratio_reporter.h"
 #include "bench/search_result_fixture.h"
@@ -41,22 +42,7 @@ constexpr char kTypeName[] = "UniversalCorrectionDocumentRevision";
 core::zendra::document::description::FlatDocumentTypeInfo TypeInfo() {
   namespace description = core::zendra::document::description;
   Zendra::Api::Proto::Documents::Types::DocumentTypeDescriptionV2 type;
-  type.set_name(kTypeName);
-  type.set_title("УКД исправление");
-  type.set_requiresfnsregistration(true);
-  auto* version = type.add_functions()->add_versions();
-  type.mutable_functions(0)->set_name("КСЧФДИС");
-  version->set_version("ucd736");
-  version->set_isactual(true);
-  version->set_supportscontentpatching(false);
-  version->set_supportsencrypting(false);
-  version->set_supportspredefinedrecipienttitle(false);
-  version->set_supportscorrectionrequest(false);
-  auto* title = version->add_titles();
-  title->set_isformal(true);
-  title->set_titleindex(0);
-  title->mutable_signerinfo()->set_signertype(1);
-  title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
+  bench::FillOneTitleType(type, kTypeName, "УКД исправление", "КСЧФДИС", "ucd736");
   auto [name, made] = description::MakeDocumentType(type);
   auto data = std::make_shared<description::FlatDocumentTypeData>();
   data->Id = {name, "КСЧФДИС", "ucd736"};

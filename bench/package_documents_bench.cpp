@@ -19,6 +19,7 @@
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/box_context_fixture.h"
+#include "bench/document_type_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
@@ -100,23 +101,7 @@ std::string PageBody(int index) {
 
 std::string Catalogue() {
   proto::Documents::Types::DocumentTypeDescriptionV2 type;
-  type.set_name("UniversalTransferDocument");
-  type.set_title("УПД");
-  type.set_requiresfnsregistration(true);
-  auto* function = type.add_functions();
-  function->set_name("СЧФДОП");
-  auto* version = function->add_versions();
-  version->set_version("utd970");
-  version->set_isactual(true);
-  version->set_supportscontentpatching(false);
-  version->set_supportsencrypting(false);
-  version->set_supportspredefinedrecipienttitle(false);
-  version->set_supportscorrectionrequest(false);
-  auto* title = version->add_titles();
-  title->set_isformal(true);
-  title->set_titleindex(0);
-  title->mutable_signerinfo()->set_signertype(1);
-  title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
+  bench::FillOneTitleType(type, "UniversalTransferDocument", "УПД", "СЧФДОП", "utd970");
   proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
   *catalogue.add_documenttypes() = type;
   return catalogue.SerializeAsString();

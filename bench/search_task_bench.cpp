@@ -19,6 +19,7 @@
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/box_context_fixture.h"
+#include "bench/document_type_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
 #include "bench/search_result_fixture.h"
@@ -60,23 +61,8 @@ std::string PageBody(int from, int count) {
 
 std::string Catalogue() {
   Zendra::Api::Proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
-  auto* type = catalogue.add_documenttypes();
-  type->set_name("UniversalTransferDocument");
-  type->set_title("УПД");
-  type->set_requiresfnsregistration(true);
-  type->add_functions()->set_name("СЧФДОП");
-  auto* version = type->mutable_functions(0)->add_versions();
-  version->set_version("utd820_05_01_02_hyphen");
-  version->set_isactual(true);
-  version->set_supportscontentpatching(false);
-  version->set_supportsencrypting(false);
-  version->set_supportspredefinedrecipienttitle(false);
-  version->set_supportscorrectionrequest(false);
-  auto* title = version->add_titles();
-  title->set_isformal(true);
-  title->set_titleindex(0);
-  title->mutable_signerinfo()->set_signertype(1);
-  title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
+  bench::FillOneTitleType(*catalogue.add_documenttypes(), "UniversalTransferDocument", "УПД", "СЧФДОП",
+                          "utd820_05_01_02_hyphen");
   return catalogue.SerializeAsString();
 }
 
