@@ -34,6 +34,19 @@ std::string ToString(const std::vector<std::byte>& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// Puts a signature into the message, or on the shelf when it is too large to
+// travel inline.
+template <typename Out>
+auto InlineOrShelved(const std::shared_ptr<api::BoxContext>& context, Out& out) {
+  return [&context, &out](std::vector<std::byte> signature) {
+    const BinaryAttachment holder(context, std::move(signature));
+    if (holder.NeedsShelf())
+      out.set_signaturenameonshelf(holder.UploadToShelf());
+    else
+      out.set_signature(ToString(holder.GetContentBytes()));
+  };
+}
+
 }  // namespace
 
 SignableAttachment::SignableAttachment(std::shared_ptr<api::BoxContext> context, bool isTest,
@@ -66,25 +79,11 @@ void SignableAttachment::FillSignedContent(Zendra::Api::Proto::Events::SignedCon
   else
     out.set_content(ToString(GetContentBytes()));
   if (!needSign) return;
-  Sign(GetContext(), GetContentBytes(), isTest, *powerOfAttorneyToAttach, out,
-       [&](std::vector<std::byte> signature) {
-         const BinaryAttachment holder(GetContext(), std::move(signature));
-         if (holder.NeedsShelf())
-           out.set_signaturenameonshelf(holder.UploadToShelf());
-         else
-           out.set_signature(ToString(holder.GetContentBytes()));
-       });
+  Sign(GetContext(), GetContentBytes(), isTest, *powerOfAttorneyToAttach, out, InlineOrShelved(GetContext(), out));
 }
 
 void SignableAttachment::FillDocumentSignature(Zendra::Api::Proto::Events::DocumentSignature& out) const {
-  Sign(GetContext(), GetContentBytes(), isTest, *powerOfAttorneyToAttach, out,
-       [&](std::vector<std::byte> signature) {
-         const BinaryAttachment holder(GetContext(), std::move(signature));
-         if (holder.NeedsShelf())
-           out.set_signaturenameonshelf(holder.UploadToShelf());
-         else
-           out.set_signature(ToString(holder.GetContentBytes()));
-       });
+  Sign(GetContext(), GetContentBytes(), isTest, *powerOfAttorneyToAttach, out, InlineOrShelved(GetContext(), out));
 }
 
 void SignableAttachment::FillSenderSignature(Zendra::Api::Proto::Events::DocumentSenderSignature& out) const {
