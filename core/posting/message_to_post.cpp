@@ -35,6 +35,7 @@ void MessageToPost::SetIsInternal(bool value) {
 }
 
 void MessageToPost::AddAttachment(std::shared_ptr<attachment::SellerTitleAttachment> document) {
+  document->ShareLock(lock);
   documents.push_back(std::move(document));
 }
 
@@ -55,6 +56,9 @@ void MessageToPost::ToProto(events::MessageToPost& message) const {
   const bool needSign = !DelaySend && !IsDraft;
   for (const auto& document : documents) {
     document->SetIsTest(isTest);
+    if (auto* old = dynamic_cast<attachment::OldSellerTitleAttachment*>(document.get())) {
+      old->buyerBoxId = ToBoxId.Text();
+    }
     document->Prepare(needSign);
   }
   for (const auto& document : documents) document->AddToMessage(message, needSign, powerOfAttorneyToAttach);
@@ -62,9 +66,13 @@ void MessageToPost::ToProto(events::MessageToPost& message) const {
 
 std::shared_ptr<message::Message> PostMessage(const std::shared_ptr<api::BoxContext>& context,
                                               const std::shared_ptr<MessageToPost>& message) {
-  std::string operationId = message->GetOperationId();
+  std::string operationId;
   events::MessageToPost proto;
-  message->ToProto(proto);
+  {
+    const auto guard = message->Lock();
+    operationId = message->GetOperationId();
+    message->ToProto(proto);
+  }
   return context->PostMessage(std::move(proto), std::move(operationId));
 }
 

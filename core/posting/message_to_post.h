@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,11 +94,19 @@ class MessageToPost {
   int GetLockMode() const { return lockMode; }
   const std::vector<std::shared_ptr<attachment::SellerTitleAttachment>>& GetDocuments() const { return documents; }
 
+  // Appends the document and shares this message's lock with it.
   void AddAttachment(std::shared_ptr<attachment::SellerTitleAttachment> document);
+
+  // Held while the message is converted, and by whoever changes the message
+  // or its documents from the host, so the host's changes wait while a
+  // send on another thread converts.
+  std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(*lock); }
 
   // Fills `message`. Documents are signed unless the message is a draft or
   // delayed. Every document's type and signability is settled first; then
   // each is resolved, generated, uploaded when large, and signed, in order.
+  // The pre-XSD titles get the recipient as their buyer's box. The caller
+  // holds Lock().
   void ToProto(Zendra::Api::Proto::Events::MessageToPost& message) const;
 
  private:
@@ -120,6 +129,7 @@ class MessageToPost {
   bool isTest = false;
   int lockMode = kLockNone;
   std::vector<std::shared_ptr<attachment::SellerTitleAttachment>> documents;
+  std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
 };
 
 // Converts the builder and posts it under its OperationId ("?operationId="

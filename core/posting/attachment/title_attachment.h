@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,6 +109,15 @@ class SellerTitleAttachment : public TitleAttachment {
   // The host's items.
   MetadataList& GetMetadata() { return metadata; }
 
+  // The lock of the message this document belongs to. Whoever changes the
+  // document from the host holds it, so a change waits while a send on
+  // another thread converts the message. Unlocked when the document is in
+  // no message.
+  void ShareLock(std::shared_ptr<std::mutex> lock) { messageLock = std::move(lock); }
+  std::unique_lock<std::mutex> Lock() const {
+    return messageLock ? std::unique_lock<std::mutex>(*messageLock) : std::unique_lock<std::mutex>();
+  }
+
   // Sets the need-sign flag, gives a signed document the message's power of
   // attorney, and appends this document's part to DocumentAttachments.
   void AddToMessage(Zendra::Api::Proto::Events::MessageToPost& message, bool needSign,
@@ -127,6 +137,7 @@ class SellerTitleAttachment : public TitleAttachment {
   std::vector<document::DocumentId> initialDocuments;
   std::vector<document::DocumentId> subordinateDocuments;
   MetadataList metadata;
+  std::shared_ptr<std::mutex> messageLock;
 };
 
 // The seller titles of the pre-XSD types: named by TypeNamedId, Function

@@ -191,6 +191,7 @@ TEST_F(MessageToPostTest, Torg12GoesOutSignedWithItsHeaderValuesAsMetadataOncePe
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0].target, "/V3/PostMessage?operationId=a%26b");
   EXPECT_EQ(posts[1].target, posts[0].target);
+  EXPECT_EQ(torg12->buyerBoxId, kOtherBox);
   const auto posted = Posted();
   EXPECT_EQ(posted.fromboxid(), kOwnBox);
   EXPECT_EQ(posted.toboxid(), kOtherBox);
