@@ -23,6 +23,7 @@
 #include "crypto/cms.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
+#include "package_fixtures.h"
 #include "posting_fixtures.h"
 #include "support/cert_fixtures.h"
 #include "support/message_fixtures.h"
@@ -45,73 +46,15 @@ using core::utils::exception::WebException;
 using core::zendra::id::BoxId;
 using core::zendra::posting::MessagePoster;
 using core::zendra::posting::MessageToPost;
-using posting_fixtures::Bytes;
+using package_fixtures::Bytes;
+using package_fixtures::Catalogue;
+using package_fixtures::Metadata;
+using package_fixtures::ServedBox;
 using posting_fixtures::kOwnBox;
 using test_support::Reply;
 using test_support::TestService;
 
-constexpr char kOtherBox[] = "b0000000-0000-0000-0000-000000000001";
-
-struct Item {
-  const char* id;
-  int source;
-  bool required;
-};
-
-// A catalogue of Torg12 and Nonformalized, each with function "default",
-// version "v1" and one title that declares `items`.
-std::string Catalogue(const std::vector<Item>& items) {
-  proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
-  for (const char* name : {"Torg12", "Nonformalized"}) {
-    auto* type = catalogue.add_documenttypes();
-    type->set_name(name);
-    type->set_title(name);
-    type->set_requiresfnsregistration(false);
-    auto* version = type->add_functions();
-    version->set_name("default");
-    auto* v1 = version->add_versions();
-    v1->set_version("v1");
-    v1->set_isactual(true);
-    v1->set_supportscontentpatching(false);
-    v1->set_supportsencrypting(false);
-    v1->set_supportspredefinedrecipienttitle(false);
-    v1->set_supportscorrectionrequest(false);
-    auto* title = v1->add_titles();
-    title->set_isformal(false);
-    title->set_titleindex(0);
-    title->mutable_signerinfo()->set_signertype(1);
-    title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
-    for (const auto& item : items) {
-      auto* described = title->add_metadataitems();
-      described->set_id(item.id);
-      described->set_type(0);
-      described->set_isrequired(item.required);
-      described->set_source(item.source);
-    }
-  }
-  return catalogue.SerializePartialAsString();
-}
-
-std::string ServedBox(const char* boxId, bool test) {
-  proto::Box box;
-  *box.mutable_organization() = fixtures::OrganizationWithBox("e0000000-0000-0000-0000-000000000001", "2BM-1", nullptr);
-  box.mutable_organization()->set_istest(test);
-  box.set_boxid(boxId);
-  box.set_extratext2("");
-  box.set_extratext6("");
-  return box.SerializePartialAsString();
-}
-
-std::vector<std::pair<std::string, std::string>> Metadata(const events::DocumentAttachment& document) {
-  std::vector<std::pair<std::string, std::string>> items;
-  for (const auto& item : document.metadata()) items.emplace_back(item.key(), item.value());
-  return items;
-}
-
-std::vector<std::byte> Bytes(const std::string& text) {
-  return std::vector<std::byte>(reinterpret_cast<const std::byte*>(text.data()),
-                                reinterpret_cast<const std::byte*>(text.data()) + text.size());
-}
+using package_fixtures::kOtherBox;
 
 class MessageToPostTest : public ::testing::Test {
  protected:
