@@ -40,7 +40,7 @@ class BinaryAttachment {
   // only when none failed. An empty content fails with E_EMPTY_CONTENT.
   std::string UploadToShelf() const;
 
- protected:
+  // The box the attachment was made for.
   const std::shared_ptr<api::BoxContext>& GetContext() const { return context; }
 
  private:
