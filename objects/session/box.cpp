@@ -563,5 +563,4 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) 
   return Later(u"Box.RegisterPowerOfAttorneyByContent");
 }
 STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
-STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask**) { return Later(u"Box.CreatePackageSendTask"); }
 STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }

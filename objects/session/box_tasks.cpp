@@ -3,6 +3,7 @@
 #include "addin/details/member_result.h"
 #include "objects/session/box.h"
 #include "objects/tasks/data_task.h"
+#include "objects/tasks/package_send_task.h"
 #include "objects/tasks/search_document_task.h"
 
 using addin::details::ReturnObject;
@@ -19,6 +20,14 @@ STDMETHODIMP CBox::GetDocumentsTask(ISearchDocumentTask** result) {
   return RunMember<CBox>(u"Box.GetDocumentsTask", [&] {
     SendUsageEvent("GetDocumentsTask");
     ATL::CComPtr<ISearchDocumentTask> task = CSearchDocumentTask::Create(context);
+    return ReturnObject(task.p, result);
+  });
+}
+
+STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask** result) {
+  return RunMember<CBox>(u"Box.CreatePackageSendTask", [&] {
+    SendUsageEvent("CreatePackageSendTask");
+    ATL::CComPtr<IPackageSendTask> task = CPackageSendTask::Create(context);
     return ReturnObject(task.p, result);
   });
 }

@@ -1,0 +1,274 @@
+// 1,000 Sends of a signed 2 KiB one-document package: through the package
+// send task, called late-bound by a DISPID asked once (the conversion, the
+// catalogue lookup, the detached signature with the connection's
+// certificate, the post, the core documents of the reply and their package
+// object), against a plain loop that posts the same package on the same
+// loopback server (the protobuf message filled by hand, an OpenSSL CMS
+// detached signature, one reused libcurl handle, the reply parsed). Both
+// run in the same iterations after one warm-up Send that fills the box
+// context's catalogue; "ratio" is the task's time over the plain loop's
+// (goal: at most 1.3).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "addin/typelib/addin_zendra_api.h"
+#include "bench/document_type_fixture.h"
+#include "bench/loopback_server.h"
+#include "bench/ratio_reporter.h"
+#include "core/api/api.h"
+#include "core/api/box_context.h"
+#include "core/api/unauthorized_context.h"
+#include "crypto/certificate.h"
+#include "objects/session/box.h"
+#include "platform/atl/atlbase.h"
+#include "support/cert_fixtures.h"
+#include "support/message_fixtures.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
+#include "zendra/api/proto/events/posting.pb.h"
+
+namespace {
+
+class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
+ public:
+  DECLARE_LIBID(LIBID_AddInZendraAPILib)
+  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
+};
+CBenchModule BenchModule;
+
+namespace events = Zendra::Api::Proto::Events;
+
+constexpr int kSends = 1000;
+constexpr std::size_t kContent = 2048;
+constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+
+std::string OkReply(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string Catalogue() {
+  Zendra::Api::Proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
+  bench::FillOneTitleType(*catalogue.add_documenttypes(), "Nonformalized", "Документ", "default", "v1");
+  return catalogue.SerializeAsString();
+}
+
+// The message the service made of the package: one document.
+std::string Created() {
+  auto message = fixtures::MessageBuilder().Add(fixtures::Attachment("doc", "", 0, fixtures::Minute(1))).Build();
+  return message->SerializeAsString();
+}
+
+class Service {
+ public:
+  Service() : catalogue_(OkReply(Catalogue())), created_(OkReply(Created())) {}
+  std::string url() const { return server_.url(); }
+
+ private:
+  const std::string& Find(const std::string& head) const {
+    return head.rfind("GET /V2/GetDocumentTypes", 0) == 0 ? catalogue_ : created_;
+  }
+  std::string catalogue_, created_;
+  bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Find(head); }, 64};
+};
+
+// The signer: a certificate with its key in the platform's store under a
+// temporary home, and the same key for the plain loop.
+struct Signer {
+  Signer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zendra-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    home = pattern;
+    ::setenv("ZENDRA_PLATFORM_HOME", home.c_str(), 1);
+    ztest::Install(issued, ztest::StoreLocation::User);
+    BIO* keyBio = BIO_new_mem_buf(issued.keyPem.data(), static_cast<int>(issued.keyPem.size()));
+    key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO_free(keyBio);
+    const unsigned char* der = issued.der.data();
+    certificate = d2i_X509(nullptr, &der, static_cast<long>(issued.der.size()));
+    if (key == nullptr || certificate == nullptr) std::abort();
+  }
+  ~Signer() {
+    EVP_PKEY_free(key);
+    X509_free(certificate);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
+
+  std::string Sign(const std::string& content) const {
+    BIO* data = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
+    CMS_ContentInfo* cms =
+        CMS_sign(certificate, key, nullptr, data, CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP);
+    unsigned char* encoded = nullptr;
+    const int size = cms ? i2d_CMS_ContentInfo(cms, &encoded) : 0;
+    std::string signature(reinterpret_cast<const char*>(encoded), size > 0 ? size : 0);
+    OPENSSL_free(encoded);
+    CMS_ContentInfo_free(cms);
+    BIO_free(data);
+    return signature;
+  }
+
+  std::filesystem::path home;
+  ztest::TestCa ca;
+  ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Bench"}}));
+  EVP_PKEY* key = nullptr;
+  X509* certificate = nullptr;
+};
+
+std::shared_ptr<core::zendra::api::BoxContext> CertificateContext(const std::string& url, const Signer& signer) {
+  namespace info = core::zendra::api::info;
+  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
+  settings->SetProxyAccessType(1);  // no proxy
+  auto client = core::zendra::api::CreateHttpClient(settings, url, "bench-client");
+  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
+  Zendra::Api::Proto::Organization organization = fixtures::OrganizationWithBox(
+      "aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBox);
+  return std::make_shared<core::zendra::api::BoxContext>(
+      std::make_shared<core::zendra::api::Api>(client),
+      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token",
+                                  core::utils::crypto::FindPersonalCertificate(signer.issued.thumbprint)),
+      core::zendra::box::MakeBoxFromOrganization(organization), info::BoxContextInfo::kLocalAdministrator);
+}
+
+// The plain loop's post: the message filled by hand, signed, posted through
+// one reused handle, the reply parsed.
+class PlainPoster {
+ public:
+  PlainPoster(const std::string& url, const Signer& signer, std::string content)
+      : signer_(signer), content_(std::move(content)), url_(url + "/V3/PostMessage") {
+    curl_ = curl_easy_init();
+    headers_ = curl_slist_append(headers_, "Content-Type: application/x-protobuf");
+    headers_ = curl_slist_append(headers_, "Authorization: ZendraAuth znauth_token=bench-token");
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &PlainPoster::Collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+  }
+  ~PlainPoster() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(curl_);
+  }
+
+  bool Post() {
+    events::MessageToPost message;
+    message.set_fromboxid(kBox);
+    message.set_isdraft(false);
+    message.set_isinternal(false);
+    message.set_delaysend(false);
+    message.set_lockdraft(false);
+    message.set_strictdraftvalidation(false);
+    message.set_lockmode(events::None);
+    auto* document = message.add_documentattachments();
+    document->set_typenamedid("Nonformalized");
+    document->set_function("default");
+    document->set_version("v1");
+    auto* signedContent = document->mutable_signedcontent();
+    signedContent->set_content(content_);
+    signedContent->set_signature(signer_.Sign(content_));
+    const std::string body = message.SerializePartialAsString();
+    reply_.clear();
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    if (curl_easy_perform(curl_) != CURLE_OK) return false;
+    events::Message created;
+    return created.ParseFromString(reply_) && created.entities_size() == 1;
+  }
+
+ private:
+  static size_t Collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+  }
+
+  const Signer& signer_;
+  std::string content_;
+  std::string url_;
+  std::string reply_;
+  CURL* curl_ = nullptr;
+  curl_slist* headers_ = nullptr;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+DISPID IdOf(IDispatch* object, const char16_t* name) {
+  LPOLESTR names = const_cast<LPOLESTR>(name);
+  DISPID id = DISPID_UNKNOWN;
+  return object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id) == S_OK ? id : DISPID_UNKNOWN;
+}
+
+// One late-bound call of a method without arguments.
+bool Call(IDispatch* object, DISPID id, VARIANT* result) {
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, nullptr, nullptr) == S_OK;
+}
+
+void BM_PackageSend(benchmark::State& state) {
+  Service service;
+  Signer signer;
+  const std::string content(kContent, 'c');
+  const auto file = signer.home / "document.bin";
+  std::ofstream(file, std::ios::binary) << content;
+
+  ATL::CComPtr<IBox> box = CBox::Wrap(CertificateContext(service.url(), signer));
+  ATL::CComPtr<IPackageSendTask> task;
+  ATL::CComPtr<IDocumentToSend> document;
+  const std::u16string type = u"Nonformalized";
+  const auto pathText = file.u16string();
+  if (box->CreatePackageSendTask(&task) != S_OK ||
+      task->AddDocumentFromFileRaw(const_cast<BSTR>(type.c_str()), const_cast<BSTR>(pathText.c_str()), &document) !=
+          S_OK)
+    return state.SkipWithError("no task");
+  ATL::CComQIPtr<IDispatch> taskDispatch(task);
+  const DISPID send = IdOf(taskDispatch, u"Send");
+  {
+    ATL::CComVariant warm;
+    if (!Call(taskDispatch, send, &warm) || warm.vt != VT_DISPATCH) return state.SkipWithError("warm-up failed");
+  }
+  PlainPoster plain(service.url(), signer, content);
+
+  double seconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSends; ++i) {
+      ATL::CComVariant package;
+      if (!Call(taskDispatch, send, &package) || package.vt != VT_DISPATCH) return state.SkipWithError("Send failed");
+    }
+    const double took = Seconds(start);
+    seconds += took;
+    state.SetIterationTime(took);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSends; ++i)
+      if (!plain.Post()) return state.SkipWithError("plain post failed");
+    plainSeconds += Seconds(start);
+  }
+  state.counters["ratio"] = seconds / plainSeconds;
+}
+
+BENCHMARK(BM_PackageSend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;
+}
