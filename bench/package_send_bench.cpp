@@ -30,8 +30,10 @@
 #include "core/api/box_context.h"
 #include "core/api/unauthorized_context.h"
 #include "crypto/certificate.h"
+#include "crypto/certificate_storage.h"
 #include "objects/session/box.h"
 #include "platform/atl/atlbase.h"
+#include "core/api/operations/operations_fixture.h"
 #include "support/cert_fixtures.h"
 #include "support/message_fixtures.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
@@ -52,6 +54,7 @@ namespace events = Zendra::Api::Proto::Events;
 constexpr int kSends = 1000;
 constexpr std::size_t kContent = 2048;
 constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+constexpr char kCounteragentBox[] = "99999999-8888-7777-6666-555555555555";
 
 std::string OkReply(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/x-protobuf\r\nContent-Length: " + std::to_string(body.size()) +
@@ -66,20 +69,48 @@ std::string Catalogue() {
 
 // The message the service made of the package: one document.
 std::string Created() {
-  auto message = fixtures::MessageBuilder().Add(fixtures::Attachment("doc", "", 0, fixtures::Minute(1))).Build();
-  return message->SerializeAsString();
+  auto entity = fixtures::Attachment("doc", "", 0, fixtures::Minute(1));
+  auto* info = entity.mutable_documentinfo();
+  *info = operations::WireRecord(fixtures::kMessageId, "doc");
+  info->set_typenamedid("Nonformalized");
+  info->set_documentfunction("default");
+  info->set_version("v1");
+  info->set_documentdirection(Zendra::Api::Proto::Documents::Outbound);
+  info->set_counteragentboxid(kCounteragentBox);
+  fixtures::MessageBuilder message;
+  message.Proto().set_fromboxid(kBox);
+  message.Proto().set_toboxid(kCounteragentBox);
+  message.Add(std::move(entity));
+  return message.Build()->SerializeAsString();
+}
+
+// A box as the service describes it, which the process's cache then keeps.
+std::string ServedBox(const char* boxId, const char* orgId, const char* participantId) {
+  Zendra::Api::Proto::Box box;
+  *box.mutable_organization() = fixtures::OrganizationWithBox(orgId, participantId, nullptr);
+  box.set_boxid(boxId);
+  box.set_extratext2("");
+  box.set_extratext6("");
+  return box.SerializeAsString();
 }
 
 class Service {
  public:
-  Service() : catalogue_(OkReply(Catalogue())), created_(OkReply(Created())) {}
+  Service()
+      : catalogue_(OkReply(Catalogue())),
+        created_(OkReply(Created())),
+        ownBox_(OkReply(ServedBox(kBox, "aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA"))),
+        counteragentBox_(OkReply(ServedBox(kCounteragentBox, "99999999-0000-0000-0000-000000000000", "2BM-BBB"))) {}
   std::string url() const { return server_.url(); }
 
  private:
   const std::string& Find(const std::string& head) const {
-    return head.rfind("GET /V2/GetDocumentTypes", 0) == 0 ? catalogue_ : created_;
+    if (head.rfind("GET /V2/GetDocumentTypes", 0) == 0) return catalogue_;
+    if (head.rfind("GET /GetBox", 0) == 0)
+      return head.find(kBox) != std::string::npos ? ownBox_ : counteragentBox_;
+    return created_;
   }
-  std::string catalogue_, created_;
+  std::string catalogue_, created_, ownBox_, counteragentBox_;
   bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Find(head); }, 64};
 };
 
@@ -226,12 +257,12 @@ void BM_PackageSend(benchmark::State& state) {
   ATL::CComPtr<IBox> box = CBox::Wrap(CertificateContext(service.url(), signer));
   ATL::CComPtr<IPackageSendTask> task;
   ATL::CComPtr<IDocumentToSend> document;
-  const std::u16string type = u"Nonformalized";
-  const auto pathText = file.u16string();
-  if (box->CreatePackageSendTask(&task) != S_OK ||
-      task->AddDocumentFromFileRaw(const_cast<BSTR>(type.c_str()), const_cast<BSTR>(pathText.c_str()), &document) !=
-          S_OK)
-    return state.SkipWithError("no task");
+  ATL::CComBSTR type(u"Nonformalized");
+  ATL::CComBSTR pathText(file.u16string().c_str());
+  if (box->CreatePackageSendTask(&task) != S_OK) return state.SkipWithError("no task");
+  if (task->AddDocumentFromFileRaw(type, pathText, &document) !=
+      S_OK)
+    return state.SkipWithError("no document");
   ATL::CComQIPtr<IDispatch> taskDispatch(task);
   const DISPID send = IdOf(taskDispatch, u"Send");
   {
