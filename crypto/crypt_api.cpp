@@ -3,6 +3,7 @@
 #include "foundation/core/utils/exception/crypto_exception.h"
 #include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "platform/win_error.h"
 
 namespace core::utils::crypto {
 
@@ -110,10 +111,20 @@ std::vector<std::byte> DecryptMessage(CRYPT_DECRYPT_MESSAGE_PARA& parameters, co
 std::vector<std::byte> SignMessage(CRYPT_SIGN_MESSAGE_PARA& parameters, const std::vector<std::byte>& data) {
   const BYTE* blobs[] = {reinterpret_cast<const BYTE*>(data.data())};
   DWORD sizes[] = {static_cast<DWORD>(data.size())};
-  DWORD size = 0;
+  // Asking for the size first signs twice: a detached signature is the
+  // certificates and a few hundred bytes whatever the data, so a buffer of
+  // that size mostly takes it at once.
+  DWORD size = 4096;
+  for (DWORD i = 0; i < parameters.cMsgCert; ++i) size += parameters.rgpMsgCert[i]->cbCertEncoded;
+  std::vector<std::byte> signature(size);
+  if (CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, reinterpret_cast<BYTE*>(signature.data()), &size)) {
+    signature.resize(size);
+    return signature;
+  }
+  if (GetLastError() != ERROR_MORE_DATA) throw CryptoException(addin::errors::E_CRYPTO_SIGN);
   if (!CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, nullptr, &size))
     throw CryptoException(addin::errors::E_CRYPTO_SIGN);
-  std::vector<std::byte> signature(size);
+  signature.resize(size);
   if (!CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, reinterpret_cast<BYTE*>(signature.data()), &size))
     throw CryptoException(addin::errors::E_CRYPTO_SIGN);
   signature.resize(size);

@@ -203,8 +203,13 @@ void Release(CertObject* object) {
 }
 
 OsslPtr<X509> ToX509(PCCERT_CONTEXT context) {
-  const unsigned char* cursor = context->pbCertEncoded;
-  return OsslPtr<X509>(d2i_X509(nullptr, &cursor, static_cast<long>(context->cbCertEncoded)));
+  CertBody& body = *ObjectOf(context)->body;
+  std::call_once(body.parsedOnce, [&] {
+    const unsigned char* cursor = context->pbCertEncoded;
+    body.parsed.reset(d2i_X509(nullptr, &cursor, static_cast<long>(context->cbCertEncoded)));
+  });
+  if (!body.parsed || X509_up_ref(body.parsed.get()) != 1) return nullptr;
+  return OsslPtr<X509>(body.parsed.get());
 }
 
 namespace {

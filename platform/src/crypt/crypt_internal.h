@@ -87,6 +87,10 @@ struct CertBody {
   std::vector<CERT_EXTENSION> extensions;
   BYTE sha1[20]{};
   std::filesystem::path keyFile;  // empty: no private key
+  // The certificate as OpenSSL reads it, made on first use: reading the
+  // public key costs more than a signature.
+  std::once_flag parsedOnce;
+  OsslPtr<X509> parsed;
 };
 
 inline CertObject* ObjectOf(PCCERT_CONTEXT context) {

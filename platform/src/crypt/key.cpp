@@ -8,7 +8,9 @@
 #include <openssl/pem.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <unordered_map>
 
 #include "crypt_internal.h"
@@ -21,6 +23,20 @@ std::mutex providers_mutex;
 std::unordered_map<Provider*, std::unique_ptr<Provider>>& Providers() {
   static auto* providers = new std::unordered_map<Provider*, std::unique_ptr<Provider>>();  // lives as long as the process
   return *providers;
+}
+
+// Keys that need no PIN, decoded once per file as a key container stays
+// loaded: decoding a key costs many times what a signature does. The file
+// is read each time; other content at the same path is decoded again.
+struct DecodedKey {
+  std::size_t size = 0;
+  std::size_t digest = 0;
+  OsslPtr<EVP_PKEY> key;
+};
+std::mutex decoded_mutex;
+std::map<std::filesystem::path, DecodedKey>& DecodedKeys() {
+  static auto* keys = new std::map<std::filesystem::path, DecodedKey>();  // lives as long as the process
+  return *keys;
 }
 
 // A copy of a PIN that wipes itself.
@@ -102,13 +118,27 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     Fail(NTE_SILENT_CONTEXT);  // the PIN would have to be asked for
     return nullptr;
   }
-  EnsureGostEngine();
-  OsslPtr<BIO> bio(BIO_new_mem_buf(file.text.data(), static_cast<int>(file.text.size())));
-  OsslPtr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, PasswordCallback, &pin.text));
-  ERR_clear_error();
+  const std::size_t digest = std::hash<std::string>()(file.text);
+  OsslPtr<EVP_PKEY> key;
+  if (!encrypted) {
+    std::lock_guard lock(decoded_mutex);
+    const auto found = DecodedKeys().find(keyFile);
+    if (found != DecodedKeys().end() && found->second.size == file.text.size() && found->second.digest == digest)
+      key = reuse(found->second.key);
+  }
   if (!key) {
-    Fail(encrypted ? SCARD_W_WRONG_CHV : NTE_BAD_KEYSET);
-    return nullptr;
+    EnsureGostEngine();
+    OsslPtr<BIO> bio(BIO_new_mem_buf(file.text.data(), static_cast<int>(file.text.size())));
+    key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PasswordCallback, &pin.text));
+    ERR_clear_error();
+    if (!key) {
+      Fail(encrypted ? SCARD_W_WRONG_CHV : NTE_BAD_KEYSET);
+      return nullptr;
+    }
+    if (!encrypted) {
+      std::lock_guard lock(decoded_mutex);
+      DecodedKeys()[keyFile] = DecodedKey{file.text.size(), digest, reuse(key)};
+    }
   }
   if (provider != nullptr) {
     std::lock_guard lock(provider->mutex);
