@@ -1,5 +1,6 @@
 #include "objects/document/metadata_item.h"
 
+#include <string>
 #include <utility>
 
 #include "addin/details/conversions.h"
@@ -12,10 +13,11 @@ using addin::details::ReturnText;
 using addin::details::RunMember;
 
 ATL::CComPtr<IMetadataItem> CMetadataItem::Wrap(std::shared_ptr<core::zendra::document::metadata::Metadata> item,
-                                                bool readOnly) {
+                                                bool readOnly, Guard guard) {
   auto [itf, object] = CreateInstance();
   object->item = std::move(item);
   object->readOnly = readOnly;
+  object->guard = std::move(guard);
   return itf;
 }
 
@@ -26,7 +28,9 @@ STDMETHODIMP CMetadataItem::get_Key(BSTR* value) {
 STDMETHODIMP CMetadataItem::put_Key(BSTR value) {
   return RunMember<CMetadataItem>(u"MetadataItem.Key", [&] {
     ThrowIfReadOnly(readOnly);
-    item->SetKey(FromBstr(value));
+    std::string key = FromBstr(value);
+    const auto held = guard ? guard() : std::unique_lock<std::mutex>();
+    item->SetKey(std::move(key));
     return S_OK;
   });
 }
@@ -38,7 +42,9 @@ STDMETHODIMP CMetadataItem::get_Value(BSTR* value) {
 STDMETHODIMP CMetadataItem::put_Value(BSTR value) {
   return RunMember<CMetadataItem>(u"MetadataItem.Value", [&] {
     ThrowIfReadOnly(readOnly);
-    item->SetValue(FromBstr(value));
+    std::string text = FromBstr(value);
+    const auto held = guard ? guard() : std::unique_lock<std::mutex>();
+    item->SetValue(std::move(text));
     return S_OK;
   });
 }

@@ -147,7 +147,8 @@ STDMETHODIMP CDocumentToSend::AddMetadata(IMetadataItem** result) {
       auto guard = attachment->Lock();
       item = core::zendra::posting::attachment::AddMetadataItem(attachment->GetMetadata());
     }
-    ATL::CComPtr<IMetadataItem> object = CMetadataItem::Wrap(std::move(item), false);
+    ATL::CComPtr<IMetadataItem> object =
+        CMetadataItem::Wrap(std::move(item), false, [attachment = attachment] { return attachment->Lock(); });
     ATL::CComVariant entry(static_cast<IDispatch*>(object.p));
     OwnObject<CValueCollection>(metadata.p)->Add(entry);
     return ReturnObject(object.p, result);

@@ -390,6 +390,7 @@ TEST_F(DocumentsToSend, SettersWaitForTheMessagesLock) {
   message.AddAttachment(created.back().attachment);
   const LateBoundObject document = Make("Document");
   message.AddAttachment(created.back().attachment);
+  const LateBoundObject item = document.Call(u"AddMetadata").Object();
 
   std::atomic<int> done{0};
   std::vector<std::thread> hosts;
@@ -399,11 +400,13 @@ TEST_F(DocumentsToSend, SettersWaitForTheMessagesLock) {
     hosts.emplace_back([&] { done += torg12.Put(u"Total", 3.0).ok(); });
     hosts.emplace_back([&] { done += document.Put(u"Version", u"v1").ok(); });
     hosts.emplace_back([&] { done += document.Call(u"AddMetadata").ok(); });
+    hosts.emplace_back([&] { done += item.Put(u"Value", u"x").ok(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(done.load(), 0);
   }
   for (auto& host : hosts) host.join();
-  EXPECT_EQ(done.load(), 4);
+  EXPECT_EQ(done.load(), 5);
+  EXPECT_EQ(item.Get(u"Value").Text(), u"x");
   EXPECT_EQ(torg12.Get(u"comment").Text(), u"late");
   EXPECT_EQ(torg12.Get(u"Total").Text(), u"3.000000");
   EXPECT_EQ(document.Get(u"Version").Text(), u"v1");
