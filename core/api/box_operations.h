@@ -68,6 +68,9 @@ class FlatDocumentTitleData;
 namespace core::zendra::power_of_attorney {
 class EmployeePowerOfAttorney;
 }
+namespace core::zendra::posting {
+class TemplateTransformation;
+}
 namespace core::utils::crypto {
 class Certificate;
 }
@@ -124,6 +127,11 @@ class BoxOperations {
       const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply) const;
   static DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
                                              std::shared_ptr<message::EntitiesTree> source);
+
+  // Turns a stored template into a message (see
+  // TemplateTransformation::ToProto for the request; it never carries an
+  // operation id) and returns that message's documents.
+  std::list<DocumentPtr> TransformTemplateToMessage(const posting::TemplateTransformation& transformation) const;
 
   // A draft is recycled (its message id is the draft id); anything else is
   // deleted, the whole message when the entity id is empty.
