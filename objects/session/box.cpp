@@ -549,10 +549,6 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
 }
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
-STDMETHODIMP CBox::CreateTemplateSendTask(ITemplateSendTask**) { return Later(u"Box.CreateTemplateSendTask"); }
-STDMETHODIMP CBox::CreateTransformTemplateTask(BSTR, ITransformTemplateTask**) {
-  return Later(u"Box.CreateTransformTemplateTask");
-}
 STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask**) {
   return Later(u"Box.CreateAcquireCounteragentTask");
 }
