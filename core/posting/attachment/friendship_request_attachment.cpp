@@ -6,9 +6,7 @@
 #include "core/api/box_operations.h"
 #include "core/domain/box/box.h"
 #include "core/posting/power_of_attorney_to_attach.h"
-#include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
-#include "foundation/errors/errors.h"
 #include "zendra/api/proto/counteragent_invitation.pb.h"
 
 namespace core::zendra::posting::attachment {
@@ -52,9 +50,14 @@ Zendra::Api::Proto::AcquireCounteragentRequest FriendshipRequestAttachment::ToPr
   else
     request.set_inn(inn);
   request.set_messagetocounteragent(message);
-  if (!GetContent().empty())
-    throw utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
-                                      "AcquireCounteragent: an invitation with a document cannot be signed yet");
+  if (GetContent().empty()) return request;
+  // Refused before a large document goes to the shelf: a login session may
+  // not send it unless the test signature is allowed.
+  CheckSignable();
+  auto* document = request.mutable_invitationdocument();
+  FillSignedContent(*document->mutable_signedcontent());
+  document->set_filename(fileName);
+  document->set_signaturerequested(signatureRequested);
   return request;
 }
 

@@ -44,9 +44,11 @@ class FriendshipRequestAttachment : public SignableAttachment {
   // E_ZENDRA_CLIENT_COUNTERAGENT_ORGANIZATION_NOT_FOUND and changes nothing.
   void SetCounteragentBoxId(const id::BoxId& boxId);
 
-  // The organization id when known, else the INN; the message always. An
-  // invitation with a document raises E_NOT_IMPLEMETED before anything is
-  // sent: its signing is not built yet.
+  // The organization id when known, else the INN; the message always; the
+  // document, when there is one, with its signed content (signed anew on
+  // every call), its file name and the signature-requested flag. Under a
+  // login session a document that may not take the test signature raises
+  // E_ZENDRA_CLIENT_CERT_EMPTY before anything is sent.
   Zendra::Api::Proto::AcquireCounteragentRequest ToProto() const;
 
   id::BoxId counteragentBoxId;

@@ -159,7 +159,8 @@ TEST_F(InvitationTest, PollingThatNeverEndsGivesUp) {
   EXPECT_LE(time.now().time_since_epoch(), std::chrono::minutes(11));
 }
 
-TEST_F(InvitationTest, AnInvitationWithADocumentFailsBeforeAnythingIsSent) {
+// A login session may not sign: a document to a real box never leaves.
+TEST_F(InvitationTest, ALoginSessionsDocumentToARealBoxFailsBeforeAnythingIsSent) {
   ztest::TemporaryPlatformHome directory;
   const auto path = directory.path() / "приглашение.pdf";
   std::ofstream(path, std::ios::binary) << "%PDF";
@@ -171,7 +172,7 @@ TEST_F(InvitationTest, AnInvitationWithADocumentFailsBeforeAnythingIsSent) {
     AcquireCounteragent(context, invitation, nullptr);
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "E_NOT_IMPLEMETED");
+    EXPECT_STREQ(e.what(), "E_ZENDRA_CLIENT_CERT_EMPTY");
   }
   EXPECT_EQ(service.request_count(), 0u);
 }
@@ -203,7 +204,7 @@ TEST_F(InvitationTest, TheAsynchronousInvitationCompletesOnceWithTheIdOrTheFailu
 
   EXPECT_EQ(sent->text, kOrg);
   EXPECT_FALSE(sent->error);
-  EXPECT_EQ(refused->text, "E_NOT_IMPLEMETED");
+  EXPECT_EQ(refused->text, "E_ZENDRA_CLIENT_CERT_EMPTY");
   ASSERT_TRUE(refused->error);
   EXPECT_THROW(std::rethrow_exception(refused->error), Exception);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
