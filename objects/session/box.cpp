@@ -549,9 +549,6 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
 }
 STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2**) { return Later(u"Box.CreatePackageSendTask2"); }
 STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
-STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR, IAcquireCounteragentTask**) {
-  return Later(u"Box.CreateAcquireCounteragentTask");
-}
 STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyById");
 }
