@@ -34,6 +34,8 @@ class CDocumentPackage : public ComClassBase<CDocumentPackage, IDocumentPackage>
   // nothing for any action and answers S_OK.
   static ATL::CComPtr<IDocumentPackage> Wrap(DocumentList documents,
                                              std::shared_ptr<core::zendra::api::BoxContext> boxContext);
+  // The core documents, in the package's order.
+  const DocumentList& GetDocuments() const { return documents; }
 
   STDMETHOD(get_IsLocked)(BOOL* value) override;
   STDMETHOD(get_Documents)(IValueCollection** value) override;

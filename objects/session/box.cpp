@@ -555,5 +555,4 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
 STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyByContent");
 }
-STDMETHODIMP CBox::CreatePatchTask(IPatchTask**) { return Later(u"Box.CreatePatchTask"); }
 STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }

@@ -1,0 +1,93 @@
+#include "objects/tasks/patch_item.h"
+
+#include <utility>
+#include <variant>
+
+#include "addin/details/conversions.h"
+#include "addin/details/member_result.h"
+#include "core/api/document/document.h"
+#include "core/posting/attachment/resolution_attachments.h"
+#include "core/posting/patch/patch_item.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "objects/document/document_base.h"
+#include "objects/tasks/patch_resolutions_to_send.h"
+
+using addin::details::ReturnObject;
+using addin::details::ReturnValue;
+using addin::details::ReturnVariant;
+
+namespace {
+
+template <class Work>
+HRESULT Run(const char16_t* context, Work&& work) noexcept {
+  return addin::details::RunMember<CPatchItem>(context, std::forward<Work>(work));
+}
+
+[[noreturn]] void CommonError(const char* details) {
+  throw core::utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR, details);
+}
+
+// The host object over the item's attachment, by the item's kind.
+ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchContent& content) {
+  switch (content.index()) {
+    case 9: {
+      const auto& resolution = std::get<9>(content);
+      switch (resolution->GetResolutionType()) {
+        case 1:
+          return ATL::CComPtr<IDispatch>(CApprovementToSend::Wrap(resolution).p);
+        case 2:
+          return ATL::CComPtr<IDispatch>(CDisapprovementToSend::Wrap(resolution).p);
+      }
+      CommonError("Неверный тип Resolution в PatchItem");
+    }
+    case 10: {
+      const auto& request = std::get<10>(content);
+      switch (request->GetRequestType()) {
+        case 0:
+          return ATL::CComPtr<IDispatch>(CApprovementRequestToSend::Wrap(request).p);
+        case 1:
+          return ATL::CComPtr<IDispatch>(CSignatureRequestToSend::Wrap(request).p);
+      }
+      CommonError("Неверный тип ResolutionRequest в PatchItem");
+    }
+    case std::variant_npos:
+      throw std::bad_variant_access();
+  }
+  // The reply, signature, receipt and draft objects are not in this build.
+  throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
+                                          "PatchItem.PatchContent of kind " + std::to_string(content.index()));
+}
+
+}  // namespace
+
+CPatchItem::CPatchItem() = default;
+CPatchItem::~CPatchItem() = default;
+
+ATL::CComPtr<IPatchItem> CPatchItem::Wrap(std::shared_ptr<core::zendra::patch::PatchItem> item,
+                                          std::shared_ptr<core::zendra::api::BoxContext> context) {
+  ATL::CComPtr<IDocumentBase> document = CDocumentBase::CreateDocumentObject(item->GetDocument(), context);
+  ATL::CComPtr<IDispatch> content = MakeContentObject(item->GetContent());
+  auto [itf, object] = CreateInstance();
+  object->document = std::move(document);
+  object->content = std::move(content);
+  object->item = std::move(item);
+  return itf;
+}
+
+STDMETHODIMP CPatchItem::get_Document(IDocumentBase** value) { return ReturnObject(document.p, value); }
+
+STDMETHODIMP CPatchItem::get_PatchContent(VARIANT* value) {
+  return Run(u"PatchItem.PatchContent", [&] { return ReturnVariant(ToVariant(content), value); });
+}
+
+STDMETHODIMP CPatchItem::get_GetDocumentAfterPatch(VARIANT_BOOL* value) {
+  return Run(u"PatchItem.GetDocumentAfterPatch",
+             [&] { return ReturnValue(ToVariantBool(item->GetDocumentAfterPatch()), value); });
+}
+
+STDMETHODIMP CPatchItem::put_GetDocumentAfterPatch(VARIANT_BOOL value) {
+  return Run(u"PatchItem.GetDocumentAfterPatch", [&] {
+    item->SetDocumentAfterPatch(FromVariantBool(value));
+    return S_OK;
+  });
+}
