@@ -16,6 +16,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "posting_fixtures.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
 
@@ -25,13 +26,31 @@ using core::zendra::patch::PatchContent;
 
 constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
 
+// A type with one title, which every document needs.
+core::zendra::document::description::FlatDocumentTypeInfo TypeInfo() {
+  namespace description = core::zendra::document::description;
+  Zendra::Api::Proto::Documents::Types::DocumentTypeDescriptionV2 type;
+  type.set_name("Nonformalized");
+  auto* version = type.add_functions()->add_versions();
+  type.mutable_functions(0)->set_name("default");
+  version->set_version("v1");
+  version->add_titles()->set_titleindex(0);
+  auto [name, made] = description::MakeDocumentType(type);
+  auto data = std::make_shared<description::FlatDocumentTypeData>();
+  data->Id = {name, "default", "v1"};
+  data->Type = made;
+  data->Function = made->Functions.at("default");
+  data->Version = data->Function->Versions.at("v1");
+  return description::FlatDocumentTypeInfo(data);
+}
+
 std::shared_ptr<Document> MakeDocument(const std::string& entityId) {
   Zendra::Api::Proto::Documents::Document record;
   record.set_messageid(kMessage);
   record.set_entityid(entityId);
   auto box = posting_fixtures::MakeBox();
   return std::make_shared<Document>(core::zendra::document::DocumentAdapter(record),
-                                    core::zendra::document::description::FlatDocumentTypeInfo(), box, box, box,
+                                    TypeInfo(), box, box, box,
                                     nullptr, nullptr);
 }
 
