@@ -44,6 +44,8 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
   return addin::details::RunMember<CPatchTask>(context, std::forward<Work>(work));
 }
 
+constexpr const char* kDocument = "Document";
+
 // What the host handed to AddToPatch, as a list of core documents.
 struct Input {
   const char* type;
@@ -75,7 +77,7 @@ void CheckComCall(HRESULT hr) {
 // a collection is only called through its interface.
 Input ReadInput(const VARIANT& value) {
   IDispatch* object = ObjectIn(value);
-  if (auto document = OwnDocument(object)) return {"Document", {std::move(document)}};
+  if (auto document = OwnDocument(object)) return {kDocument, {std::move(document)}};
   if (ATL::CComQIPtr<IValueCollection> collection(object); collection) {
     INT count = 0;
     CheckComCall(collection->get_Count(&count));
@@ -198,9 +200,8 @@ STDMETHODIMP CPatchTask::AddToPatch(VARIANT in_variant, BSTR action, IValueColle
     PatchTask::Items items;
     {
       std::lock_guard guard(lock);
-      items = input.documents.size() == 1 && input.type == std::string_view("Document")
-                  ? task->AddToPatch(value, input.documents.front())
-                  : task->AddToPatch(value, input.documents);
+      items = input.type == kDocument ? task->AddToPatch(value, input.documents.front())
+                                      : task->AddToPatch(value, input.documents);
     }
     auto [collection, list] = CValueCollection::CreateInstance();
     for (const auto& item : items) list->Add(ToVariant(ATL::CComPtr<IDispatch>(CPatchItem::Wrap(item, context).p)));

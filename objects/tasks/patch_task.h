@@ -27,8 +27,9 @@ class CPatchTask : public ComClassBase<CPatchTask, IPatchTask> {
   static ATL::CComPtr<IPatchTask> Create(std::shared_ptr<core::zendra::api::BoxContext> context);
 
   STDMETHOD(get_PatchesToSend)(IValueCollection** value) override;
-  // Only documents, collections of documents and packages of this component
-  // are taken; anything else, or a null object, adds nothing.
+  // Takes a document, a collection of documents or a package; documents and
+  // packages must be this component's objects. Anything else, or a null
+  // object, adds nothing.
   STDMETHOD(AddToPatch)(VARIANT in_variant, BSTR action, IValueCollection** result) override;
   STDMETHOD(Send)(IValueCollection** result) override;
   // The host must leave the items and patches it holds unchanged until the

@@ -423,6 +423,7 @@ TEST_F(PatchTask, EachFailedPostIsItsPatchsErrorAndIsNotRepeated) {
                {MessageId(2), Reply::Dropped()},
                {MessageId(3), Reply::With(200).Until(never)}});
   Add(Collection({Doc(1, 1), Doc(2, 1), Doc(3, 1), Doc(4, 1)}), u"Approve");
+  const auto start = std::chrono::steady_clock::now();
   const auto results = Send();
   never.Open();
   ASSERT_EQ(results.size(), 4u);
@@ -435,6 +436,10 @@ TEST_F(PatchTask, EachFailedPostIsItsPatchsErrorAndIsNotRepeated) {
   EXPECT_EQ(results[3].Get(u"Error").Text(), u"");
   for (int message = 1; message <= 4; ++message) EXPECT_EQ(PostsOf(MessageId(message)), 1u) << message;
   EXPECT_TRUE(Patches().empty()) << "a failed send empties the task too";
+  // The pool threads of the quick posts end after 30 s idle, about when the
+  // send returns; the process must not exit under them while they end, or
+  // their thread-local library state is reported as leaked.
+  std::this_thread::sleep_until(start + 31s);
 }
 
 TEST_F(PatchTask, SendAsyncCompletesWithTheResultsAndEmptiesTheTaskAtOnce) {
