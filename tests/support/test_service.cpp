@@ -703,12 +703,14 @@ std::vector<Received> TestService::requests() const {
   return state_->received;
 }
 
-std::size_t TestService::sent(std::string_view prefix) const {
-  std::size_t count = 0;
-  for (const auto& request : requests())
-    if (std::string_view(request.target).substr(0, prefix.size()) == prefix) ++count;
-  return count;
+std::vector<Received> TestService::requests(std::string_view prefix) const {
+  std::vector<Received> found;
+  for (auto& request : requests())
+    if (std::string_view(request.target).substr(0, prefix.size()) == prefix) found.push_back(std::move(request));
+  return found;
 }
+
+std::size_t TestService::sent(std::string_view prefix) const { return requests(prefix).size(); }
 
 std::size_t TestService::request_count() const {
   std::lock_guard guard(state_->lock);

@@ -176,6 +176,8 @@ class TestService {
   void Fallback(std::function<Reply(const Received&)> handler);
 
   std::vector<Received> requests() const;
+  // The requests whose target starts with `prefix`, in their order.
+  std::vector<Received> requests(std::string_view prefix) const;
   std::size_t request_count() const;
   // How many requests have a target that starts with `prefix`.
   std::size_t sent(std::string_view prefix) const;

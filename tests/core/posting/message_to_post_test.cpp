@@ -80,25 +80,11 @@ class MessageToPostTest : public ::testing::Test {
   }
 
   std::shared_ptr<core::zendra::api::BoxContext> Context(bool withCertificate) {
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    const info::UnauthorizedContextInfo none;
-    auto authorized =
-        withCertificate
-            ? info::AuthorizedContextInfo(none, "token", core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
-            : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
-    return std::make_shared<core::zendra::api::BoxContext>(std::make_shared<core::zendra::api::Api>(client),
-                                                           authorized, posting_fixtures::MakeBox(),
-                                                           info::BoxContextInfo::kLocalEmployee);
+    return posting_fixtures::MakeContext(
+        service.url(), withCertificate ? core::utils::crypto::FindPersonalCertificate(issued.thumbprint) : nullptr);
   }
 
-  std::vector<test_support::Received> Sent(std::string_view prefix) const {
-    std::vector<test_support::Received> found;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(prefix, 0) == 0) found.push_back(request);
-    return found;
-  }
+  std::vector<test_support::Received> Sent(std::string_view prefix) const { return service.requests(prefix); }
 
   events::MessageToPost Posted(std::size_t index = 0) const {
     events::MessageToPost posted;

@@ -12,6 +12,7 @@
 #include "core/api/box_context.h"
 #include "core/api/info/authorized_context_info.h"
 #include "core/domain/box/box.h"
+#include "crypto/certificate.h"
 #include "support/message_fixtures.h"
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
@@ -26,15 +27,18 @@ inline std::shared_ptr<core::zendra::box::Box> MakeBox() {
   return std::make_shared<core::zendra::box::Box>(organization, organization.boxes(0));
 }
 
-inline std::shared_ptr<core::zendra::api::BoxContext> MakeContext(const std::string& url) {
+// Signed in by `certificate`, or by login when there is none.
+inline std::shared_ptr<core::zendra::api::BoxContext> MakeContext(
+    const std::string& url, std::shared_ptr<core::utils::crypto::Certificate> certificate = nullptr) {
   using namespace core::zendra::api;
   auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
       std::make_shared<core::utils::http_transport::HttpSettings>());
   client->SetBaseUrl(url);
-  return std::make_shared<BoxContext>(
-      std::make_shared<Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "token", info::Credentials{"login", "password"}),
-      MakeBox(), info::BoxContextInfo::kLocalEmployee);
+  const info::UnauthorizedContextInfo none;
+  auto authorized = certificate ? info::AuthorizedContextInfo(none, "token", std::move(certificate))
+                                : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
+  return std::make_shared<BoxContext>(std::make_shared<Api>(client), authorized, MakeBox(),
+                                      info::BoxContextInfo::kLocalEmployee);
 }
 
 inline std::vector<std::byte> Bytes(std::size_t size, std::uint8_t seed = 0) {

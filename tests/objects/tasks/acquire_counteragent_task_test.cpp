@@ -126,17 +126,8 @@ class AcquireCounteragentTaskTest : public ::testing::Test {
   // A task of the box of a certificate or a login session, made with the
   // factory's arguments as given.
   CallResult Create(std::initializer_list<Arg> args, bool withCertificate = true) {
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    const info::UnauthorizedContextInfo none;
-    auto authorized =
-        withCertificate
-            ? info::AuthorizedContextInfo(none, "token", core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
-            : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
-    auto context = std::make_shared<core::zendra::api::BoxContext>(std::make_shared<core::zendra::api::Api>(client),
-                                                                   authorized, posting_fixtures::MakeBox(),
-                                                                   info::BoxContextInfo::kLocalEmployee);
+    auto context = posting_fixtures::MakeContext(
+        service.url(), withCertificate ? core::utils::crypto::FindPersonalCertificate(issued.thumbprint) : nullptr);
     context->SetClock(time);
     ATL::CComPtr<IBox> box = CBox::Wrap(std::move(context));
     return LateBoundObject(box.p).Call(u"CreateAcquireCounteragentTask", args);

@@ -91,18 +91,8 @@ class PackageSendTaskTest : public ::testing::Test {
 
   // The box object of a certificate or a login session.
   LateBoundObject Box(bool withCertificate) {
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    const info::UnauthorizedContextInfo none;
-    auto authorized =
-        withCertificate
-            ? info::AuthorizedContextInfo(none, "token", core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
-            : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
-    auto context = std::make_shared<core::zendra::api::BoxContext>(std::make_shared<core::zendra::api::Api>(client),
-                                                                   authorized, posting_fixtures::MakeBox(),
-                                                                   info::BoxContextInfo::kLocalEmployee);
-    ATL::CComPtr<IBox> box = CBox::Wrap(std::move(context));
+    ATL::CComPtr<IBox> box = CBox::Wrap(posting_fixtures::MakeContext(
+        service.url(), withCertificate ? core::utils::crypto::FindPersonalCertificate(issued.thumbprint) : nullptr));
     return LateBoundObject(box.p);
   }
 
@@ -119,12 +109,7 @@ class PackageSendTaskTest : public ::testing::Test {
     return U16(path.string());
   }
 
-  std::vector<test_support::Received> Sent(std::string_view prefix) const {
-    std::vector<test_support::Received> found;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(prefix, 0) == 0) found.push_back(request);
-    return found;
-  }
+  std::vector<test_support::Received> Sent(std::string_view prefix) const { return service.requests(prefix); }
 
   events::MessageToPost Posted(std::size_t index = 0) const {
     events::MessageToPost posted;

@@ -96,12 +96,7 @@ class TemplateSendTaskTest : public ::testing::Test {
     return U16(path.string());
   }
 
-  std::vector<test_support::Received> Sent(std::string_view prefix) const {
-    std::vector<test_support::Received> found;
-    for (const auto& request : service.requests())
-      if (request.target.rfind(prefix, 0) == 0) found.push_back(request);
-    return found;
-  }
+  std::vector<test_support::Received> Sent(std::string_view prefix) const { return service.requests(prefix); }
 
   events::TemplateToPost Posted(std::size_t index = 0) const {
     events::TemplateToPost posted;
