@@ -22,8 +22,9 @@ class WithContentRepresentation : public WithContentRepresentationBase {
   explicit WithContentRepresentation(std::shared_ptr<T> representation) : representation(std::move(representation)) {}
 
   virtual void Reset() { representation.reset(); }
-  // New bytes rendered from the representation, which is not empty.
-  virtual std::vector<std::byte> GenerateContent() = 0;
+  // Renders the representation, which is set, into `out`; the attachment's
+  // own content is not touched.
+  virtual void GenerateContent(std::vector<std::byte>& out) = 0;
 
   const std::shared_ptr<T>& GetRepresentation() const { return representation; }
   void SetRepresentation(std::shared_ptr<T> value) { representation = std::move(value); }

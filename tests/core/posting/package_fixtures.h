@@ -28,11 +28,14 @@ struct Item {
   bool required;
 };
 
-// A catalogue of Torg12 and Nonformalized, each with function "default",
-// version "v1" and one title that declares `items`.
-inline std::string Catalogue(const std::vector<Item>& items) {
+// A catalogue of `names` (Torg12 and Nonformalized unless given), each with
+// function "default", version "v1" and one title that declares `items` and,
+// when `xsdUrl` is not empty, is described by the schema there.
+inline std::string Catalogue(const std::vector<Item>& items,
+                             const std::vector<std::string>& names = {"Torg12", "Nonformalized"},
+                             const std::string& xsdUrl = {}) {
   proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
-  for (const char* name : {"Torg12", "Nonformalized"}) {
+  for (const auto& name : names) {
     auto* type = catalogue.add_documenttypes();
     type->set_name(name);
     type->set_title(name);
@@ -49,6 +52,7 @@ inline std::string Catalogue(const std::vector<Item>& items) {
     auto* title = v1->add_titles();
     title->set_isformal(false);
     title->set_titleindex(0);
+    if (!xsdUrl.empty()) title->set_userdataxsdurl(xsdUrl);
     title->mutable_signerinfo()->set_signertype(1);
     title->mutable_signerinfo()->set_extendeddocumenttitletype(-1);
     for (const auto& item : items) {
