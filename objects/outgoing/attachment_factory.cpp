@@ -10,13 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/details/errors/com_exception.h"
 #include "core/names/document_type_names.h"
 #include "core/posting/attachment/metadata_seller_attachments.h"
+#include "core/posting/attachment/model_seller_title_attachments.h"
+#include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "objects/outgoing/document_to_send.h"
+#include "objects/outgoing/content_objects.h"
 #include "objects/outgoing/file_documents_to_send.h"
 #include "objects/outgoing/legacy_document_to_send.h"
+#include "objects/outgoing/title_documents_to_send.h"
 
 namespace {
 
@@ -24,11 +27,65 @@ using Box = std::shared_ptr<core::zendra::api::BoxContext>;
 using Bytes = std::vector<std::byte>;
 using namespace core::zendra::posting::attachment;
 
-// The kinds whose title the host fills through a content object. Their
-// content model comes with the formalized titles; until then they fail
-// loudly, naming what was asked.
-constexpr std::array<std::int32_t, 16> kTitleKinds = {1,  13, 14, 15, 19,   20,   41,   45,
-                                                      46, 47, 48, 50, 1003, 1004, 1005, 1006};
+// A title kind over the given bytes (read into its model or not), or over a
+// new empty model without bytes. An empty version is the kind's default.
+template <class Kind>
+std::shared_ptr<Kind> MakeTitle(const Box& box, bool readContent, const std::optional<Bytes>& content,
+                                std::string_view version) {
+  return content ? std::make_shared<Kind>(box, *content, std::string(), readContent, version)
+                 : std::make_shared<Kind>(box, version);
+}
+
+template <class Kind, class CX>
+CreatedDocumentToSend MakeTitleKind(const Box& box, bool readContent, const std::optional<Bytes>& content) {
+  auto attachment = MakeTitle<Kind>(box, readContent, content, {});
+  ATL::CComPtr<IDocumentToSend> object(CX::Wrap(attachment));
+  return {std::move(attachment), std::move(object)};
+}
+
+using TitleKindMaker = CreatedDocumentToSend (*)(const Box&, bool, const std::optional<Bytes>&);
+
+struct TitleKind {
+  std::int32_t value;
+  TitleKindMaker make;
+};
+
+// The kinds whose title the host can fill through a content object.
+constexpr TitleKind kTitleKinds[] = {
+    {1, MakeTitleKind<InvoiceSellerAttachment, CInvoiceToSend>},
+    {13, MakeTitleKind<InvoiceRevisionSellerAttachment, CInvoiceRevisionToSend>},
+    {14, MakeTitleKind<InvoiceCorrectionSellerAttachment, CInvoiceCorrectionToSend>},
+    {15, MakeTitleKind<InvoiceCorrectionRevisionSellerAttachment, CInvoiceCorrectionRevisionToSend>},
+    {19, MakeTitleKind<XmlTorg12SellerAttachment, CXmlTorg12ToSend>},
+    {20, MakeTitleKind<XmlAcceptanceCertificateSellerAttachment, CXmlActToSend>},
+    {41, MakeTitleKind<UniversalTransferDocumentSellerAttachment, CUtdToSend>},
+    {45, MakeTitleKind<UniversalTransferDocumentRevisionSellerAttachment, CUtdToSend>},
+    {46, MakeTitleKind<UniversalCorrectionDocumentSellerAttachment, CUcdToSend>},
+    {47, MakeTitleKind<UniversalCorrectionDocumentRevisionSellerAttachment, CUcdToSend>},
+    {48, MakeTitleKind<TovTorgSellerAttachment, CTovTorgToSend>},
+    {50, MakeTitleKind<RezruSellerAttachment, CXmlAct552ToSend>},
+    {1003, MakeTitleKind<XmlTorg12UtdSellerAttachment, CUtdToSend>},
+    {1004, MakeTitleKind<XmlAcceptanceCertificateUtdSellerAttachment, CUtdToSend>},
+    {1005, MakeTitleKind<InvoiceUtdSellerAttachment, CUtdToSend>},
+    {1006, MakeTitleKind<InvoiceUcdSellerAttachment, CUcdToSend>},
+};
+
+// A title kind made for a format version, handed out as a legacy document
+// with the content object of class `contentClass` over its model.
+template <class Kind>
+CreatedDocumentToSend MakeVersionKind(const Box& box, bool readContent, const std::optional<Bytes>& content,
+                                      std::string_view version, std::string_view contentClass) {
+  auto attachment = MakeTitle<Kind>(box, readContent, content, version);
+  ATL::CComVariant model = objects::outgoing::WrapContent(contentClass, attachment->GetRepresentation());
+  VARIANT moved;
+  VariantInit(&moved);
+  VariantCopy(&moved, &model);
+  ATL::CComPtr<IDocumentToSend> object(CLegacyDocumentToSend::Wrap(moved, attachment));
+  return {std::move(attachment), std::move(object)};
+}
+
+using VersionKindMaker = CreatedDocumentToSend (*)(const Box&, bool, const std::optional<Bytes>&, std::string_view,
+                                                   std::string_view);
 
 // The format versions, in the order they are tried.
 constexpr std::string_view kAct[] = {"act_05_01_01", "act_05_01_02"};
@@ -41,15 +98,23 @@ constexpr std::string_view kTovTorg[] = {"tovtorg_05_01_02", "tovtorg_05_01_03",
                                          "tovtorg_05_02_01"};
 constexpr std::string_view kUcd[] = {"ucd_05_01_01", "ucd_05_01_02", "ucd_05_01_03", "ucd_05_02_01"};
 constexpr std::string_view kUtd[] = {"utd_05_01_02", "utd_05_01_01", "utd_05_01_04", "utd_05_01_05", "utd_05_02_01"};
-constexpr std::span<const std::string_view> kFormatVersions[] = {kAct,    kRezru,   kInvoice, kInvoiceCorrection,
-                                                                 kTorg12, kTovTorg, kUcd,     kUtd};
 
-// E_NOTIMPL whose description names the kind asked for.
-[[noreturn]] void ThrowNotYet(std::string_view kind) {
-  addin::details::errors::ComException error(E_NOTIMPL, addin::errors::E_NOT_IMPLEMETED);
-  error.message = core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, kind).message;
-  throw error;
-}
+struct VersionKind {
+  std::span<const std::string_view> versions;
+  VersionKindMaker make;
+  std::string_view contentClass;
+};
+
+constexpr VersionKind kVersionKinds[] = {
+    {kAct, MakeVersionKind<XmlAcceptanceCertificateSellerAttachment>, "CActSellerContent"},
+    {kRezru, MakeVersionKind<RezruSellerAttachment>, "CAct552SellerContent"},
+    {kInvoice, MakeVersionKind<InvoiceSellerAttachment>, "CInvoiceContent"},
+    {kInvoiceCorrection, MakeVersionKind<InvoiceCorrectionSellerAttachment>, "CInvoiceCorrectionContent"},
+    {kTorg12, MakeVersionKind<XmlTorg12SellerAttachment>, "CTorg12SellerContent"},
+    {kTovTorg, MakeVersionKind<TovTorgSellerAttachment>, "CTovTorgSellerContent"},
+    {kUcd, MakeVersionKind<UniversalCorrectionDocumentSellerAttachment>, "CUcdSellerContent"},
+    {kUtd, MakeVersionKind<UniversalTransferDocumentSellerAttachment>, "CUtdSellerContent"},
+};
 
 template <class Kind, class CX>
 CreatedDocumentToSend MakeFileKind(const Box& box, const Bytes& content) {
@@ -96,20 +161,25 @@ std::optional<std::int32_t> CDocumentToSend::FindLegacyDocumentType(std::string_
   return std::nullopt;
 }
 
-std::optional<CreatedDocumentToSend> CDocumentToSend::CreateForLegacyType(const Box& box, std::int32_t value, bool,
+std::optional<CreatedDocumentToSend> CDocumentToSend::CreateForLegacyType(const Box& box, std::int32_t value,
+                                                                          bool readContent,
                                                                           const std::optional<Bytes>& content) {
-  if (std::find(kTitleKinds.begin(), kTitleKinds.end(), value) != kTitleKinds.end())
-    ThrowNotYet(EnumToString<DocumentToSendType>(value));
+  const auto title = std::find_if(std::begin(kTitleKinds), std::end(kTitleKinds),
+                                  [value](const TitleKind& row) { return row.value == value; });
+  if (title != std::end(kTitleKinds)) return title->make(box, readContent, content);
   const auto kind = std::find_if(std::begin(kFileKinds), std::end(kFileKinds),
                                  [value](const FileKind& row) { return row.value == value; });
   if (kind == std::end(kFileKinds) || !content) return std::nullopt;
   return kind->make(box, *content);
 }
 
-std::optional<CreatedDocumentToSend> CDocumentToSend::CreateForFormatVersion(const Box&, const std::string& typeName,
-                                                                             bool, const std::optional<Bytes>&) {
-  for (const auto& versions : kFormatVersions)
-    if (std::find(versions.begin(), versions.end(), typeName) != versions.end()) ThrowNotYet(typeName);
+std::optional<CreatedDocumentToSend> CDocumentToSend::CreateForFormatVersion(const Box& box,
+                                                                             const std::string& typeName,
+                                                                             bool readContent,
+                                                                             const std::optional<Bytes>& content) {
+  for (const auto& kind : kVersionKinds)
+    if (std::find(kind.versions.begin(), kind.versions.end(), typeName) != kind.versions.end())
+      return kind.make(box, readContent, content, typeName, kind.contentClass);
   return std::nullopt;
 }
 

@@ -168,9 +168,20 @@ class OldSellerTitleAttachment : public SellerTitleAttachment {
   std::string_view GetTypeNamedId() const { return typeNamedId; }
   std::string_view GetFunction() const { return function; }
   std::string_view GetVersion() const { return version; }
-  void SetTypeNamedId(std::string value) { typeNamedId = std::move(value); }
-  void SetFunction(std::string value) { function = std::move(value); }
-  void SetVersion(std::string value) { version = std::move(value); }
+  // A triple the host writes is one it names: from then on a Function or
+  // Version the catalogue lacks is refused rather than replaced.
+  void SetTypeNamedId(std::string value) {
+    typeNamedId = std::move(value);
+    strictTriple = true;
+  }
+  void SetFunction(std::string value) {
+    function = std::move(value);
+    strictTriple = true;
+  }
+  void SetVersion(std::string value) {
+    version = std::move(value);
+    strictTriple = true;
+  }
 
   // The recipient's box; the package send task writes it before posting.
   std::string buyerBoxId;
