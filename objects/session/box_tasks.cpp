@@ -4,6 +4,7 @@
 #include "objects/session/box.h"
 #include "objects/tasks/data_task.h"
 #include "objects/tasks/package_send_task.h"
+#include "objects/tasks/package_send_task2.h"
 #include "objects/tasks/search_document_task.h"
 
 using addin::details::ReturnObject;
@@ -28,6 +29,14 @@ STDMETHODIMP CBox::CreatePackageSendTask(IPackageSendTask** result) {
   return RunMember<CBox>(u"Box.CreatePackageSendTask", [&] {
     SendUsageEvent("CreatePackageSendTask");
     ATL::CComPtr<IPackageSendTask> task = CPackageSendTask::Create(context);
+    return ReturnObject(task.p, result);
+  });
+}
+
+STDMETHODIMP CBox::CreatePackageSendTask2(IPackageSendTask2** result) {
+  return RunMember<CBox>(u"Box.CreatePackageSendTask2", [&] {
+    SendUsageEvent("CreatePackageSendTask2");
+    ATL::CComPtr<IPackageSendTask2> task = CPackageSendTask2::Create(context);
     return ReturnObject(task.p, result);
   });
 }

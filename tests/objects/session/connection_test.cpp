@@ -561,7 +561,6 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
   };
   const Case cases[] = {
       {box, u"GetReceiptGenerationProcess", {}, u"Box.GetReceiptGenerationProcess"},
-      {box, u"CreatePackageSendTask2", {}, u"Box.CreatePackageSendTask2"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
       {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},
   };
