@@ -1,0 +1,230 @@
+#include "objects/tasks/package_send_task_base.h"
+
+#include <utility>
+
+#include "addin/details/conversions.h"
+#include "addin/details/member_result.h"
+#include "addin/support/async_result.h"
+#include "addin/support/value_collection.h"
+#include "core/api/box_context.h"
+#include "core/posting/attachment/title_attachment.h"
+#include "core/posting/message_to_post.h"
+#include "objects/document/document_package.h"
+#include "objects/poa/power_of_attorney_to_attach.h"
+#include "objects/session/box_id_text.h"
+#include "objects/tasks/package_send_task.h"
+#include "objects/tasks/package_send_task2.h"
+#include "objects/tasks/task_frame.h"
+#include "telemetry/metrics/post_message_event.h"
+#include "telemetry/metrics/telemetry.h"
+
+using addin::details::ReturnObject;
+using addin::details::ReturnText;
+using addin::details::ReturnValue;
+using core::zendra::posting::MessageToPost;
+
+namespace {
+
+template <class CX, class Work>
+HRESULT Member(const std::u16string& context, Work&& work) noexcept {
+  return addin::details::RunMember<CX>(context.c_str(), std::forward<Work>(work));
+}
+
+}  // namespace
+
+template <class CX, class IX>
+CPackageSendTaskBase<CX, IX>::CPackageSendTaskBase() = default;
+template <class CX, class IX>
+CPackageSendTaskBase<CX, IX>::~CPackageSendTaskBase() = default;
+
+template <class CX, class IX>
+void CPackageSendTaskBase<CX, IX>::Init(std::shared_ptr<core::zendra::api::BoxContext> boxContext) {
+  message = std::make_shared<MessageToPost>(boxContext);
+  poster = core::zendra::posting::MessagePoster::Create(boxContext);
+  context = std::move(boxContext);
+  auto [collection, list] = CValueCollection::CreateInstance();
+  documents = std::move(collection);
+  documentList = list;
+}
+
+template <class CX, class IX>
+std::u16string CPackageSendTaskBase<CX, IX>::Context(const char16_t* member) {
+  return std::u16string(CX::kName) + u"." + member;
+}
+
+template <class CX, class IX>
+void CPackageSendTaskBase<CX, IX>::Append(
+    IDispatch* object, std::shared_ptr<core::zendra::posting::attachment::SellerTitleAttachment> attachment) {
+  const auto guard = message->Lock();
+  documentList->Add(ToVariant(ATL::CComPtr<IDispatch>(object)));
+  message->AddAttachment(std::move(attachment));
+}
+
+template <class CX, class IX>
+void CPackageSendTaskBase<CX, IX>::SendPostEvent(const char* action) const {
+  const auto guard = message->Lock();
+  const std::string category(CX::kName, CX::kName + std::char_traits<char16_t>::length(CX::kName));
+  const core::metrics::PostMessageEvent event(category, action, context->GetInfo(), *message);
+  core::metrics::SendStatisticEvent(core::metrics::GetRozozirClient(), event.event());
+}
+
+namespace {
+
+// A change of the message, made under its lock.
+template <class CX, class Change>
+HRESULT Put(const std::u16string& context, const std::shared_ptr<MessageToPost>& message, Change&& change) noexcept {
+  return Member<CX>(context, [&] {
+    const auto guard = message->Lock();
+    change(*message);
+    return S_OK;
+  });
+}
+
+template <class CX>
+HRESULT GetBool(const std::u16string& context, bool flag, VARIANT_BOOL* value) {
+  return Member<CX>(context, [&] { return ReturnValue(ToVariantBool(flag), value); });
+}
+
+}  // namespace
+
+// Addressing.
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_OperationId(BSTR* value) {
+  return Member<CX>(Context(u"OperationId"), [&] { return ReturnText(message->GetOperationId(), value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_OperationId(BSTR value) {
+  return Put<CX>(Context(u"OperationId"), message, [&](MessageToPost& m) { m.SetOperationId(FromBstr(value)); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_CounteragentId(BSTR* value) {
+  return Member<CX>(Context(u"CounteragentId"), [&] { return ReturnBoxId(message->GetToBoxId(), false, value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_CounteragentId(BSTR value) {
+  return Put<CX>(Context(u"CounteragentId"), message,
+                 [&](MessageToPost& m) { m.SetToBoxId(core::zendra::id::BoxId(FromBstr(value))); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_FromDepartmentId(BSTR* value) {
+  return Member<CX>(Context(u"FromDepartmentId"), [&] { return ReturnText(message->GetFromDepartmentId(), value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_FromDepartmentId(BSTR value) {
+  return Put<CX>(Context(u"FromDepartmentId"), message,
+                 [&](MessageToPost& m) { m.SetFromDepartmentId(FromBstr(value)); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ToDepartmentId(BSTR* value) {
+  return Member<CX>(Context(u"ToDepartmentId"), [&] { return ReturnText(message->GetToDepartmentId(), value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ToDepartmentId(BSTR value) {
+  return Put<CX>(Context(u"ToDepartmentId"), message, [&](MessageToPost& m) { m.SetToDepartmentId(FromBstr(value)); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyBoxId(BSTR* value) {
+  return Member<CX>(Context(u"ProxyBoxId"), [&] { return ReturnBoxId(message->GetProxyBoxId(), false, value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ProxyBoxId(BSTR value) {
+  return Put<CX>(Context(u"ProxyBoxId"), message,
+                 [&](MessageToPost& m) { m.SetProxyBoxId(core::zendra::id::BoxId(FromBstr(value))); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyDepartmentId(BSTR* value) {
+  return Member<CX>(Context(u"ProxyDepartmentId"), [&] { return ReturnText(message->GetProxyDepartmentId(), value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ProxyDepartmentId(BSTR value) {
+  return Put<CX>(Context(u"ProxyDepartmentId"), message,
+                 [&](MessageToPost& m) { m.SetProxyDepartmentId(FromBstr(value)); });
+}
+
+// Flags.
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_IsDraft(VARIANT_BOOL* value) {
+  return GetBool<CX>(Context(u"IsDraft"), message->GetIsDraft(), value);
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_IsDraft(VARIANT_BOOL value) {
+  return Put<CX>(Context(u"IsDraft"), message, [&](MessageToPost& m) { m.SetIsDraft(FromVariantBool(value)); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_DelaySend(VARIANT_BOOL* value) {
+  return GetBool<CX>(Context(u"DelaySend"), message->GetDelaySend(), value);
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_DelaySend(VARIANT_BOOL value) {
+  return Put<CX>(Context(u"DelaySend"), message, [&](MessageToPost& m) { m.SetDelaySend(FromVariantBool(value)); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_UseShelf(VARIANT_BOOL* value) {
+  return GetBool<CX>(Context(u"UseShelf"), false, value);
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_UseShelf(VARIANT_BOOL) {
+  return S_OK;
+}
+
+// The message's parts.
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_DocumentsToSend(IValueCollection** value) {
+  return Member<CX>(Context(u"DocumentsToSend"), [&] { return ReturnObject(documents.p, value); });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_PowerOfAttorneyToAttach(IPowerOfAttorneyToAttach** value) {
+  return Member<CX>(Context(u"PowerOfAttorneyToAttach"), [&] {
+    ATL::CComPtr<IPowerOfAttorneyToAttach> wrapper =
+        CPowerOfAttorneyToAttach::Wrap(context, message->GetPowerOfAttorneyToAttach());
+    return ReturnObject(wrapper.p, value);
+  });
+}
+
+// Sending.
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::Send(IDocumentPackage** result) {
+  return Member<CX>(Context(u"Send"), [&] {
+    SendPostEvent("Send");
+    ATL::CComPtr<IDocumentPackage> package = CDocumentPackage::Wrap(poster->Post(message), context);
+    return ReturnObject(package.p, result);
+  });
+}
+
+template <class CX, class IX>
+STDMETHODIMP CPackageSendTaskBase<CX, IX>::SendAsync(IAsyncResult** result) {
+  return Member<CX>(Context(u"SendAsync"), [&] {
+    SendPostEvent("SendAsync");
+    ATL::CComPtr<IAsyncResult> pending = tasks::StartAsyncMember(
+        CompleteWithObject,
+        [context = context](core::zendra::posting::MessagePoster::Documents documents) {
+          return ATL::CComPtr<IDispatch>(CDocumentPackage::Wrap(std::move(documents), context).p);
+        },
+        [&](auto completion) { poster->PostAsync(message, std::move(completion)); });
+    return ReturnObject(pending.p, result);
+  });
+}
+
+template class CPackageSendTaskBase<CPackageSendTask, IPackageSendTask>;
+template class CPackageSendTaskBase<CPackageSendTask2, IPackageSendTask2>;
