@@ -25,22 +25,8 @@ HRESULT Member(const char16_t* context, Work&& work) noexcept {
   return addin::details::RunMember<CPackageSendTask>(context, std::forward<Work>(work));
 }
 
-// A change of the message, made under its lock.
-template <class Change>
-HRESULT Put(const char16_t* context, const std::shared_ptr<MessageToPost>& message, Change&& change) noexcept {
-  return Member(context, [&] {
-    const auto guard = message->Lock();
-    change(*message);
-    return S_OK;
-  });
-}
-
 // A path is the host's text up to its first NUL, used as given.
 std::u16string PathArgument(BSTR path) { return path ? std::u16string(path) : std::u16string(); }
-
-HRESULT GetBool(const char16_t* context, bool flag, VARIANT_BOOL* value) {
-  return Member(context, [&] { return ReturnValue(ToVariantBool(flag), value); });
-}
 
 }  // namespace
 
@@ -58,20 +44,19 @@ void CPackageSendTask::SendAddEvent(const char* action, const std::string& type)
 // Flags of this task.
 
 STDMETHODIMP CPackageSendTask::get_IsInternal(VARIANT_BOOL* value) {
-  return GetBool(u"PackageSendTask.IsInternal", message->GetIsInternal(), value);
+  return ReturnFlag(u"IsInternal", message->GetIsInternal(), value);
 }
 
 STDMETHODIMP CPackageSendTask::put_IsInternal(VARIANT_BOOL value) {
-  return Put(u"PackageSendTask.IsInternal", message,
-             [&](MessageToPost& m) { m.SetIsInternal(FromVariantBool(value)); });
+  return ChangeMessage(u"IsInternal", [&](MessageToPost& m) { m.SetIsInternal(FromVariantBool(value)); });
 }
 
 STDMETHODIMP CPackageSendTask::get_LockPackage(VARIANT_BOOL* value) {
-  return GetBool(u"PackageSendTask.LockPackage", message->GetLockMode() == MessageToPost::kLockFull, value);
+  return ReturnFlag(u"LockPackage", message->GetLockMode() == MessageToPost::kLockFull, value);
 }
 
 STDMETHODIMP CPackageSendTask::put_LockPackage(VARIANT_BOOL value) {
-  return Put(u"PackageSendTask.LockPackage", message, [&](MessageToPost& m) {
+  return ChangeMessage(u"LockPackage", [&](MessageToPost& m) {
     m.SetLockMode(FromVariantBool(value) ? MessageToPost::kLockFull : MessageToPost::kLockNone);
   });
 }

@@ -28,20 +28,6 @@ HRESULT Member(const char16_t* context, Work&& work) noexcept {
   return addin::details::RunMember<CPackageSendTask2>(context, std::forward<Work>(work));
 }
 
-// A change of the message, made under its lock.
-template <class Change>
-HRESULT Put(const char16_t* context, const std::shared_ptr<MessageToPost>& message, Change&& change) noexcept {
-  return Member(context, [&] {
-    const auto guard = message->Lock();
-    change(*message);
-    return S_OK;
-  });
-}
-
-HRESULT GetBool(const char16_t* context, bool flag, VARIANT_BOOL* value) {
-  return Member(context, [&] { return ReturnValue(ToVariantBool(flag), value); });
-}
-
 }  // namespace
 
 ATL::CComPtr<IPackageSendTask2> CPackageSendTask2::Create(std::shared_ptr<core::zendra::api::BoxContext> context) {
@@ -53,21 +39,20 @@ ATL::CComPtr<IPackageSendTask2> CPackageSendTask2::Create(std::shared_ptr<core::
 // Flags.
 
 STDMETHODIMP CPackageSendTask2::get_LockDraft(VARIANT_BOOL* value) {
-  return GetBool(u"PackageSendTask2.LockDraft", message->GetLockDraft(), value);
+  return ReturnFlag(u"LockDraft", message->GetLockDraft(), value);
 }
 
 STDMETHODIMP CPackageSendTask2::put_LockDraft(VARIANT_BOOL value) {
-  return Put(u"PackageSendTask2.LockDraft", message,
-             [&](MessageToPost& m) { m.SetLockDraft(FromVariantBool(value)); });
+  return ChangeMessage(u"LockDraft", [&](MessageToPost& m) { m.SetLockDraft(FromVariantBool(value)); });
 }
 
 STDMETHODIMP CPackageSendTask2::get_StrictDraftValidation(VARIANT_BOOL* value) {
-  return GetBool(u"PackageSendTask2.StrictDraftValidation", message->GetStrictDraftValidation(), value);
+  return ReturnFlag(u"StrictDraftValidation", message->GetStrictDraftValidation(), value);
 }
 
 STDMETHODIMP CPackageSendTask2::put_StrictDraftValidation(VARIANT_BOOL value) {
-  return Put(u"PackageSendTask2.StrictDraftValidation", message,
-             [&](MessageToPost& m) { m.SetStrictDraftValidation(FromVariantBool(value)); });
+  return ChangeMessage(u"StrictDraftValidation",
+                       [&](MessageToPost& m) { m.SetStrictDraftValidation(FromVariantBool(value)); });
 }
 
 STDMETHODIMP CPackageSendTask2::get_LockMode(BSTR* value) {
@@ -131,8 +116,8 @@ STDMETHODIMP CPackageSendTask2::AddDocument(BSTR Type, BSTR Function, BSTR doc_v
 
 STDMETHODIMP CPackageSendTask2::AddDocumentFromFile(BSTR Type, BSTR Function, BSTR doc_version, BSTR file_path,
                                                     ICustomDocumentToSend** result) {
-  return Add("AddDocumentFromFile", u"PackageSendTask2.AddDocumentFromFile", Type, Function, doc_version,
-             Source::File, file_path, result);
+  return Add("AddDocumentFromFile", u"PackageSendTask2.AddDocumentFromFile", Type, Function, doc_version, Source::File,
+             file_path, result);
 }
 
 STDMETHODIMP CPackageSendTask2::AddDocumentFromBase64(BSTR Type, BSTR Function, BSTR doc_version, BSTR base64,

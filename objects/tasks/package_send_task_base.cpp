@@ -68,24 +68,10 @@ void CPackageSendTaskBase<CX, IX>::SendPostEvent(const char* action) const {
   core::metrics::SendStatisticEvent(core::metrics::GetRozozirClient(), event.event());
 }
 
-namespace {
-
-// A change of the message, made under its lock.
-template <class CX, class Change>
-HRESULT Put(const std::u16string& context, const std::shared_ptr<MessageToPost>& message, Change&& change) noexcept {
-  return Member<CX>(context, [&] {
-    const auto guard = message->Lock();
-    change(*message);
-    return S_OK;
-  });
+template <class CX, class IX>
+HRESULT CPackageSendTaskBase<CX, IX>::ReturnFlag(const char16_t* member, bool flag, VARIANT_BOOL* value) noexcept {
+  return Member<CX>(Context(member), [&] { return ReturnValue(ToVariantBool(flag), value); });
 }
-
-template <class CX>
-HRESULT GetBool(const std::u16string& context, bool flag, VARIANT_BOOL* value) {
-  return Member<CX>(context, [&] { return ReturnValue(ToVariantBool(flag), value); });
-}
-
-}  // namespace
 
 // Addressing.
 
@@ -96,7 +82,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_OperationId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_OperationId(BSTR value) {
-  return Put<CX>(Context(u"OperationId"), message, [&](MessageToPost& m) { m.SetOperationId(FromBstr(value)); });
+  return ChangeMessage(u"OperationId", [&](MessageToPost& m) { m.SetOperationId(FromBstr(value)); });
 }
 
 template <class CX, class IX>
@@ -106,8 +92,8 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_CounteragentId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_CounteragentId(BSTR value) {
-  return Put<CX>(Context(u"CounteragentId"), message,
-                 [&](MessageToPost& m) { m.SetToBoxId(core::zendra::id::BoxId(FromBstr(value))); });
+  return ChangeMessage(u"CounteragentId",
+                       [&](MessageToPost& m) { m.SetToBoxId(core::zendra::id::BoxId(FromBstr(value))); });
 }
 
 template <class CX, class IX>
@@ -117,8 +103,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_FromDepartmentId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_FromDepartmentId(BSTR value) {
-  return Put<CX>(Context(u"FromDepartmentId"), message,
-                 [&](MessageToPost& m) { m.SetFromDepartmentId(FromBstr(value)); });
+  return ChangeMessage(u"FromDepartmentId", [&](MessageToPost& m) { m.SetFromDepartmentId(FromBstr(value)); });
 }
 
 template <class CX, class IX>
@@ -128,7 +113,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ToDepartmentId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ToDepartmentId(BSTR value) {
-  return Put<CX>(Context(u"ToDepartmentId"), message, [&](MessageToPost& m) { m.SetToDepartmentId(FromBstr(value)); });
+  return ChangeMessage(u"ToDepartmentId", [&](MessageToPost& m) { m.SetToDepartmentId(FromBstr(value)); });
 }
 
 template <class CX, class IX>
@@ -138,8 +123,8 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyBoxId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ProxyBoxId(BSTR value) {
-  return Put<CX>(Context(u"ProxyBoxId"), message,
-                 [&](MessageToPost& m) { m.SetProxyBoxId(core::zendra::id::BoxId(FromBstr(value))); });
+  return ChangeMessage(u"ProxyBoxId",
+                       [&](MessageToPost& m) { m.SetProxyBoxId(core::zendra::id::BoxId(FromBstr(value))); });
 }
 
 template <class CX, class IX>
@@ -149,35 +134,34 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyDepartmentId(BSTR* value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ProxyDepartmentId(BSTR value) {
-  return Put<CX>(Context(u"ProxyDepartmentId"), message,
-                 [&](MessageToPost& m) { m.SetProxyDepartmentId(FromBstr(value)); });
+  return ChangeMessage(u"ProxyDepartmentId", [&](MessageToPost& m) { m.SetProxyDepartmentId(FromBstr(value)); });
 }
 
 // Flags.
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_IsDraft(VARIANT_BOOL* value) {
-  return GetBool<CX>(Context(u"IsDraft"), message->GetIsDraft(), value);
+  return ReturnFlag(u"IsDraft", message->GetIsDraft(), value);
 }
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_IsDraft(VARIANT_BOOL value) {
-  return Put<CX>(Context(u"IsDraft"), message, [&](MessageToPost& m) { m.SetIsDraft(FromVariantBool(value)); });
+  return ChangeMessage(u"IsDraft", [&](MessageToPost& m) { m.SetIsDraft(FromVariantBool(value)); });
 }
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_DelaySend(VARIANT_BOOL* value) {
-  return GetBool<CX>(Context(u"DelaySend"), message->GetDelaySend(), value);
+  return ReturnFlag(u"DelaySend", message->GetDelaySend(), value);
 }
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_DelaySend(VARIANT_BOOL value) {
-  return Put<CX>(Context(u"DelaySend"), message, [&](MessageToPost& m) { m.SetDelaySend(FromVariantBool(value)); });
+  return ChangeMessage(u"DelaySend", [&](MessageToPost& m) { m.SetDelaySend(FromVariantBool(value)); });
 }
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_UseShelf(VARIANT_BOOL* value) {
-  return GetBool<CX>(Context(u"UseShelf"), false, value);
+  return ReturnFlag(u"UseShelf", false, value);
 }
 
 template <class CX, class IX>

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "addin/details/com_class_base.h"
+#include "addin/details/member_result.h"
 #include "addin/typelib/addin_zendra_api.h"
+#include "core/posting/message_to_post.h"
 
 class CValueCollection;
 
@@ -22,8 +24,6 @@ namespace core::zendra::api {
 class BoxContext;
 }
 namespace core::zendra::posting {
-class MessageToPost;
-class MessagePoster;
 namespace attachment {
 class SellerTitleAttachment;
 }
@@ -73,6 +73,16 @@ class CPackageSendTaskBase : public ComClassBase<CX, IX> {
   // message, under the message's lock: an append that fails leaves no
   // document in the message that the host cannot see.
   void Append(IDispatch* object, std::shared_ptr<core::zendra::posting::attachment::SellerTitleAttachment> attachment);
+  // A change of the message, made under its lock.
+  template <class Change>
+  HRESULT ChangeMessage(const char16_t* member, Change&& change) noexcept {
+    return addin::details::RunMember<CX>(Context(member).c_str(), [&] {
+      const auto guard = message->Lock();
+      change(*message);
+      return S_OK;
+    });
+  }
+  HRESULT ReturnFlag(const char16_t* member, bool flag, VARIANT_BOOL* value) noexcept;
 
   std::shared_ptr<core::zendra::api::BoxContext> context;
   std::shared_ptr<core::zendra::posting::MessageToPost> message;
