@@ -1,0 +1,41 @@
+#pragma once
+
+// The last sender of a patch: once the receipt collections were posted, it
+// reads their documents again and posts the receipts they still need, pass
+// after pass, until none is due. Every pass signs a document's receipts with
+// the representation of its first collection.
+
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "core/api/box_operations.h"
+#include "core/domain/document/document_id.h"
+#include "core/posting/patch/patch_to_send.h"
+
+namespace core::zendra::content::representation {
+class ReceiptContentRepresentation;
+}
+
+namespace core::zendra::patch {
+
+class ReceiptsSender : public IPatchSender {
+ public:
+  // Passes after which a document that still owes receipts fails the patch.
+  static constexpr int kMaxPasses = 10;
+
+  explicit ReceiptsSender(std::shared_ptr<api::BoxContext> context);
+
+  // Keeps the receipt collections; an empty one is ignored.
+  void Add(PatchContent content) override;
+  void Send() override;
+
+ private:
+  std::unordered_map<document::DocumentId, std::shared_ptr<content::representation::ReceiptContentRepresentation>>
+      representations;
+  std::shared_ptr<api::BoxContext> context;
+  std::list<document::DocumentId> pending;
+  api::BoxOperations operations;
+};
+
+}  // namespace core::zendra::patch
