@@ -12,6 +12,7 @@
 #include "core/content/common/extended_signer_details.h"
 #include "core/content/common/full_name.h"
 #include "core/names/signer_names.h"
+#include "objects/content/content_conventions.h"
 #include "objects/content/read_only.h"
 
 using addin::details::ReturnObject;
@@ -147,6 +148,15 @@ ATL::CComPtr<IExtendedSigner> CExtendedSigner::WrapIntoCollection(CValueCollecti
   ATL::CComPtr<IExtendedSigner> view = Wrap(std::move(signer), false);
   collection.Add(ToVariant(ATL::CComPtr<IDispatch>(view.p)));
   return view;
+}
+
+ATL::CComVariant CExtendedSigner::WrapToVariant(std::shared_ptr<ExtendedSigner> signer, bool readOnly) {
+  return MakeDispatchVariant(Wrap(std::move(signer), readOnly));
+}
+
+ATL::CComPtr<IExtendedSigner> CExtendedSigner::WrapAndAppend(IValueCollection* collection,
+                                                             std::shared_ptr<ExtendedSigner> signer, bool readOnly) {
+  return AppendToCollection(collection, Wrap(std::move(signer), readOnly));
 }
 
 STDMETHODIMP CExtendedSigner::get_BoxId(BSTR* value) {

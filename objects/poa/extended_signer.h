@@ -91,6 +91,14 @@ class CExtendedSigner : public ComClassBase<CExtendedSigner, IExtendedSigner> {
   // A writable view of the signer, appended to `collection` and returned.
   static ATL::CComPtr<IExtendedSigner> WrapIntoCollection(
       CValueCollection& collection, std::shared_ptr<core::zendra::content::common::ExtendedSigner> signer);
+  // An owner's collection element: VT_DISPATCH of a new view with the flag.
+  static ATL::CComVariant WrapToVariant(std::shared_ptr<core::zendra::content::common::ExtendedSigner> signer,
+                                        bool readOnly);
+  // A new view of a signer just added to the owner's list, appended to the
+  // owner's collection.
+  static ATL::CComPtr<IExtendedSigner> WrapAndAppend(
+      IValueCollection* collection, std::shared_ptr<core::zendra::content::common::ExtendedSigner> signer,
+      bool readOnly);
 
   STDMETHOD(get_BoxId)(BSTR* value) override;
   STDMETHOD(put_BoxId)(BSTR value) override;
