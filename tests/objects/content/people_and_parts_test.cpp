@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "addin/details/host_level.h"
 #include "core/content/common/additional_info.h"
