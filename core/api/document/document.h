@@ -111,6 +111,9 @@ class Document : public DocumentAdapter {
   std::int32_t GetMessageType() const { return MessageType; }
   int GetParticipantRole() const { return ParticipantRole; }
   int GetPendingSigner() const { return PendingSigner; }
+  // The role whose signature this box owes now (0 none): the pending signer
+  // under the name the patch creators use.
+  int GetAwaitedSignerRole() const { return PendingSigner; }
   // Whether a receipt, confirmation or amendment answer is still owed by us.
   bool NeedReceipts() const;
 

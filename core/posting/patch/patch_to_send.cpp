@@ -4,7 +4,11 @@
 #include <typeinfo>
 
 #include "core/api/document/document.h"
+#include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
+#include "core/posting/attachment/signature_attachment.h"
+#include "core/posting/patch/receipts_sender.h"
+#include "core/posting/patch/reply_creators.h"
 #include "core/posting/patch/resolution_creators.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
@@ -21,11 +25,6 @@ namespace {
 }
 
 constexpr int kSender = 1;
-
-const char* SignCreatorName(const document::Document& first) {
-  if (first.GetParticipantRole() != kSender) return "InboundDocumentSignatureCreator";
-  return first.IsDraft() ? "DraftSignatureCreator" : "DelaySendSignatureCreator";
-}
 
 }  // namespace
 
@@ -46,17 +45,20 @@ PatchToSend::Items PatchToSend::AddItems(const document::DocumentSet& documents,
   if (documents.empty()) return {};
   switch (static_cast<std::int32_t>(action)) {
     case 0:
-      NotBuilt("ReceiptsCreator");
-    case 1:
-      NotBuilt(SignCreatorName(**documents.begin()));
+      return AddItemsWith<ReceiptsCreator>(documents);
+    case 1: {
+      const auto& first = **documents.begin();
+      if (first.GetParticipantRole() != kSender) return AddItemsWith<InboundDocumentSignatureCreator>(documents);
+      NotBuilt(first.IsDraft() ? "DraftSignatureCreator" : "DelaySendSignatureCreator");
+    }
     case 2:
-      NotBuilt("DocumentRejectionCreator");
+      return AddItemsWith<DocumentRejectionCreator>(documents);
     case 3:
-      NotBuilt("CorrectionRequestCreator");
+      return AddItemsWith<CorrectionRequestCreator>(documents);
     case 4:
-      NotBuilt("RevocationCreator");
+      return AddItemsWith<RevocationCreator>(documents);
     case 5:
-      NotBuilt("RevocationRejectionCreator");
+      return AddItemsWith<RevocationRejectionCreator>(documents);
     case 6:
       return AddItemsWith<ResolutionApproveCreator>(documents);
     case 7:
@@ -88,17 +90,20 @@ std::pair<DocumentList, std::string> PatchToSend::Send() {
   return {std::move(documents), std::move(error)};
 }
 
-// The draft sender comes first and the receipts sender last; neither is in
-// this build, so a patch that needs them fails before anything is posted.
+// The draft sender comes first (it is not in this build, so a patch that
+// needs it fails before anything is posted), then the message patch, and the
+// receipts sender last: it posts to the state the message patch produced.
 DocumentList PatchToSend::SendItems() {
   for (const auto& item : items) {
     const std::size_t kind = item->GetContent().index();
     if (kind == 3 || kind == 4) NotBuilt("DraftPatchSender");
-    if (kind == 5) NotBuilt("ReceiptsSender");
   }
-  PatchSender sender(messageId, context);
-  for (const auto& item : items) sender.Add(item->GetContent());
-  sender.Send();
+  PatchSender patchSender(messageId, context);
+  ReceiptsSender receiptsSender(context);
+  for (IPatchSender* sender : {static_cast<IPatchSender*>(&patchSender), static_cast<IPatchSender*>(&receiptsSender)}) {
+    for (const auto& item : items) sender->Add(item->GetContent());
+    sender->Send();
+  }
   return {};
 }
 
@@ -122,22 +127,29 @@ PatchSender::PatchSender(std::string messageId, std::shared_ptr<api::BoxContext>
 void PatchSender::Add(PatchContent content) {
   switch (content.index()) {
     case 0:
-      NotBuilt("SignatureAttachment");
+      entities.push_back(std::get<0>(content));
+      return;
     case 1:
-      NotBuilt("CorrectionRequestAttachment");
+      entities.push_back(std::get<1>(content));
+      return;
     case 2:
       NotBuilt("DelayedDocumentContentPatch");
     case 3:
     case 4:
       return;
     case 5:
-      NotBuilt("ReceiptCollectionAttachment");
+      // An empty collection writes nothing; kept, it would make an empty
+      // patch look like one to post.
+      if (!std::get<5>(content)->IsEmpty()) entities.push_back(std::get<5>(content));
+      return;
     case 6:
       NotBuilt("UniversalBuyerTitleAttachment");
     case 7:
-      NotBuilt("SignatureRejectionAttachment");
+      entities.push_back(std::get<7>(content));
+      return;
     case 8:
-      NotBuilt("RevocationRequestAttachment");
+      entities.push_back(std::get<8>(content));
+      return;
     case 9:
       entities.push_back(std::get<9>(content));
       return;

@@ -127,9 +127,10 @@ class PatchTask : public PatchService {
     task = made.Object();
   }
 
-  // An inbound UTD of message `message`, entity `entity`, unlocked.
-  static std::shared_ptr<Document> Doc(int message, int entity, int messageType = 1) {
-    auto record = document_fixtures::Record(MessageId(message), EntityId(entity), 1);
+  // A UTD of message `message`, entity `entity`, unlocked; inbound unless
+  // `direction` says otherwise.
+  static std::shared_ptr<Document> Doc(int message, int entity, int messageType = 1, int direction = 1) {
+    auto record = document_fixtures::Record(MessageId(message), EntityId(entity), direction);
     record.mutable_origin()->set_messagetype(static_cast<proto::Documents::MessageType>(messageType));
     core::zendra::document::DocumentAdapter adapter(record);
     auto own = document_fixtures::MakeBox(document_fixtures::kOwnBox);
@@ -207,21 +208,16 @@ TEST_F(PatchTask, RefusedInputsAddNothingAndReportNothing) {
   EXPECT_TRUE(events.Take().empty());
 }
 
-TEST_F(PatchTask, ActionsOfALaterBuildFailNamingWhatIsMissing) {
-  const struct {
-    const char16_t* action;
-    const char16_t* missing;
-  } cases[] = {{u"Receipt", u"ReceiptsCreator"},
-               {u"Sign", u"SignatureCreator"},
-               {u"Reject", u"DocumentRejectionCreator"},
-               {u"RequestCorrection", u"CorrectionRequestCreator"},
-               {u"Revoke", u"RevocationCreator"},
-               {u"RejectRevocation", u"RevocationRejectionCreator"}};
-  for (const auto& c : cases) {
-    const CallResult failed = task.Call(u"AddToPatch", {Object(Doc(1, 1)), c.action});
-    EXPECT_EQ(failed.error(), kNotImplemented) << failed;
-    EXPECT_NE(failed.description.find(c.missing), std::u16string::npos) << failed;
-  }
+TEST_F(PatchTask, SigningOnTheSendersSideFailsNamingWhatIsMissing) {
+  const CallResult failed = task.Call(u"AddToPatch", {Object(Doc(1, 1, 1, 2)), u"Sign"});
+  EXPECT_EQ(failed.error(), kNotImplemented) << failed;
+  EXPECT_NE(failed.description.find(u"DelaySendSignatureCreator"), std::u16string::npos) << failed;
+  EXPECT_TRUE(Patches().empty());
+}
+
+TEST_F(PatchTask, ReplyActionsOnADocumentThatAwaitsNothingMakeNoItem) {
+  for (const char16_t* action : {u"Receipt", u"Sign", u"Reject", u"RequestCorrection", u"Revoke", u"RejectRevocation"})
+    EXPECT_TRUE(Add(Object(Doc(1, 1)), action).empty()) << views_test::Utf8(action);
   EXPECT_TRUE(Patches().empty());
 }
 

@@ -54,6 +54,9 @@ TEST(Document, RoleAndPendingSignerFollowTheDirectionAndTheStatuses) {
       {"inbound, revocation requested", 1, false, 3, 2, 0, 2, 2, 3, 0, kOtherBox},
       {"inbound, sender signature unchecked", 1, false, 2, 2, 0, 1, 2, 3, 0, kOtherBox},
       {"inbound through us as proxy", 1, true, 3, 2, 2, 1, 2, 2, 2, kOtherBox},
+      {"inbound through us as proxy, invalid proxy signature", 1, true, 3, 2, 5, 1, 2, 2, 2, kOtherBox},
+      {"inbound, revocation rejected, invalid signature to redo", 1, false, 3, 5, 0, 5, 2, 3, 3, kOtherBox},
+      {"inbound, already signed by us", 1, false, 3, 3, 0, 1, 1, 3, 0, kOtherBox},
       {"inbound, proxy signed", 1, true, 3, 2, 3, 1, 2, 2, 0, kOtherBox},
       {"outbound, waiting for us", 2, false, 1, 0, 0, 0, 0, 1, 1, kOtherBox},
       {"outbound, signed", 2, false, 3, 0, 0, 0, 0, 1, 0, kOtherBox},
@@ -77,6 +80,7 @@ TEST(Document, RoleAndPendingSignerFollowTheDirectionAndTheStatuses) {
                             nullptr);
     EXPECT_EQ(document.GetParticipantRole(), c.role) << c.name;
     EXPECT_EQ(document.GetPendingSigner(), c.pendingSigner) << c.name;
+    EXPECT_EQ(document.GetAwaitedSignerRole(), c.pendingSigner) << c.name;
     ASSERT_TRUE(document.GetCounteragentBox()) << c.name;
     EXPECT_EQ(document.GetCounteragentBox()->GetBoxId().Text(), c.counteragent) << c.name;
   }
