@@ -22,6 +22,8 @@ class CPowerOfAttorneyToAttach : public ComClassBase<CPowerOfAttorneyToAttach, I
   static ATL::CComPtr<IPowerOfAttorneyToAttach> Wrap(
       std::shared_ptr<core::zendra::api::BoxContext> context,
       std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach> model);
+  // The model this object shows, for an owner that takes the host's choice.
+  const std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach>& GetModel() const { return model; }
 
   STDMETHOD(get_UseDefault)(BOOL* value) override;
   STDMETHOD(put_UseDefault)(BOOL value) override;

@@ -6,10 +6,14 @@
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
 #include "core/api/document/document.h"
+#include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
+#include "core/posting/attachment/signature_attachment.h"
 #include "core/posting/patch/patch_item.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "objects/document/document_base.h"
+#include "objects/outgoing/receipts_to_send.h"
+#include "objects/outgoing/reply_to_send.h"
 #include "objects/tasks/patch_resolutions_to_send.h"
 
 using addin::details::ReturnObject;
@@ -27,9 +31,25 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
   throw core::utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR, details);
 }
 
+template <class I>
+ATL::CComPtr<IDispatch> AsDispatch(const ATL::CComPtr<I>& object) {
+  return ATL::CComPtr<IDispatch>(object.p);
+}
+
 // The host object over the item's attachment, by the item's kind.
-ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchContent& content) {
+ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchContent& content,
+                                          const std::shared_ptr<core::zendra::api::BoxContext>& context) {
   switch (content.index()) {
+    case 0:
+      return AsDispatch(CAcceptanceToSend::Wrap(std::get<0>(content), context));
+    case 1:
+      return AsDispatch(CCorrectionRequestToSend::Wrap(std::get<1>(content), context));
+    case 5:
+      return AsDispatch(CReceiptsToSend::Wrap(std::get<5>(content), context));
+    case 7:
+      return AsDispatch(CRejectionToSend::Wrap(std::get<7>(content), context));
+    case 8:
+      return AsDispatch(CRevocationRequestToSend::Wrap(std::get<8>(content), context));
     case 9: {
       const auto& resolution = std::get<9>(content);
       switch (resolution->GetResolutionType()) {
@@ -53,7 +73,7 @@ ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchConten
     case std::variant_npos:
       throw std::bad_variant_access();
   }
-  // The reply, signature, receipt and draft objects are not in this build.
+  // The content patches, the draft signature and the recipient title are not in this build.
   throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
                                           "PatchItem.PatchContent of kind " + std::to_string(content.index()));
 }
@@ -66,7 +86,7 @@ CPatchItem::~CPatchItem() = default;
 ATL::CComPtr<IPatchItem> CPatchItem::Wrap(std::shared_ptr<core::zendra::patch::PatchItem> item,
                                           std::shared_ptr<core::zendra::api::BoxContext> context) {
   ATL::CComPtr<IDocumentBase> document = CDocumentBase::CreateDocumentObject(item->GetDocument(), context);
-  ATL::CComPtr<IDispatch> content = MakeContentObject(item->GetContent());
+  ATL::CComPtr<IDispatch> content = MakeContentObject(item->GetContent(), context);
   auto [itf, object] = CreateInstance();
   object->document = std::move(document);
   object->content = std::move(content);
