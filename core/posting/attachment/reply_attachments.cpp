@@ -70,15 +70,13 @@ Request RequestFor(const document::DocumentId& id) {
 
 }  // namespace
 
-ReceiptAttachment::ReceiptAttachment(std::shared_ptr<api::BoxContext> context, document::DocumentId entity,
-                                     bool isTest)
+ReceiptAttachment::ReceiptAttachment(std::shared_ptr<api::BoxContext> context, document::DocumentId entity, bool isTest)
     : PatchAttachment(std::move(entity)),
       SignableAttachment(std::move(context), isTest, NoPowerOfAttorney()),
       WithContentRepresentation(std::make_shared<representation::ReceiptContentRepresentation>(
           std::make_unique<representation::TechnologicalSigner>(*GetContext()))) {}
 
-ReceiptAttachment::ReceiptAttachment(std::shared_ptr<api::BoxContext> context, document::DocumentId entity,
-                                     bool isTest,
+ReceiptAttachment::ReceiptAttachment(std::shared_ptr<api::BoxContext> context, document::DocumentId entity, bool isTest,
                                      std::shared_ptr<representation::ReceiptContentRepresentation> representation)
     : PatchAttachment(std::move(entity)),
       SignableAttachment(std::move(context), isTest, NoPowerOfAttorney()),
