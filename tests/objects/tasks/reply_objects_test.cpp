@@ -567,4 +567,45 @@ TEST_F(Replies, AnAcceptanceTakesTheSigningTasksPowerOfAttorney) {
   EXPECT_TRUE(patches[0].patch.signatures(0).has_powerofattorney());
 }
 
+// The members keep the ids the host binds to: the inherited ones first,
+// each interface's own from the next level.
+TEST(ReplyInterfaces, TheMembersKeepTheirDispids) {
+  ATL::CComPtr<ITypeLib> lib;
+  ASSERT_EQ(AddInZendraAPILib_LoadTypeLib(&lib), S_OK);
+  const struct {
+    const IID* iid;
+    const char16_t* member;
+    DISPID id;
+  } members[] = {
+      {&IID_IReplyToSend, u"Content", 0x60020000},
+      {&IID_IReplyToSend, u"LoadContentFromFile", 0x60020001},
+      {&IID_IReplyToSend, u"LoadContentFromBase64", 0x60020002},
+      {&IID_IAcceptanceToSend, u"LoadContentFromBase64", 0x60020002},
+      {&IID_IAcceptanceToSend, u"PowerOfAttorneyToAttach", 0x60030000},
+      {&IID_ICorrectionRequestToSend, u"PowerOfAttorneyToAttach", 0x60030000},
+      {&IID_IRejectionToSend, u"PowerOfAttorneyToAttach", 0x60030000},
+      {&IID_IRevocationRequestToSend, u"PowerOfAttorneyToAttach", 0x60030000},
+      {&IID_IRecipientTitleToSend, u"NeedReceipt", 0x60030000},
+      {&IID_IRecipientTitleToSend, u"PowerOfAttorneyToAttach", 0x60030002},
+      {&IID_IReceiptsToSend, u"PowerOfAttorneyToAttach", 0x60020000},
+      {&IID_IAcceptanceContent, u"Type", 0x60020000},
+      {&IID_ICorrectionRequestContent, u"comment", 0x60030000},
+      {&IID_ICorrectionRequestContent, u"Signer", 0x60030002},
+      {&IID_IFormalizedRejectionContent, u"Type", 0x60020000},
+      {&IID_IFormalizedRejectionContent, u"Signer", 0x60030002},
+      {&IID_IRevocationRequestContent, u"comment", 0x60030000},
+      {&IID_IRevocationRequestContent, u"Signer", 0x60030002},
+  };
+  for (const auto& member : members) {
+    SCOPED_TRACE(views_test::Utf8(member.member));
+    ATL::CComPtr<ITypeInfo> info;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(*member.iid, &info), S_OK);
+    std::u16string name = member.member;
+    LPOLESTR names[] = {name.data()};
+    MEMBERID id = 0;
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    EXPECT_EQ(id, member.id);
+  }
+}
+
 }  // namespace
