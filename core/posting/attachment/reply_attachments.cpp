@@ -1,6 +1,8 @@
 #include "core/posting/attachment/reply_attachments.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
