@@ -44,7 +44,8 @@ void ReceiptsSender::Add(PatchContent content) {
   if (!collection || collection->IsEmpty()) return;
   const auto& id = collection->GetDocumentId();
   pending.push_back(id);
-  representations.emplace(id, collection->GetReceipts().front()->GetRepresentation());
+  const auto& first = collection->GetReceipts().front();
+  representations.emplace(id, Signing{first->GetRepresentation(), first->GetPowerOfAttorneyToAttach()});
 }
 
 // The service answers every posted receipt with the next one due (if any),
@@ -67,10 +68,12 @@ void ReceiptsSender::Send() {
       const auto& id = document->GetDocumentId();
       const auto representation = representations.find(id);
       if (representation == representations.end()) throw std::out_of_range("invalid unordered_map<K, T> key");
-      auto receipts = posting::attachment::CreateReceipts(*document, context, representation->second, operations);
+      const auto& signing = representation->second;
+      auto receipts = posting::attachment::CreateReceipts(*document, context, signing.representation, operations);
       if (receipts.empty()) continue;
       pending.push_back(id);
       for (auto& receipt : receipts) {
+        receipt->SetPowerOfAttorneyToAttach(signing.powerOfAttorney);
         targets.insert(receipt->GetDocumentId().ToString());
         patch->Attachments.push_back(std::move(receipt));
       }

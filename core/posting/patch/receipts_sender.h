@@ -3,7 +3,7 @@
 // The last sender of a patch: once the receipt collections were posted, it
 // reads their documents again and posts the receipts they still need, pass
 // after pass, until none is due. Every pass signs a document's receipts with
-// the representation of its first collection.
+// the representation and power of attorney of its first collection.
 
 #include <list>
 #include <memory>
@@ -15,6 +15,9 @@
 
 namespace core::zendra::content::representation {
 class ReceiptContentRepresentation;
+}
+namespace core::zendra::power_of_attorney {
+class PowerOfAttorneyToAttach;
 }
 
 namespace core::zendra::patch {
@@ -31,8 +34,14 @@ class ReceiptsSender : public IPatchSender {
   void Send() override;
 
  private:
-  std::unordered_map<document::DocumentId, std::shared_ptr<content::representation::ReceiptContentRepresentation>>
-      representations;
+  // What a document's first receipts were signed with. The follow-up receipts
+  // are new attachments, so they take the power of attorney from here rather
+  // than their own empty one.
+  struct Signing {
+    std::shared_ptr<content::representation::ReceiptContentRepresentation> representation;
+    std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney;
+  };
+  std::unordered_map<document::DocumentId, Signing> representations;
   std::shared_ptr<api::BoxContext> context;
   std::list<document::DocumentId> pending;
   api::BoxOperations operations;

@@ -139,7 +139,15 @@ class Replies : public PatchService {
       if (found != messages.end() && patch.receipts_size() > 0) {
         auto* record = found->second.mutable_entities(0)->mutable_documentinfo();
         record->mutable_recipientreceiptmetadata()->set_receiptstatus(proto::Documents::Finished);
-        record->mutable_confirmationmetadata()->set_receiptstatus(proto::Documents::Finished);
+        if (followUp) {
+          // The receipt brought a confirmation that now needs its own.
+          followUp = false;
+          record->mutable_confirmationmetadata()->set_receiptstatus(proto::Documents::HaveToCreateReceipt);
+          *found->second.add_entities() =
+              fixtures::Attachment(kConfirmation, found->second.entities(0).entityid(), 3, fixtures::Minute(7));
+        } else {
+          record->mutable_confirmationmetadata()->set_receiptstatus(proto::Documents::Finished);
+        }
       }
       return Reply::With(200);
     });
@@ -220,6 +228,8 @@ class Replies : public PatchService {
     return requests;
   }
 
+  static constexpr const char* kConfirmation = "0000000d-eeee-eeee-eeee-eeeeeeeeeeee";
+  bool followUp = false;  // guarded by `lock`
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
   ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Signer"}}));
@@ -288,6 +298,30 @@ TEST_F(Replies, EveryReceiptOfADocumentCarriesThePowerOfAttorneyTheHostFilled) {
     EXPECT_NE(generations[i].signerxml().find("<Storage UseDefault=\"true\""), std::string::npos);
     EXPECT_TRUE(patches[0].patch.receipts(i).signedcontent().has_powerofattorney());
     EXPECT_TRUE(Verified(patches[0].patch.receipts(i).signedcontent()));
+  }
+}
+
+TEST_F(Replies, AFollowUpReceiptCarriesThePowerOfAttorneyOfTheFirst) {
+  const LateBoundObject document = Served(1, ReceiptDue);
+  {
+    std::lock_guard guard(lock);
+    followUp = true;
+  }
+  const LateBoundObject receipts = Content(document, u"Receipt");
+  ASSERT_TRUE(receipts.Get(u"PowerOfAttorneyToAttach").Object().Put(u"UseDefault", true).ok());
+
+  EXPECT_EQ(Send(), std::vector<std::u16string>{u""});
+
+  const auto generations = Generations<proto::Invoicing::ReceiptGenerationRequestV2>("/V2/GenerateReceiptXml");
+  ASSERT_EQ(generations.size(), 2u);
+  EXPECT_EQ(generations[1].attachmentid(), kConfirmation);
+  const auto patches = Patches();
+  ASSERT_EQ(patches.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(generations[i].signerxml().find("<Storage UseDefault=\"true\""), std::string::npos);
+    ASSERT_EQ(patches[i].patch.receipts_size(), 1);
+    EXPECT_TRUE(patches[i].patch.receipts(0).signedcontent().has_powerofattorney());
   }
 }
 
