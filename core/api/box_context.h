@@ -212,8 +212,10 @@ class BoxContext {
   std::vector<std::byte> GenerateDocumentZip(const document::DocumentId& documentId);
   id::OrgId AcquireCounteragent(Zendra::Api::Proto::AcquireCounteragentRequest request);
 
-  // The clock of the long operations' waits; it must outlive the context.
+  // The clock of the long operations' waits, and of the pauses of work done
+  // for this box (the receipts loop); it must outlive the context.
   void SetClock(utils::Clock& waits) { clock = &waits; }
+  utils::Clock& GetClock() const { return *clock; }
 
   // Powers of attorney, signers and invoices.
 

@@ -4,10 +4,13 @@
 // answer documents of one message: the local check of the sender's signature
 // over encrypted content, and the grouping of documents by their message.
 
+#include <cstddef>
+#include <exception>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/domain/document/document_hash.h"
@@ -16,6 +19,9 @@
 
 namespace core::zendra::api {
 class BoxContext;
+}
+namespace core::zendra::power_of_attorney {
+class PowerOfAttorneyToAttach;
 }
 
 namespace core::zendra::document {
@@ -37,6 +43,25 @@ class DocumentContext {
   // propagates, and nothing is posted then.
   std::unordered_set<DocumentId> VerifySenderSignatures(const std::string& messageId,
                                                         const std::list<DocumentPtr>& documents);
+
+  // Message id -> the failure of that message's patch; empty when every
+  // patch was sent.
+  using ReceiptFailures = std::unordered_map<std::string, std::exception_ptr>;
+
+  // The receipts the documents of one message still need, as one patch of
+  // that message; a document whose sender signature fails the check gets
+  // none. Every receipt carries `powerOfAttorney` (an empty pointer leaves
+  // each its own). A failed send is returned under the message id; a failure
+  // before the send is thrown. `receiptsAdded`, when given, receives the
+  // number of receipts the patch carried.
+  ReceiptFailures SendMessageReceipts(const std::string& messageId, std::list<DocumentPtr> documents,
+                                      std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
+                                      std::size_t* receiptsAdded = nullptr);
+  // SendMessageReceipts for every message of the documents, the messages in
+  // parallel; blocks until all have ended. A failure before a message's send
+  // is thrown once every message has ended.
+  ReceiptFailures SendReceipts(const std::list<DocumentPtr>& documents,
+                               std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney);
 
  private:
   std::shared_ptr<api::BoxContext> context;

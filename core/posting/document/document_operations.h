@@ -7,6 +7,7 @@
 // through one entity reader, so it must not compute texts on two threads at
 // once (copies are independent).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -32,6 +33,9 @@ class BoxContext;
 }
 namespace core::utils::fs {
 class File;
+}
+namespace core::zendra::power_of_attorney {
+class PowerOfAttorneyToAttach;
 }
 namespace core::zendra::content::representation::xsd {
 class XmlRepresentation;
@@ -107,6 +111,31 @@ class DocumentOperations {
   // the failure). Only a failure to start the thread reaches the caller.
   void SaveAllContentZipAsync(const DocumentPtr& document, const core::utils::fs::File& file,
                               std::function<void(bool, std::exception_ptr)> completion);
+
+  // Called with the document read anew after each round of the receipts
+  // loop, so that its holders can show it.
+  using DocumentReplaced = std::function<void(const DocumentPtr&)>;
+  // Rounds and time (of the box context's clock) after which a document that
+  // still needs receipts fails the receipts loop.
+  static constexpr int kMaxReceiptRounds = 10;
+  static constexpr std::chrono::minutes kReceiptsTimeLimit{2};
+
+  // While the document needs receipts: posts them (with `powerOfAttorney`,
+  // which may be empty), waits two seconds on the box context's clock and
+  // reads the document again into a fresh document handed to `replaced`;
+  // `document` itself is never changed. A failed post, a round that could
+  // post no receipt, a document gone from its message, or the limits above
+  // end the loop with an exception. A document that needs none returns at
+  // once without a request.
+  void SendReceipts(const DocumentPtr& document,
+                    const std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach>& powerOfAttorney,
+                    const DocumentReplaced& replaced = {});
+  // On a detached thread: SendReceipts on a copy of these operations, then
+  // `completion` once on that thread with (true, nothing) or (false, the
+  // failure). Only a failure to start the thread reaches the caller.
+  void SendReceiptsAsync(const DocumentPtr& document,
+                         std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
+                         std::function<void(bool, std::exception_ptr)> completion, DocumentReplaced replaced = {});
 
   // The host document ids among `ids` that have a stored value, in key
   // order, each once; their stored values instead when `returnValues`.
