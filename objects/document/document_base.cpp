@@ -85,7 +85,8 @@ CDocumentBase::CDocumentBase() = default;
 CDocumentBase::~CDocumentBase() = default;
 
 void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
-  document = std::move(coreDocument);
+  const auto document = coreDocument;
+  current->document = std::move(coreDocument);
   boxContext = std::move(context);
   operations = std::make_unique<core::zendra::document::DocumentOperations>(boxContext);
   documentContext = std::make_unique<core::zendra::document::DocumentContext>(boxContext);
@@ -98,8 +99,17 @@ void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
 }
 
 CDocumentBase::DocumentPtr CDocumentBase::Document() const {
-  const std::lock_guard lock(documentLock);
-  return document;
+  const std::lock_guard lock(current->lock);
+  return current->document;
+}
+
+std::function<void(const CDocumentBase::DocumentPtr&)> CDocumentBase::DocumentReplacer() const {
+  return [slot = std::weak_ptr<CurrentDocument>(current)](const DocumentPtr& fresh) {
+    if (const auto held = slot.lock()) {
+      const std::lock_guard lock(held->lock);
+      held->document = fresh;
+    }
+  };
 }
 
 HRESULT CDocumentBase::ReportError(std::exception_ptr error, const std::u16string& context) {
@@ -490,10 +500,6 @@ STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.G
 STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
 STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }
 STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"DocumentBase.GetDynamicContent"); }
-STDMETHODIMP CDocumentBase::SendReceiptsAsync(IAsyncResult**) { return Later(u"DocumentBase.SendReceiptsAsync"); }
-STDMETHODIMP CDocumentBase::SendReceiptsWithPowerOfAttorney(VARIANT, IAsyncResult**) {
-  return Later(u"DocumentBase.SendReceiptsWithPowerOfAttorney");
-}
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");
 }

@@ -7,11 +7,12 @@
 // objects; members whose work comes with a later part of the system answer
 // E_NOTIMPL naming themselves.
 //
-// Every member reaches the core document through Document(), once per call,
-// so that the document can later be replaced under the object's lock while
-// a member holds the one it started with.
+// Every member reaches the core document through Document(), once per call:
+// the receipts loop replaces it (under the object's lock) with each fresh
+// read while a member holds the one it started with.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,9 @@ class Document;
 class DocumentOperations;
 class DocumentContext;
 }  // namespace core::zendra::document
+namespace core::zendra::power_of_attorney {
+class PowerOfAttorneyToAttach;
+}
 
 class CDocumentBase {
  public:
@@ -173,14 +177,25 @@ class CDocumentBase {
  protected:
   // The core document, taken once per member call.
   DocumentPtr Document() const;
+  // Replaces the core document from any thread while the object lives; a
+  // call after the object is gone does nothing.
+  std::function<void(const DocumentPtr&)> DocumentReplacer() const;
 
  private:
+  // The core document and the lock that guards it, shared with the
+  // background work that may replace it.
+  struct CurrentDocument {
+    std::mutex lock;
+    DocumentPtr document;
+  };
   // The usage event of a counted member, sent before its work.
   void SendStatistic(std::string_view action) const;
+  // The receipts loop started in the background; the result goes to the host.
+  HRESULT StartReceipts(std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
+                        IAsyncResult** result);
   HRESULT SignatureMember(const char16_t* context, int titleIndex, ATL::CComPtr<ISignature>& slot, VARIANT* result);
 
-  mutable std::mutex documentLock;  // guards `document` alone
-  DocumentPtr document;
+  std::shared_ptr<CurrentDocument> current = std::make_shared<CurrentDocument>();
   BoxContextPtr boxContext;
   std::unique_ptr<core::zendra::document::DocumentOperations> operations;
   std::unique_ptr<core::zendra::document::DocumentContext> documentContext;
