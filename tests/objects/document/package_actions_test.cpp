@@ -389,8 +389,6 @@ TEST_F(PackageActions, TaskCreatorsAnswerNotImplementedWithoutAnEvent) {
       {&document, u"CreateReplySendTask2", u"DocumentBase.CreateReplySendTask2"},
       {&document, u"SendRevocationRequest", u"DocumentBase.SendRevocationRequest"},
       {&document, u"CreateOutDocumentSignTask", u"DocumentBase.CreateOutDocumentSignTask"},
-      {&document, u"SendReceiptsAsync", u"DocumentBase.SendReceiptsAsync"},
-      {&document, u"SendReceiptsWithPowerOfAttorney", u"DocumentBase.SendReceiptsWithPowerOfAttorney"},
       {&package, u"CreateReplySendTask", u"DocumentPackage.CreateReplySendTask"},
       {&package, u"CreateReplySendTask2", u"DocumentPackage.CreateReplySendTask2"},
       {&package, u"CreateOutDocumentSignTask", u"DocumentPackage.CreateOutDocumentSignTask"},
