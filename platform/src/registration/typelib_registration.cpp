@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../registry/hive.h"
 #include "../system/utf16.h"
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
@@ -153,6 +154,7 @@ HRESULT RegisterInterfaces(ITypeLib* library, const ClassesRoot& root, const std
 
 HRESULT Register(ITypeLib* library, LPCOLESTR path, LPCOLESTR help_dir, bool per_user) {
   if (library == nullptr || path == nullptr) return E_INVALIDARG;
+  const zplatform::registry::Batch batch;  // one write of the hive for all the keys
   TLIBATTR* attr = nullptr;
   if (HRESULT hr = library->GetLibAttr(&attr); FAILED(hr)) return hr;
   const TLIBATTR lib = *attr;
@@ -179,6 +181,7 @@ HRESULT Register(ITypeLib* library, LPCOLESTR path, LPCOLESTR help_dir, bool per
 }
 
 HRESULT Unregister(REFGUID libID, WORD major, WORD minor, LCID lcid, SYSKIND syskind, bool per_user) {
+  const zplatform::registry::Batch batch;  // one write of the hive for all the keys
   const char16_t* system = SystemName(syskind);
   if (system == nullptr) return E_INVALIDARG;
   const ClassesRoot root(per_user);

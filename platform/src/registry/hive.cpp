@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "../system/platform_home.h"
 #include "../system/utf16.h"
@@ -145,7 +146,12 @@ void AddMachineGuid(Hive& hive) {
 
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
@@ -394,29 +400,95 @@ bool Hive::Parse(std::string_view text) {
   return !header;
 }
 
+namespace {
+
+// A hive held by this thread's batch: its lock, its copy, whether it changed.
+struct HeldHive {
+  FileDescriptor lock;
+  Hive hive;
+  bool changed = false;
+};
+struct BatchState {
+  int depth = 0;
+  std::map<HiveId, HeldHive> held;
+};
+thread_local BatchState batch;
+
+// Locks the hive's file against other writers (of this and other processes).
+LSTATUS LockHive(HiveId id, FileDescriptor& lock) {
+  std::error_code error;
+  std::filesystem::create_directories(HiveDirectory(), error);
+  if (error) return ERROR_CANTWRITE;
+  const auto lock_path = HiveDirectory() / (std::string(HiveFileName(id)) + ".lock");
+  lock = FileDescriptor(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.get() < 0) return ERROR_CANTOPEN;
+  int locked;
+  while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return locked == 0 ? ERROR_SUCCESS : ERROR_CANTOPEN;
+}
+
+}  // namespace
+
 LSTATUS Load(HiveId id, Hive& hive) {
+  if (batch.depth > 0) {
+    if (const auto found = batch.held.find(id); found != batch.held.end()) {
+      hive = found->second.hive;
+      return ERROR_SUCCESS;
+    }
+  }
   if (const LSTATUS status = LoadStored(id, hive); status != ERROR_SUCCESS) return status;
   if (id == HiveId::LocalMachine) AddMachineGuid(hive);
   return ERROR_SUCCESS;
 }
 
-LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change) {
-  std::error_code error;
-  std::filesystem::create_directories(HiveDirectory(), error);
-  if (error) return ERROR_CANTWRITE;
-  const auto lock_path = HiveDirectory() / (std::string(HiveFileName(id)) + ".lock");
-  FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.get() < 0) return ERROR_CANTOPEN;
-  int locked;
-  while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
+LSTATUS View(HiveId id, std::shared_ptr<const Hive>& hive) {
+  if (batch.depth > 0) {
+    if (const auto found = batch.held.find(id); found != batch.held.end()) {
+      hive = std::shared_ptr<const Hive>(std::shared_ptr<const Hive>(), &found->second.hive);
+      return ERROR_SUCCESS;
+    }
   }
-  if (locked != 0) return ERROR_CANTOPEN;
+  auto loaded = std::make_shared<Hive>();
+  if (const LSTATUS status = Load(id, *loaded); status != ERROR_SUCCESS) return status;
+  hive = std::move(loaded);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change) {
+  if (batch.depth > 0) {
+    auto found = batch.held.find(id);
+    if (found == batch.held.end()) {
+      HeldHive held;
+      if (const LSTATUS status = LockHive(id, held.lock); status != ERROR_SUCCESS) return status;
+      if (const LSTATUS status = Load(id, held.hive); status != ERROR_SUCCESS) return status;
+      found = batch.held.emplace(id, std::move(held)).first;
+    }
+    bool changed = false;
+    const LSTATUS status = change(found->second.hive, changed);
+    if (status == ERROR_SUCCESS && changed) found->second.changed = true;
+    return status;
+  }
+  FileDescriptor lock;
+  if (const LSTATUS status = LockHive(id, lock); status != ERROR_SUCCESS) return status;
   // The lock goes with the descriptor, after the new file is in place.
   Hive hive;
   if (const LSTATUS status = Load(id, hive); status != ERROR_SUCCESS) return status;
   bool changed = false;
   if (const LSTATUS status = change(hive, changed); status != ERROR_SUCCESS) return status;
   return changed ? Save(id, hive) : ERROR_SUCCESS;
+}
+
+Batch::Batch() : outermost_(batch.depth++ == 0) {}
+
+// A hive that cannot be written keeps its file as it was, as a failed single
+// update would; nothing can report it from a destructor.
+Batch::~Batch() {
+  --batch.depth;
+  if (!outermost_) return;
+  for (auto& [id, held] : batch.held)
+    if (held.changed) Save(id, held.hive);
+  batch.held.clear();
 }
 
 }  // namespace zplatform::registry

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +64,28 @@ class Hive {
 // Reads the hive from its file (a missing file is an empty hive). Answers
 // ERROR_SUCCESS, ERROR_BADDB for a damaged file or ERROR_CANTREAD.
 LSTATUS Load(HiveId id, Hive& hive);
+// As Load, for reading only: inside a batch the batch's own copy, not a new one.
+LSTATUS View(HiveId id, std::shared_ptr<const Hive>& hive);
 
 // Locks the hive's file against other writers (of this and other processes),
 // loads it and applies `change`; when that answers ERROR_SUCCESS and has set
 // `changed`, writes the hive to a temporary file and renames it into place.
 LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change);
+
+// While one lives, this thread's updates of a hive keep the hive's lock and
+// its copy in memory, and its loads read that copy; the outermost batch
+// writes each changed hive once when it ends. Registering a type library sets
+// thousands of keys, and writing the whole file for each one made that
+// quadratic. Other threads and processes see the changes only then.
+class Batch {
+ public:
+  Batch();
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 }  // namespace zplatform::registry

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
@@ -106,8 +107,9 @@ std::vector<Location> Candidates(Root root, std::u16string_view path) {
 LSTATUS FindExisting(Root root, std::u16string_view path, std::optional<Location>& found) {
   found.reset();
   for (auto& location : Candidates(root, path)) {
-    Hive hive;
-    if (const LSTATUS status = Load(location.hive, hive); status != ERROR_SUCCESS) return status;
+    std::shared_ptr<const Hive> view;
+    if (const LSTATUS status = View(location.hive, view); status != ERROR_SUCCESS) return status;
+    const Hive& hive = *view;
     if (hive.Find(location.path) != nullptr) {
       found = std::move(location);
       return ERROR_SUCCESS;
@@ -168,8 +170,9 @@ LSTATUS ChangeKey(const Location& location, const std::function<LSTATUS(Key& key
 LSTATUS ReadValue(const KeyObject& object, std::u16string_view name, Value& value) {
   bool key_seen = object.path.empty();
   for (const auto& location : Candidates(object.root, object.path)) {
-    Hive hive;
-    if (const LSTATUS status = Load(location.hive, hive); status != ERROR_SUCCESS) return status;
+    std::shared_ptr<const Hive> view;
+    if (const LSTATUS status = View(location.hive, view); status != ERROR_SUCCESS) return status;
+    const Hive& hive = *view;
     const Key* key = hive.Find(location.path);
     if (key == nullptr) continue;
     key_seen = true;
@@ -186,8 +189,9 @@ LSTATUS ReadKey(const KeyObject& object, std::vector<std::u16string>& children, 
   bool key_seen = object.path.empty();
   std::vector<std::pair<std::u16string, std::u16string>> named;  // folded, as written
   for (const auto& location : Candidates(object.root, object.path)) {
-    Hive hive;
-    if (const LSTATUS status = Load(location.hive, hive); status != ERROR_SUCCESS) return status;
+    std::shared_ptr<const Hive> view;
+    if (const LSTATUS status = View(location.hive, view); status != ERROR_SUCCESS) return status;
+    const Hive& hive = *view;
     const Key* key = hive.Find(location.path);
     if (key == nullptr) continue;
     key_seen = true;
