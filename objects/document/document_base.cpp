@@ -503,13 +503,6 @@ STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"D
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");
 }
-STDMETHODIMP CDocumentBase::CreateReplySendTask(BSTR, IReplySendTask**) {
-  return Later(u"DocumentBase.CreateReplySendTask");
-}
-STDMETHODIMP CDocumentBase::CreateReplySendTask2(BSTR, IReplySendTask2**) {
-  return Later(u"DocumentBase.CreateReplySendTask2");
-}
 STDMETHODIMP CDocumentBase::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
   return Later(u"DocumentBase.CreateOutDocumentSignTask");
 }
-STDMETHODIMP CDocumentBase::SendRevocationRequest(BSTR) { return Later(u"DocumentBase.SendRevocationRequest"); }

@@ -156,12 +156,6 @@ STDMETHODIMP CDocumentPackage::CreateResolutionRequestTask(IResolutionRequestTas
     return ReturnObject(task.p, result);
   });
 }
-STDMETHODIMP CDocumentPackage::CreateReplySendTask2(BSTR, IReplySendTask2**) {
-  return Later(u"DocumentPackage.CreateReplySendTask2");
-}
 STDMETHODIMP CDocumentPackage::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
   return Later(u"DocumentPackage.CreateOutDocumentSignTask");
-}
-STDMETHODIMP CDocumentPackage::CreateReplySendTask(BSTR, IReplySendTask**) {
-  return Later(u"DocumentPackage.CreateReplySendTask");
 }

@@ -385,12 +385,7 @@ TEST_F(PackageActions, TaskCreatorsAnswerNotImplementedWithoutAnEvent) {
     const char16_t* source;
   };
   const Case cases[] = {
-      {&document, u"CreateReplySendTask", u"DocumentBase.CreateReplySendTask"},
-      {&document, u"CreateReplySendTask2", u"DocumentBase.CreateReplySendTask2"},
-      {&document, u"SendRevocationRequest", u"DocumentBase.SendRevocationRequest"},
       {&document, u"CreateOutDocumentSignTask", u"DocumentBase.CreateOutDocumentSignTask"},
-      {&package, u"CreateReplySendTask", u"DocumentPackage.CreateReplySendTask"},
-      {&package, u"CreateReplySendTask2", u"DocumentPackage.CreateReplySendTask2"},
       {&package, u"CreateOutDocumentSignTask", u"DocumentPackage.CreateOutDocumentSignTask"},
   };
   for (const Case& c : cases) {
