@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/api/box_context.h"
+#include "core/posting/attachment/content_patch_attachments.h"
 #include "core/posting/power_of_attorney_to_attach.h"
 #include "zendra/api/proto/events/posting.pb.h"
 
@@ -21,6 +22,14 @@ SignatureAttachment::SignatureAttachment(std::shared_ptr<api::BoxContext> contex
                                          bool isTest)
     : PatchAttachment(std::move(entity)),
       SignableAttachment(std::move(context), isTest, std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>()) {}
+
+SignatureAttachment::SignatureAttachment(std::shared_ptr<api::BoxContext> context,
+                                         const Zendra::Api::Proto::Events::DocumentPatchedContent& prepared,
+                                         const ContentPatchAttachment& patch)
+    : PatchAttachment(document::DocumentId(prepared.documentid())),
+      SignableAttachment(std::move(context), ToBytes(prepared.content()), patch.IsTest(),
+                         patch.GetPowerOfAttorneyToAttach()),
+      patchedContentId(prepared.patchedcontentid()) {}
 
 void SignatureAttachment::ToProto(Zendra::Api::Proto::Events::MessagePatchToPost* patch) {
   auto* element = patch->add_signatures();

@@ -14,11 +14,22 @@
 #include "core/posting/attachment/signable_attachment.h"
 #include "core/posting/attachment/with_content_representation.h"
 
+namespace Zendra::Api::Proto::Events {
+class DocumentPatchedContent;
+}
+
 namespace core::zendra::posting::attachment {
+
+class ContentPatchAttachment;
 
 class SignatureAttachment : public PatchAttachment, public SignableAttachment, public WithContentRepresentation<void> {
  public:
   SignatureAttachment(std::shared_ptr<api::BoxContext> context, document::DocumentId entity, bool isTest);
+  // Signs the bytes the service prepared for `patch`, with the patch's power
+  // of attorney (shared) and test flag.
+  SignatureAttachment(std::shared_ptr<api::BoxContext> context,
+                      const Zendra::Api::Proto::Events::DocumentPatchedContent& prepared,
+                      const ContentPatchAttachment& patch);
 
   const std::string& GetPatchedContentId() const { return patchedContentId; }
 

@@ -7,12 +7,16 @@
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
+#include "core/posting/attachment/content_patch_attachments.h"
+#include "core/posting/patch/draft_creators.h"
+#include "core/posting/patch/draft_senders.h"
 #include "core/posting/patch/receipts_sender.h"
 #include "core/posting/patch/reply_creators.h"
 #include "core/posting/patch/resolution_creators.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "zendra/api/proto/events/posting.pb.h"
 
 namespace core::zendra::patch {
 
@@ -49,7 +53,8 @@ PatchToSend::Items PatchToSend::AddItems(const document::DocumentSet& documents,
     case 1: {
       const auto& first = **documents.begin();
       if (first.GetParticipantRole() != kSender) return AddItemsWith<InboundDocumentSignatureCreator>(documents);
-      NotBuilt(first.IsDraft() ? "DraftSignatureCreator" : "DelaySendSignatureCreator");
+      if (first.IsDraft()) return AddItemsWith<DraftSignatureCreator>(documents);
+      return AddItemsWith<DelaySendSignatureCreator>(documents);
     }
     case 2:
       return AddItemsWith<DocumentRejectionCreator>(documents);
@@ -90,21 +95,18 @@ std::pair<DocumentList, std::string> PatchToSend::Send() {
   return {std::move(documents), std::move(error)};
 }
 
-// The draft sender comes first (it is not in this build, so a patch that
-// needs it fails before anything is posted), then the message patch, and the
-// receipts sender last: it posts to the state the message patch produced.
+// The draft first, then the message patch, and the receipts sender last:
+// each posts to the state the one before produced.
 DocumentList PatchToSend::SendItems() {
-  for (const auto& item : items) {
-    const std::size_t kind = item->GetContent().index();
-    if (kind == 3 || kind == 4) NotBuilt("DraftPatchSender");
-  }
+  DraftPatchSender draftSender(context);
   PatchSender patchSender(messageId, context);
   ReceiptsSender receiptsSender(context);
-  for (IPatchSender* sender : {static_cast<IPatchSender*>(&patchSender), static_cast<IPatchSender*>(&receiptsSender)}) {
+  for (IPatchSender* sender : {static_cast<IPatchSender*>(&draftSender), static_cast<IPatchSender*>(&patchSender),
+                               static_cast<IPatchSender*>(&receiptsSender)}) {
     for (const auto& item : items) sender->Add(item->GetContent());
     sender->Send();
   }
-  return {};
+  return draftSender.GetDocuments();
 }
 
 DocumentList PatchToSend::GetDocumentsAfterPatch() const {
@@ -133,7 +135,8 @@ void PatchSender::Add(PatchContent content) {
       entities.push_back(std::get<1>(content));
       return;
     case 2:
-      NotBuilt("DelayedDocumentContentPatch");
+      delayedPatches.push_back(std::get<2>(content));
+      return;
     case 3:
     case 4:
       return;
@@ -162,6 +165,12 @@ void PatchSender::Add(PatchContent content) {
 }
 
 void PatchSender::Send() {
+  if (!delayedPatches.empty()) {
+    const auto response = posting::PrepareDocumentsToSign(context, delayedPatches);
+    auto delayed = delayedPatches.begin();
+    for (const auto* prepared : posting::MatchPrepared(response, delayedPatches))
+      entities.push_back(std::make_shared<posting::attachment::SignatureAttachment>(context, *prepared, **delayed++));
+  }
   patch->Attachments.splice(patch->Attachments.end(), entities);
   posting::PostMessagePatch(context, patch);
 }

@@ -19,7 +19,8 @@
 
 namespace core::zendra::posting::attachment {
 class PatchAttachment;
-}
+class DelayedDocumentContentPatch;
+}  // namespace core::zendra::posting::attachment
 
 namespace core::zendra::patch {
 
@@ -94,6 +95,7 @@ class PatchSender : public IPatchSender {
 
  private:
   std::list<std::shared_ptr<posting::attachment::PatchAttachment>> entities;
+  std::list<std::shared_ptr<posting::attachment::DelayedDocumentContentPatch>> delayedPatches;
   std::shared_ptr<api::BoxContext> context;
   std::shared_ptr<posting::MessagePatchToPost> patch;
 };

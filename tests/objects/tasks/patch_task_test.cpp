@@ -208,10 +208,8 @@ TEST_F(PatchTask, RefusedInputsAddNothingAndReportNothing) {
   EXPECT_TRUE(events.Take().empty());
 }
 
-TEST_F(PatchTask, SigningOnTheSendersSideFailsNamingWhatIsMissing) {
-  const CallResult failed = task.Call(u"AddToPatch", {Object(Doc(1, 1, 1, 2)), u"Sign"});
-  EXPECT_EQ(failed.error(), kNotImplemented) << failed;
-  EXPECT_NE(failed.description.find(u"DelaySendSignatureCreator"), std::u16string::npos) << failed;
+TEST_F(PatchTask, SigningOnTheSendersSideMakesNoItemWhileTheDocumentAwaitsNoSenderSignature) {
+  EXPECT_TRUE(Add(Object(Doc(1, 1, 1, 2)), u"Sign").empty());
   EXPECT_TRUE(Patches().empty());
 }
 
