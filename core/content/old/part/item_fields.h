@@ -31,6 +31,8 @@ class ItemFields : public utils::IItemPublisher {
 
   void Subscribe(std::weak_ptr<utils::IItemSubscriber> subscriber) override;
   void Publish(const std::string& field) override;
+  // Whether a change of a published field reaches a line or a table.
+  bool IsFollowed() const { return subscribers_.AnyAlive(); }
 
   const std::string& GetUnitCode() const { return UnitCode; }
   const std::string& GetExcise() const { return Excise; }

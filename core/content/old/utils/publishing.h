@@ -71,6 +71,14 @@ class Subscribers {
  public:
   void Add(std::weak_ptr<Subscriber> subscriber) { list_.push_back(std::move(subscriber)); }
 
+  // Whether a subscriber that is still alive would be called.
+  bool AnyAlive() const {
+    for (const auto& subscriber : list_) {
+      if (!subscriber.expired()) return true;
+    }
+    return false;
+  }
+
   template <typename Call>
   void Notify(Call&& call) const {
     // By index: a subscriber may subscribe more while it is called.
