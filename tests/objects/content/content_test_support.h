@@ -39,4 +39,13 @@ inline bool EndsWith(std::u16string_view text, std::u16string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// The trace of a case: the member names, with other letters as "?".
+inline std::string Ascii(std::u16string_view text) {
+  std::string narrow;
+  for (char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  return narrow;
+}
+
+constexpr HRESULT kStodFailure = static_cast<HRESULT>(0x800405E8u);
+
 }  // namespace content_test

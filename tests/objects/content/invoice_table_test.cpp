@@ -33,15 +33,6 @@ using ztest::Arg;
 using ztest::CallResult;
 using ztest::LateBoundObject;
 
-// The trace of a case: the member names, with other letters as "?".
-std::string Ascii(std::u16string_view text) {
-  std::string narrow;
-  for (char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-  return narrow;
-}
-
-constexpr HRESULT kStodFailure = static_cast<HRESULT>(0x800405E8u);
-
 struct Views {
   std::shared_ptr<InvoiceTable> table = std::make_shared<InvoiceTable>();
   std::shared_ptr<InvoiceItem> line = std::make_shared<InvoiceItem>();

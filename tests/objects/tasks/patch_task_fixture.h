@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/api/api.h"
 #include "core/api/document/document.h"
+#include "core/api/info/authorized_context_info.h"
 #include "core/domain/document/document_adapter.h"
+#include "crypto/certificate_storage.h"
+#include "foundation/core/utils/http_transport/http_settings.h"
+#include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
 #include "support/late_bound_host.h"
@@ -38,13 +43,30 @@ class PatchService : public BoxService {
     });
   }
 
+  // The box's context signed in by the certificate of `thumbprint`, or by
+  // login when `byCertificate` is false.
+  void SignIn(bool byCertificate, const std::string& thumbprint) {
+    namespace info = core::zendra::api::info;
+    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
+        std::make_shared<core::utils::http_transport::HttpSettings>());
+    client->SetBaseUrl(service.url());
+    const info::UnauthorizedContextInfo none;
+    auto authorized =
+        byCertificate
+            ? info::AuthorizedContextInfo(none, "token", core::utils::crypto::FindPersonalCertificate(thumbprint))
+            : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
+    context = std::make_shared<core::zendra::api::BoxContext>(
+        std::make_shared<core::zendra::api::Api>(client), authorized,
+        document_fixtures::MakeBox(document_fixtures::kOwnBox), info::BoxContextInfo::kEmployeeFromService);
+  }
+
   // An inbound UTD of message 1, entity `entity`.
   static std::shared_ptr<core::zendra::document::Document> MakeDocument(int entity) {
     core::zendra::document::DocumentAdapter adapter(document_fixtures::Record(MessageId(1), EntityId(entity), 1));
     auto own = document_fixtures::MakeBox(document_fixtures::kOwnBox);
-    return std::make_shared<core::zendra::document::Document>(
-        std::move(adapter), document_fixtures::TypeInfo(), own,
-        document_fixtures::MakeBox(document_fixtures::kOtherBox), own, nullptr, nullptr);
+    return std::make_shared<core::zendra::document::Document>(std::move(adapter), document_fixtures::TypeInfo(), own,
+                                                              document_fixtures::MakeBox(document_fixtures::kOtherBox),
+                                                              own, nullptr, nullptr);
   }
 
   ztest::LateBoundObject Object(std::shared_ptr<core::zendra::document::Document> document) {

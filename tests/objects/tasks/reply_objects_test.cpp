@@ -156,18 +156,7 @@ class Replies : public PatchService {
 
   // A box over the service, signed in by the certificate or by login, and its patch task.
   void Connect(bool byCertificate) {
-    namespace info = core::zendra::api::info;
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    const info::UnauthorizedContextInfo none;
-    auto authorized = byCertificate
-                          ? info::AuthorizedContextInfo(none, "token",
-                                                        core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
-                          : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
-    context = std::make_shared<core::zendra::api::BoxContext>(
-        std::make_shared<core::zendra::api::Api>(client), authorized,
-        document_fixtures::MakeBox(document_fixtures::kOwnBox), info::BoxContextInfo::kEmployeeFromService);
+    SignIn(byCertificate, issued.thumbprint);
     const CallResult made = LateBoundObject(CBox::Wrap(context).p).Call(u"CreatePatchTask");
     ASSERT_TRUE(made.ok()) << made;
     task = made.Object();

@@ -123,18 +123,7 @@ class ReplyTasks : public PatchService {
 
   // The box signed in by the certificate or by login.
   void Connect(bool byCertificate) {
-    namespace info = core::zendra::api::info;
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    const info::UnauthorizedContextInfo none;
-    auto authorized = byCertificate
-                          ? info::AuthorizedContextInfo(none, "token",
-                                                        core::utils::crypto::FindPersonalCertificate(issued.thumbprint))
-                          : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
-    context = std::make_shared<core::zendra::api::BoxContext>(
-        std::make_shared<core::zendra::api::Api>(client), authorized,
-        document_fixtures::MakeBox(document_fixtures::kOwnBox), info::BoxContextInfo::kEmployeeFromService);
+    SignIn(byCertificate, issued.thumbprint);
   }
 
   // Message `m` with one inbound UTD per tune, entities m*10+1, m*10+2, ...;
