@@ -23,6 +23,7 @@
 #include "operations_fixture.h"
 #include "support/late_bound_host.h"
 #include "zendra/api/proto/events/posting.pb.h"
+#include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace patch_tasks {
 
@@ -41,6 +42,23 @@ class PatchService : public BoxService {
     service.Handle("POST", "/V3/PostMessagePatch", [this](const Received&, std::size_t) {
       return failPosts ? Reply::With(500, "patch refused") : Reply::With(200);
     });
+  }
+
+  // Workflow 0 whose recipient may sign or refuse, and every reply the
+  // service generates answered with `generated`.
+  void ServeReplies(const std::string& generated) {
+    service.Handle("GET", "/GetWorkflowsSettings", [](const Received&, std::size_t) {
+      proto::Workflows::DocumentWorkflowSettingsList list;
+      auto* workflow = list.add_workflowsettings();
+      workflow->set_workflowid(0);
+      auto* recipient = workflow->add_participants();
+      recipient->set_participanttype(proto::Workflows::Recipient);
+      recipient->set_responsebehavior(proto::Workflows::ResponseBehavior_2);
+      return Reply::With(200, list.SerializeAsString());
+    });
+    for (const char* generation : {"/V2/GenerateReceiptXml", "/V2/GenerateSignatureRejectionXml",
+                                   "/V2/GenerateInvoiceCorrectionRequestXml", "/V2/GenerateRevocationRequestXml"})
+      service.Script("POST", generation, Reply::With(200, generated));
   }
 
   // The box's context signed in by the certificate of `thumbprint`, or by

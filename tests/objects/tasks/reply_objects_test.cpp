@@ -115,18 +115,7 @@ class Replies : public PatchService {
     type->mutable_functions(0)->mutable_versions(0)->set_supportscorrectionrequest(true);
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
     service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
-    service.Handle("GET", "/GetWorkflowsSettings", [](const Received&, std::size_t) {
-      proto::Workflows::DocumentWorkflowSettingsList list;
-      auto* workflow = list.add_workflowsettings();
-      workflow->set_workflowid(0);
-      auto* recipient = workflow->add_participants();
-      recipient->set_participanttype(proto::Workflows::Recipient);
-      recipient->set_responsebehavior(proto::Workflows::ResponseBehavior_2);
-      return Reply::With(200, list.SerializeAsString());
-    });
-    for (const char* generation : {"/V2/GenerateReceiptXml", "/V2/GenerateSignatureRejectionXml",
-                                   "/V2/GenerateInvoiceCorrectionRequestXml", "/V2/GenerateRevocationRequestXml"})
-      service.Script("POST", generation, Reply::With(200, kGenerated));
+    ServeReplies(kGenerated);
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, kEntityBytes));
     // A posted receipt answers what its document owed: the served record
     // then reads finished, as the service would report it.

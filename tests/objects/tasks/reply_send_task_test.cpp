@@ -101,18 +101,7 @@ class ReplyTasks : public PatchService {
     *catalogue.add_documenttypes() = document_fixtures::UtdType();
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
     service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
-    service.Handle("GET", "/GetWorkflowsSettings", [](const Received&, std::size_t) {
-      proto::Workflows::DocumentWorkflowSettingsList list;
-      auto* workflow = list.add_workflowsettings();
-      workflow->set_workflowid(0);
-      auto* recipient = workflow->add_participants();
-      recipient->set_participanttype(proto::Workflows::Recipient);
-      recipient->set_responsebehavior(proto::Workflows::ResponseBehavior_2);
-      return Reply::With(200, list.SerializeAsString());
-    });
-    for (const char* generation : {"/V2/GenerateReceiptXml", "/V2/GenerateSignatureRejectionXml",
-                                   "/V2/GenerateInvoiceCorrectionRequestXml", "/V2/GenerateRevocationRequestXml"})
-      service.Script("POST", generation, Reply::With(200, kGenerated));
+    ServeReplies(kGenerated);
     service.Handle("GET", "/V4/GetEntityContent", [this](const Received& request, std::size_t) {
       std::lock_guard guard(lock);
       const auto found = downloads.find(QueryValue(request.target, "entityId"));
