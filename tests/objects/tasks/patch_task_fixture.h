@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <string>
@@ -35,6 +36,27 @@ struct Posted {
   std::string operationId;
   proto::Events::MessagePatchToPost patch;
 };
+
+// Each member keeps the id the host binds to in its interface's type information.
+struct MemberId {
+  const IID* iid;
+  const char16_t* member;
+  DISPID id;
+};
+inline void ExpectDispids(std::initializer_list<MemberId> members) {
+  ATL::CComPtr<ITypeLib> lib;
+  ASSERT_EQ(AddInZendraAPILib_LoadTypeLib(&lib), S_OK);
+  for (const auto& m : members) {
+    SCOPED_TRACE(std::string(m.member, m.member + std::char_traits<char16_t>::length(m.member)));
+    ATL::CComPtr<ITypeInfo> info;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(*m.iid, &info), S_OK);
+    std::u16string name = m.member;
+    LPOLESTR names[] = {name.data()};
+    MEMBERID id = 0;
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    EXPECT_EQ(id, m.id);
+  }
+}
 
 class PatchService : public BoxService {
  protected:

@@ -582,13 +582,7 @@ TEST_F(Replies, AnAcceptanceTakesTheSigningTasksPowerOfAttorney) {
 // The members keep the ids the host binds to: the inherited ones first,
 // each interface's own from the next level.
 TEST(ReplyInterfaces, TheMembersKeepTheirDispids) {
-  ATL::CComPtr<ITypeLib> lib;
-  ASSERT_EQ(AddInZendraAPILib_LoadTypeLib(&lib), S_OK);
-  const struct {
-    const IID* iid;
-    const char16_t* member;
-    DISPID id;
-  } members[] = {
+  ExpectDispids({
       {&IID_IReplyToSend, u"Content", 0x60020000},
       {&IID_IReplyToSend, u"LoadContentFromFile", 0x60020001},
       {&IID_IReplyToSend, u"LoadContentFromBase64", 0x60020002},
@@ -607,17 +601,7 @@ TEST(ReplyInterfaces, TheMembersKeepTheirDispids) {
       {&IID_IFormalizedRejectionContent, u"Signer", 0x60030002},
       {&IID_IRevocationRequestContent, u"comment", 0x60030000},
       {&IID_IRevocationRequestContent, u"Signer", 0x60030002},
-  };
-  for (const auto& member : members) {
-    SCOPED_TRACE(views_test::Utf8(member.member));
-    ATL::CComPtr<ITypeInfo> info;
-    ASSERT_EQ(lib->GetTypeInfoOfGuid(*member.iid, &info), S_OK);
-    std::u16string name = member.member;
-    LPOLESTR names[] = {name.data()};
-    MEMBERID id = 0;
-    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
-    EXPECT_EQ(id, member.id);
-  }
+  });
 }
 
 }  // namespace

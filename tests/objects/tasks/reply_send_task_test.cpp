@@ -429,13 +429,7 @@ TEST_F(ReplyTasks, TheCreatorsAndTheTasksReportTheirEvents) {
 }
 
 TEST(ReplyTaskInterfaces, TheMembersKeepTheirOrder) {
-  ATL::CComPtr<ITypeLib> lib;
-  ASSERT_EQ(AddInZendraAPILib_LoadTypeLib(&lib), S_OK);
-  const struct {
-    const IID* iid;
-    const char16_t* member;
-    DISPID id;
-  } members[] = {
+  ExpectDispids({
       {&IID_IReplySendTask, u"Content", 0x60020000},
       {&IID_IReplySendTask, u"PowerOfAttorneyToAttach", 0x60020001},
       {&IID_IReplySendTask, u"Send", 0x60020002},
@@ -450,17 +444,7 @@ TEST(ReplyTaskInterfaces, TheMembersKeepTheirOrder) {
       {&IID_IPackageContentItem, u"Reply", 0x60020002},
       {&IID_IPackageContentItem, u"LoadContentFromFile", 0x60020003},
       {&IID_IPackageContentItem, u"LoadContentFromBase64", 0x60020004},
-  };
-  for (const auto& m : members) {
-    SCOPED_TRACE(std::string(m.member, m.member + std::char_traits<char16_t>::length(m.member)));
-    ATL::CComPtr<ITypeInfo> info;
-    ASSERT_EQ(lib->GetTypeInfoOfGuid(*m.iid, &info), S_OK);
-    std::u16string name = m.member;
-    LPOLESTR names[] = {name.data()};
-    MEMBERID id = 0;
-    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
-    EXPECT_EQ(id, m.id);
-  }
+  });
 }
 
 }  // namespace
