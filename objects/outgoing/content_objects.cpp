@@ -22,11 +22,24 @@ struct ContentObject {
   ContentMaker make;
 };
 
+// One row per line, grouped by family: each class gets its maker when its
+// content objects are built.
+// clang-format off
 constexpr ContentObject kContentObjects[] = {
-    {"CInvoiceContent", nullptr},      {"CInvoiceCorrectionContent", nullptr}, {"CTorg12SellerContent", nullptr},
-    {"CActSellerContent", nullptr},    {"CUtdSellerContent", nullptr},         {"CUcdSellerContent", nullptr},
-    {"CTovTorgSellerContent", nullptr}, {"CAct552SellerContent", nullptr},     {"CDynamicContent", nullptr},
+    {"CInvoiceContent", nullptr},
+    {"CInvoiceCorrectionContent", nullptr},
+    {"CActSellerContent", nullptr},
+    {"CAct552SellerContent", nullptr},
+
+    {"CUtdSellerContent", nullptr},
+    {"CUcdSellerContent", nullptr},
+
+    {"CTorg12SellerContent", nullptr},
+    {"CTovTorgSellerContent", nullptr},
+
+    {"CDynamicContent", nullptr},
 };
+// clang-format on
 
 }  // namespace
 
