@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/api/document/document.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
@@ -21,12 +22,6 @@
 namespace core::zendra::patch {
 
 namespace {
-
-// A creator, sender or item kind that this build does not have yet: the
-// action fails, naming it, instead of doing part of its work.
-[[noreturn]] void NotBuilt(const char* what) {
-  throw utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, what);
-}
 
 constexpr int kSender = 1;
 
@@ -146,7 +141,8 @@ void PatchSender::Add(PatchContent content) {
       if (!std::get<5>(content)->IsEmpty()) entities.push_back(std::get<5>(content));
       return;
     case 6:
-      NotBuilt("UniversalBuyerTitleAttachment");
+      entities.push_back(std::get<6>(content));
+      return;
     case 7:
       entities.push_back(std::get<7>(content));
       return;

@@ -7,6 +7,7 @@
 #include "core/domain/document/metadata/receipt_metadata.h"
 #include "core/domain/message/entity.h"
 #include "core/domain/message/entity_selectors.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "core/posting/reply_representations.h"
@@ -23,6 +24,7 @@ using posting::attachment::ReceiptCollectionAttachment;
 using posting::attachment::RevocationRequestAttachment;
 using posting::attachment::SignatureAttachment;
 using posting::attachment::SignatureRejectionAttachment;
+using posting::attachment::UniversalBuyerTitleAttachment;
 
 namespace {
 
@@ -137,9 +139,7 @@ std::optional<PatchContent> InboundDocumentSignatureCreator::Create(const std::s
             if (const auto title = ContentEntity(operations, *document, 1))
               return Signature(context, title->GetDocumentId(), document->IsTest());
           }
-          // The buyer's title is not part of this build: fail instead of
-          // posting a signature where the workflow asks for a title.
-          throw utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, "UniversalBuyerTitleAttachment");
+          return PatchContent(std::make_shared<UniversalBuyerTitleAttachment>(context, *document));
         }
         case 2:
         case 3:

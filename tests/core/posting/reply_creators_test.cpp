@@ -13,6 +13,7 @@
 
 #include "core/api/document/document.h"
 #include "core/domain/document/document_adapter.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -105,7 +106,7 @@ class ReplyCreators : public BoxService {
     auto other = document_fixtures::MakeBox(document_fixtures::kOtherBox);
     const bool outbound = s.direction != 1;
     auto document =
-        std::make_shared<Document>(std::move(adapter), document_fixtures::TypeInfo(), own, outbound ? own : other,
+        std::make_shared<Document>(std::move(adapter), document_fixtures::TypeInfo(2), own, outbound ? own : other,
                                    outbound ? other : own, s.proxy ? own : nullptr, nullptr);
     auto& version = *document->GetTypeInfo().GetData()->Version;
     version.SupportsTemplateRecipientTitle = s.titleType;
@@ -134,6 +135,8 @@ class ReplyCreators : public BoxService {
         for (const auto& receipt : std::get<5>(content)->GetReceipts()) text += " " + name(receipt->GetDocumentId());
         return text + " ]";
       }
+      case 6:
+        return "6 " + name(std::get<6>(content)->GetDocumentId());
       case 7:
         return "7 " + name(std::get<7>(content)->GetDocumentId());
       case 8:
@@ -208,7 +211,7 @@ TEST_F(ReplyCreators, SignatureFollowsTheAwaitedRoleAndTheRecipientsResponseBeha
   });
 }
 
-TEST_F(ReplyCreators, ARecipientTitleTheWorkflowAsksForFailsNamingTheMissingAttachment) {
+TEST_F(ReplyCreators, ARecipientTitleIsMadeWhereTheWorkflowAsksForOneAndNoPredefinedTitleExists) {
   State letter = AwaitingUs(Workflow(1));
   letter.titleType = true;
   State typeWithoutTitle = AwaitingUs(Workflow(1));
@@ -217,9 +220,11 @@ TEST_F(ReplyCreators, ARecipientTitleTheWorkflowAsksForFailsNamingTheMissingAtta
   templateWithoutTitle.isTemplate = true;
   templateWithoutTitle.titleType = true;
   templateWithoutTitle.message = kBare;
-  for (const auto& state : {letter, typeWithoutTitle, templateWithoutTitle})
-    EXPECT_EQ(Failure<core::zendra::patch::InboundDocumentSignatureCreator>(state),
-              "E_NOT_IMPLEMETED UniversalBuyerTitleAttachment");
+  Check<core::zendra::patch::InboundDocumentSignatureCreator>({
+      {"a letter", letter, "6 doc"},
+      {"a template of a type without a predefined title", typeWithoutTitle, "6 doc"},
+      {"a template whose message holds no title", templateWithoutTitle, "6 doc"},
+  });
 }
 
 TEST_F(ReplyCreators, RejectionNeedsTheProxysOrRecipientsTurnAndAWorkflowThatLetsItAnswer) {
