@@ -6,11 +6,13 @@
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
 #include "addin/details/own_object.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "objects/content/reply_contents.h"
+#include "objects/outgoing/content_objects.h"
 #include "objects/poa/power_of_attorney_to_attach.h"
 
 using addin::details::ReturnObject;
@@ -21,6 +23,7 @@ using core::zendra::posting::attachment::CorrectionRequestAttachment;
 using core::zendra::posting::attachment::RevocationRequestAttachment;
 using core::zendra::posting::attachment::SignatureAttachment;
 using core::zendra::posting::attachment::SignatureRejectionAttachment;
+using core::zendra::posting::attachment::UniversalBuyerTitleAttachment;
 
 namespace {
 
@@ -59,6 +62,14 @@ ATL::CComPtr<IDispatch> ContentOf(const RevocationRequestAttachment& attachment,
   const auto& representation = attachment.GetRepresentation();
   if (!representation) return nullptr;
   return AsDispatch(CRevocationRequestContent::Wrap(representation));
+}
+
+ATL::CComPtr<IDispatch> ContentOf(const UniversalBuyerTitleAttachment& attachment,
+                                  const std::shared_ptr<core::zendra::api::BoxContext>&) {
+  const auto& representation = attachment.GetRepresentation();
+  if (!representation) return nullptr;
+  const ATL::CComVariant content = objects::outgoing::WrapContent("CDynamicContent", representation);
+  return ATL::CComPtr<IDispatch>(content.pdispVal);
 }
 
 }  // namespace
@@ -134,7 +145,23 @@ void CAcceptanceToSend::SetPowerOfAttorneyToAttach(const ATL::CComPtr<IPowerOfAt
   powerOfAttorney = object;
 }
 
+STDMETHODIMP CRecipientTitleToSend::get_NeedReceipt(VARIANT_BOOL* value) {
+  return RunMember<CRecipientTitleToSend>(u"RecipientTitleToSend.NeedReceipt", [&] {
+    const auto title = std::static_pointer_cast<UniversalBuyerTitleAttachment>(GetAttachment());
+    return addin::details::ReturnValue(ToVariantBool(title->NeedReceipt()), value);
+  });
+}
+
+STDMETHODIMP CRecipientTitleToSend::put_NeedReceipt(VARIANT_BOOL value) {
+  return RunMember<CRecipientTitleToSend>(u"RecipientTitleToSend.NeedReceipt", [&] {
+    const auto title = std::static_pointer_cast<UniversalBuyerTitleAttachment>(GetAttachment());
+    title->SetNeedReceipt(FromVariantBool(value));
+    return S_OK;
+  });
+}
+
 template class CReplyToSendKind<CAcceptanceToSend, IAcceptanceToSend, SignatureAttachment>;
 template class CReplyToSendKind<CCorrectionRequestToSend, ICorrectionRequestToSend, CorrectionRequestAttachment>;
+template class CReplyToSendKind<CRecipientTitleToSend, IRecipientTitleToSend, UniversalBuyerTitleAttachment>;
 template class CReplyToSendKind<CRejectionToSend, IRejectionToSend, SignatureRejectionAttachment>;
 template class CReplyToSendKind<CRevocationRequestToSend, IRevocationRequestToSend, RevocationRequestAttachment>;

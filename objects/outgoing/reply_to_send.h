@@ -1,7 +1,7 @@
 #pragma once
 
 // The host's handle on one signed reply a patch posts: an acceptance, a
-// correction request, a rejection or a revocation request. CReplyToSend
+// correction request, a recipient title, a rejection or a revocation request. CReplyToSend
 // implements IReplyToSend once for every kind; CReplyToSendBridge<IX> binds
 // it to a kind's interface IX; the kind class adds the power of attorney
 // that goes with the reply's signature. The object holds the patch item's
@@ -27,6 +27,7 @@ class SignatureAttachment;
 class CorrectionRequestAttachment;
 class SignatureRejectionAttachment;
 class RevocationRequestAttachment;
+class UniversalBuyerTitleAttachment;
 }  // namespace core::zendra::posting::attachment
 
 class CReplyToSend {
@@ -102,6 +103,18 @@ class CAcceptanceToSend : public CReplyToSendKind<CAcceptanceToSend, IAcceptance
 class CCorrectionRequestToSend
     : public CReplyToSendKind<CCorrectionRequestToSend, ICorrectionRequestToSend,
                               core::zendra::posting::attachment::CorrectionRequestAttachment> {};
+
+// The buyer's title of an inbound document. Its form needs CDynamicContent,
+// which is not in this build: wrapping a title with a form fails E_NOTIMPL
+// naming that class; a title without one takes loaded bytes.
+class CRecipientTitleToSend
+    : public CReplyToSendKind<CRecipientTitleToSend, IRecipientTitleToSend,
+                              core::zendra::posting::attachment::UniversalBuyerTitleAttachment> {
+ public:
+  // The host's wish; what is posted also depends on the workflow.
+  STDMETHOD(get_NeedReceipt)(VARIANT_BOOL* value) override;
+  STDMETHOD(put_NeedReceipt)(VARIANT_BOOL value) override;
+};
 
 class CRejectionToSend : public CReplyToSendKind<CRejectionToSend, IRejectionToSend,
                                                  core::zendra::posting::attachment::SignatureRejectionAttachment> {};

@@ -6,6 +6,7 @@
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
 #include "core/api/document/document.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
@@ -46,6 +47,8 @@ ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchConten
       return AsDispatch(CCorrectionRequestToSend::Wrap(std::get<1>(content), context));
     case 5:
       return AsDispatch(CReceiptsToSend::Wrap(std::get<5>(content), context));
+    case 6:
+      return AsDispatch(CRecipientTitleToSend::Wrap(std::get<6>(content), context));
     case 7:
       return AsDispatch(CRejectionToSend::Wrap(std::get<7>(content), context));
     case 8:
@@ -73,7 +76,7 @@ ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchConten
     case std::variant_npos:
       throw std::bad_variant_access();
   }
-  // The content patches, the draft signature and the recipient title are not in this build.
+  // The content patches and the draft signature are not in this build.
   throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
                                           "PatchItem.PatchContent of kind " + std::to_string(content.index()));
 }

@@ -7,6 +7,7 @@
 #include "addin/support/value_collection.h"
 #include "core/api/document/document.h"
 #include "core/names/docflow_names.h"
+#include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "core/posting/patch/patch_item.h"
@@ -107,8 +108,7 @@ ATL::CComPtr<IDispatch> MakeReplyToSendObject(const patch::PatchItem& item, cons
     case kCorrectionRequest:
       return AsDispatch(CCorrectionRequestToSend::Wrap(std::get<kCorrectionRequest>(content), context));
     case kRecipientTitle:
-      // Its host object is not in this build: fail rather than leave the document out unseen.
-      throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, "CRecipientTitleToSend");
+      return AsDispatch(CRecipientTitleToSend::Wrap(std::get<kRecipientTitle>(content), context));
     case kRejection:
       return AsDispatch(CRejectionToSend::Wrap(std::get<kRejection>(content), context));
     case kRevocationRequest:
