@@ -7,14 +7,30 @@
 #include <utility>
 
 #include "addin/details/errors/com_exception.h"
+#include "core/content/old/act552_seller_title.h"
+#include "core/content/old/act_seller_title.h"
+#include "core/content/old/invoice.h"
+#include "core/content/old/invoice_correction.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
+#include "objects/content/act552_contents.h"
+#include "objects/content/act_contents.h"
+#include "objects/content/invoice_content.h"
+#include "objects/content/invoice_correction_content.h"
 
 namespace objects::outgoing {
 
 namespace {
 
 using ContentMaker = ATL::CComPtr<IDispatch> (*)(std::shared_ptr<void> model);
+
+// The writable view of class CX over a model of type Model.
+template <class CX, class Model>
+ATL::CComPtr<IDispatch> WritableTitle(std::shared_ptr<void> model) {
+  return ATL::CComPtr<IDispatch>(CX::Wrap(std::static_pointer_cast<Model>(std::move(model)), false).p);
+}
+
+namespace old = core::zendra::content::old;
 
 struct ContentObject {
   std::string_view className;
@@ -26,10 +42,10 @@ struct ContentObject {
 // content objects are built.
 // clang-format off
 constexpr ContentObject kContentObjects[] = {
-    {"CInvoiceContent", nullptr},
-    {"CInvoiceCorrectionContent", nullptr},
-    {"CActSellerContent", nullptr},
-    {"CAct552SellerContent", nullptr},
+    {"CInvoiceContent", WritableTitle<CInvoiceContent, old::Invoice>},
+    {"CInvoiceCorrectionContent", WritableTitle<CInvoiceCorrectionContent, old::InvoiceCorrection>},
+    {"CActSellerContent", WritableTitle<CActSellerContent, old::ActSellerTitle>},
+    {"CAct552SellerContent", WritableTitle<CAct552SellerContent, old::Act552SellerTitle>},
 
     {"CUtdSellerContent", nullptr},
     {"CUcdSellerContent", nullptr},

@@ -113,15 +113,10 @@ TEST_F(Factory, TitleKindsWithAModelNameTheContentObjectTheyWait) {
     const char* name;
     const char* contentClass;
   } cases[] = {
-      {"Invoice", "CInvoiceContent"},
       {"UniversalTransferDocument", "CUtdSellerContent"},
       {"UtdTorg12", "CUtdSellerContent"},
       {"UcdInvoiceCorrection", "CUcdSellerContent"},
-      {"XmlAcceptanceCertificate552", "CAct552SellerContent"},
-      {"invoice_05_01_03", "CInvoiceContent"},
       {"utd_05_01_01", "CUtdSellerContent"},
-      {"act_05_01_02", "CActSellerContent"},
-      {"invoicecor_05_02_02", "CInvoiceCorrectionContent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -108,13 +108,9 @@ TEST_F(TitleDocumentsTest, AnAddThatWouldHandOutAMissingContentObjectFailsAndAdd
   };
   const std::u16string invoice = File("invoice.xml", "<Файл><Документ/></Файл>");
   const Case cases[] = {
-      {u"AddDocument", u"Invoice", false, "CInvoiceContent"},
       {u"AddDocument", u"UtdInvoice", false, "CUtdSellerContent"},
-      {u"AddDocument", u"XmlAcceptanceCertificate552", false, "CAct552SellerContent"},
       {u"AddDocument", u"utd_05_01_04", false, "CUtdSellerContent"},
       {u"AddDocument", u"torg12_05_01_01", false, "CTorg12SellerContent"},
-      {u"AddDocumentFromFile", u"InvoiceRevision", true, "CInvoiceContent"},
-      {u"AddDocumentFromFile", u"invoice_05_02_01", true, "CInvoiceContent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contentClass);
