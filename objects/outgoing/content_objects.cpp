@@ -17,6 +17,8 @@
 #include "objects/content/act_contents.h"
 #include "objects/content/invoice_content.h"
 #include "objects/content/invoice_correction_content.h"
+#include "objects/content/ucd_seller_content.h"
+#include "objects/content/utd_contents.h"
 
 namespace objects::outgoing {
 
@@ -47,8 +49,12 @@ constexpr ContentObject kContentObjects[] = {
     {"CActSellerContent", WritableTitle<CActSellerContent, old::ActSellerTitle>},
     {"CAct552SellerContent", WritableTitle<CAct552SellerContent, old::Act552SellerTitle>},
 
-    {"CUtdSellerContent", nullptr},
-    {"CUcdSellerContent", nullptr},
+    {"CUtdSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
+       return CUtdSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::UtdSellerTitle>(model), false).p;
+     }},
+    {"CUcdSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
+       return CUcdSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::UcdSellerTitle>(model), false).p;
+     }},
 
     {"CTorg12SellerContent", nullptr},
     {"CTovTorgSellerContent", nullptr},

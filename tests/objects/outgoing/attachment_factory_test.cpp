@@ -113,10 +113,7 @@ TEST_F(Factory, TitleKindsWithAModelNameTheContentObjectTheyWait) {
     const char* name;
     const char* contentClass;
   } cases[] = {
-      {"UniversalTransferDocument", "CUtdSellerContent"},
-      {"UtdTorg12", "CUtdSellerContent"},
-      {"UcdInvoiceCorrection", "CUcdSellerContent"},
-      {"utd_05_01_01", "CUtdSellerContent"},
+      {"torg12_05_01_01", "CTorg12SellerContent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

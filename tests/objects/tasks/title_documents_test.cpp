@@ -108,8 +108,6 @@ TEST_F(TitleDocumentsTest, AnAddThatWouldHandOutAMissingContentObjectFailsAndAdd
   };
   const std::u16string invoice = File("invoice.xml", "<Файл><Документ/></Файл>");
   const Case cases[] = {
-      {u"AddDocument", u"UtdInvoice", false, "CUtdSellerContent"},
-      {u"AddDocument", u"utd_05_01_04", false, "CUtdSellerContent"},
       {u"AddDocument", u"torg12_05_01_01", false, "CTorg12SellerContent"},
   };
   for (const Case& c : cases) {
