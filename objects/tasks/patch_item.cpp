@@ -7,12 +7,16 @@
 #include "addin/details/member_result.h"
 #include "core/api/document/document.h"
 #include "core/posting/attachment/buyer_title_attachment.h"
+#include "core/posting/attachment/content_patch_attachments.h"
+#include "core/posting/attachment/draft_signature_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "core/posting/patch/patch_item.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "objects/document/document_base.h"
+#include "objects/outgoing/content_patch_to_send.h"
+#include "objects/outgoing/draft_signature_to_send.h"
 #include "objects/outgoing/receipts_to_send.h"
 #include "objects/outgoing/reply_to_send.h"
 #include "objects/tasks/patch_resolutions_to_send.h"
@@ -45,6 +49,12 @@ ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchConten
       return AsDispatch(CAcceptanceToSend::Wrap(std::get<0>(content), context));
     case 1:
       return AsDispatch(CCorrectionRequestToSend::Wrap(std::get<1>(content), context));
+    case 2:
+      return AsDispatch(CDelayedDocumentContentPatchToSend::Wrap(std::get<2>(content), context));
+    case 3:
+      return AsDispatch(CDraftContentPatchToSend::Wrap(std::get<3>(content), context));
+    case 4:
+      return AsDispatch(CDraftSignatureToSend::Wrap(std::get<4>(content), context));
     case 5:
       return AsDispatch(CReceiptsToSend::Wrap(std::get<5>(content), context));
     case 6:
@@ -73,12 +83,9 @@ ATL::CComPtr<IDispatch> MakeContentObject(const core::zendra::patch::PatchConten
       }
       CommonError("Неверный тип ResolutionRequest в PatchItem");
     }
-    case std::variant_npos:
-      throw std::bad_variant_access();
   }
-  // The content patches and the draft signature are not in this build.
-  throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED,
-                                          "PatchItem.PatchContent of kind " + std::to_string(content.index()));
+  // Only a valueless variant gets here.
+  throw std::bad_variant_access();
 }
 
 }  // namespace
