@@ -503,6 +503,3 @@ STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"D
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");
 }
-STDMETHODIMP CDocumentBase::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
-  return Later(u"DocumentBase.CreateOutDocumentSignTask");
-}

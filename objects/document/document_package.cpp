@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
@@ -28,8 +27,6 @@ template <class Work>
 HRESULT Run(const char16_t* context, Work&& work) noexcept {
   return addin::details::RunMember<CDocumentPackage>(context, std::forward<Work>(work));
 }
-
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IDocumentPackage, context); }
 
 constexpr std::int32_t kUnlocked = 1;
 constexpr int kApprove = 1;
@@ -155,7 +152,4 @@ STDMETHODIMP CDocumentPackage::CreateResolutionRequestTask(IResolutionRequestTas
     ATL::CComPtr<IResolutionRequestTask> task = CResolutionRequestTask::Create(documents, boxContext);
     return ReturnObject(task.p, result);
   });
-}
-STDMETHODIMP CDocumentPackage::CreateOutDocumentSignTask(IOutDocumentSignTask**) {
-  return Later(u"DocumentPackage.CreateOutDocumentSignTask");
 }

@@ -554,4 +554,3 @@ STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
 STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyByContent");
 }
-STDMETHODIMP CBox::CreateSendDraftTask(BSTR, ISendDraftTask**) { return Later(u"Box.CreateSendDraftTask"); }

@@ -375,31 +375,6 @@ TEST_F(PackageActions, PacketDocumentsArePagedThenDetectedOnce) {
   EXPECT_EQ(service.requests().size(), before);
 }
 
-TEST_F(PackageActions, TaskCreatorsAnswerNotImplementedWithoutAnEvent) {
-  views_test::RecordedEvents events;
-  const LateBoundObject document = Object(MakeDocument(1));
-  const LateBoundObject package = Package({MakeDocument(1)});
-  struct Case {
-    const LateBoundObject* object;
-    const char16_t* member;
-    const char16_t* source;
-  };
-  const Case cases[] = {
-      {&document, u"CreateOutDocumentSignTask", u"DocumentBase.CreateOutDocumentSignTask"},
-      {&package, u"CreateOutDocumentSignTask", u"DocumentPackage.CreateOutDocumentSignTask"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(views_test::Utf8(c.source));
-    const CallResult result = c.member == std::u16string(u"SendRevocationRequest")
-                                  ? c.object->Call(c.member, {u"comment"})
-                                  : c.object->Call(c.member);
-    EXPECT_EQ(result.error(), E_NOTIMPL) << result;
-    EXPECT_EQ(result.source, c.source);
-  }
-  EXPECT_TRUE(events.Take().empty());
-  EXPECT_TRUE(service.requests().empty());
-}
-
 TEST_F(PackageActions, PackageMemberIdsFollowTheirOrder) {
   views_test::ExpectMemberIds(Package({}), {{u"IsLocked"},
                                             {u"Documents"},
