@@ -191,4 +191,16 @@ TEST_F(OutDocumentSignTask, AContentPatchShowsOnlyTheSignersItsTitleTakes) {
   EXPECT_FALSE(added.Object());
 }
 
+// The signers form of a title with a signers schema has no host object yet:
+// nothing is made that would sign without it.
+TEST_F(OutDocumentSignTask, ATitleWithASignersSchemaIsNotImplementedYet) {
+  ServeOwn(1, {1}, kDynamic, false);
+  const CallResult made = Package({Fetched(1, 1)}).Call(u"CreateOutDocumentSignTask");
+  EXPECT_EQ(made.error(), E_NOTIMPL) << made;
+  EXPECT_NE(made.description.find(u"CDynamicContent"), std::u16string::npos) << made;
+  const CallResult added = box.Call(u"CreatePatchTask").Object().Call(u"AddToPatch", {Object(Fetched(1, 1)), u"Sign"});
+  EXPECT_EQ(added.error(), E_NOTIMPL) << added;
+  EXPECT_TRUE(Sent("/PrepareDocumentsToSign").empty());
+}
+
 }  // namespace

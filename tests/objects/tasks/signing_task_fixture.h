@@ -3,7 +3,7 @@
 // A box signed in by a test certificate over the loopback service, for the
 // tasks that sign the sender's own documents: a type catalogue whose UTD
 // versions take a simple signer ("utd970", no content patching; "patch-simple")
-// or extended signers ("patch-extended"), drafts and delayed documents of it,
+// extended signers ("patch-extended") or a signers schema ("patch-dynamic"), drafts and delayed documents of it,
 // a service that prepares documents to sign and sends drafts, and the
 // requests decoded from the wire.
 
@@ -38,6 +38,7 @@ using ztest::LateBoundObject;
 constexpr char kNoPatching[] = "utd970";
 constexpr char kSimple[] = "patch-simple";
 constexpr char kExtended[] = "patch-extended";
+constexpr char kDynamic[] = "patch-dynamic";
 constexpr char kEntityBytes[] = "<the draft document/>";
 constexpr char kThirdBox[] = "33333333-0000-0000-0000-000000000003";
 constexpr HRESULT kCommonError = static_cast<HRESULT>(0x80040525u);
@@ -86,13 +87,19 @@ class SigningService : public PatchService {
     auto* type = catalogue.add_documenttypes();
     *type = document_fixtures::UtdType();
     auto* versions = type->mutable_functions(0)->mutable_versions();
-    for (auto [name, signerType] : {std::pair{kSimple, 1}, std::pair{kExtended, 2}}) {
+    for (auto [name, signerType] : {std::pair{kSimple, 1}, std::pair{kExtended, 2}, std::pair{kDynamic, 1}}) {
       auto* version = versions->Add();
       *version = versions->Get(0);
       version->set_version(name);
       version->set_supportscontentpatching(true);
       version->mutable_titles(0)->mutable_signerinfo()->set_signertype(signerType);
+      if (name == kDynamic)
+        version->mutable_titles(0)->mutable_signerinfo()->set_signeruserdataxsdurl(service.url() + "/xsd/signers.xsd");
     }
+    service.Script("GET", "/xsd/signers.xsd",
+                   Reply::With(200,
+                               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                               "<xs:element name=\"Signers\" type=\"xs:string\"/></xs:schema>"));
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
     service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, kEntityBytes));
