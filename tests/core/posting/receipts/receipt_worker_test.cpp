@@ -1,0 +1,234 @@
+// The background receipt process over the loopback box: both categories
+// paged, receipts sent per message, failures recorded by context, the
+// workers' period on the box's clock, one process per certificate and box.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/posting/power_of_attorney_to_attach.h"
+#include "core/posting/receipt_worker.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "receipt_worker_fixture.h"
+
+namespace {
+
+using core::zendra::patch::ReceiptGenerationProcess;
+using core::zendra::power_of_attorney::PowerOfAttorneyToAttach;
+using namespace receipts_test;
+using std::chrono::milliseconds;
+
+class ReceiptWorker : public ReceiptWorkerService {
+ protected:
+  // Both workers have searched `inbound` and `outbound` times and wait out
+  // their period.
+  bool Settled(std::size_t inbound, std::size_t outbound, std::size_t waits) {
+    return Eventually([&] {
+      return Searches(kInbound).size() == inbound && Searches(kOutbound).size() == outbound &&
+             held.Waits().size() == waits;
+    });
+  }
+};
+
+TEST_F(ReceiptWorker, ALoginContextMakesNoProcess) {
+  try {
+    ReceiptGenerationProcess process(document_fixtures::MakeContext(service.url()));
+    ADD_FAILURE() << "a login context made a process";
+  } catch (const core::utils::exception::Exception& error) {
+    EXPECT_EQ(error.GetId(), 800);
+    EXPECT_EQ(error.Message(), u"Обработка ИОП можеть быть запущена только при авторизации сертификатом");
+  }
+}
+
+TEST_F(ReceiptWorker, ANewProcessIsStoppedAndAsksNothing) {
+  const auto before = service.request_count();
+  {
+    ReceiptGenerationProcess process(context);
+    EXPECT_FALSE(process.IsRunning());
+    EXPECT_TRUE(process.GetErrors().empty());
+    process.Stop();
+    EXPECT_FALSE(process.IsRunning());
+  }
+  EXPECT_EQ(service.request_count(), before);
+}
+
+TEST_F(ReceiptWorker, APassPagesEachCategoryAndSendsEachMessagesReceiptsWithThePowerOfAttorney) {
+  Serve(1, {{}, {}});
+  Serve(2, {{}});
+  Serve(3, {{}});
+  List(kInbound, {{{1, 1, "k1"}, {1, 2, "k2"}}, {{2, 1, "k3"}}});
+  List(kOutbound, {{{3, 1, "k9"}}});
+  auto attached = std::make_shared<PowerOfAttorneyToAttach>();
+  attached->SetUseDefault(true);
+
+  ReceiptGenerationProcess process(context);
+  process.Start(attached);
+  EXPECT_TRUE(process.IsRunning());
+  ASSERT_TRUE(Settled(3, 2, 2));
+
+  const auto inbound = Searches(kInbound);
+  for (const auto& target : inbound) {
+    EXPECT_EQ(target.rfind(std::string("/V3/GetDocuments?boxId=") + document_fixtures::kOwnBox +
+                               "&filterCategory=Any.InboundHaveToCreateReceipt&sortDirection=Descending",
+                           0),
+              0u)
+        << target;
+  }
+  EXPECT_EQ(QueryValue(inbound[0], "afterIndexKey"), "");
+  EXPECT_EQ(QueryValue(inbound[1], "afterIndexKey"), "k2");
+  EXPECT_EQ(QueryValue(inbound[2], "afterIndexKey"), "k3");
+  EXPECT_EQ(QueryValue(Searches(kOutbound)[1], "afterIndexKey"), "k9");
+
+  std::map<std::string, std::set<std::string>> receipted;
+  for (const auto& patch : Posted()) {
+    for (const auto& receipt : patch.receipts()) {
+      receipted[patch.messageid()].insert(receipt.parententityid());
+      ASSERT_TRUE(receipt.signedcontent().has_powerofattorney());
+      EXPECT_TRUE(receipt.signedcontent().powerofattorney().usedefault());
+    }
+  }
+  EXPECT_EQ(receipted, (std::map<std::string, std::set<std::string>>{{MessageId(1), {EntityId(1), EntityId(2)}},
+                                                                     {MessageId(2), {EntityId(1)}},
+                                                                     {MessageId(3), {EntityId(1)}}}));
+  EXPECT_TRUE(process.GetErrors().empty());
+  EXPECT_EQ(held.Waits(), (std::vector<milliseconds>{milliseconds(10000), milliseconds(10000)}));
+
+  // The next pass begins from the first page again; nothing is owed now.
+  const auto patches = Posted().size();
+  held.Allow(2);
+  ASSERT_TRUE(Settled(6, 4, 4));
+  EXPECT_EQ(QueryValue(Searches(kInbound)[3], "afterIndexKey"), "");
+  EXPECT_EQ(Posted().size(), patches);
+  EXPECT_TRUE(process.IsRunning());
+}
+
+TEST_F(ReceiptWorker, AFailedMessageIsListedUnderItsIdAndThePassGoesOn) {
+  Serve(1, {{}});
+  Serve(2, {{}});
+  List(kInbound, {{{1, 1, "k1"}}, {{2, 1, "k2"}}});
+  Fail(1);
+
+  ReceiptGenerationProcess process(context);
+  process.Start(nullptr);
+  ASSERT_TRUE(Settled(3, 1, 2));
+
+  EXPECT_EQ(process.GetErrors(), (std::map<std::string, std::string>{{MessageId(1), "HTTP error: patch refused"}}));
+  std::set<std::string> patched;
+  for (const auto& patch : Posted()) patched.insert(patch.messageid());
+  EXPECT_EQ(patched, (std::set<std::string>{MessageId(1), MessageId(2)}));
+  EXPECT_TRUE(process.IsRunning());
+}
+
+TEST_F(ReceiptWorker, ARefusedSessionPausesOnlyItsWorkerUntilTheNextStart) {
+  Refuse(kInbound);
+  Serve(3, {{}});
+  List(kOutbound, {{{3, 1, "k9"}}});
+
+  ReceiptGenerationProcess process(context);
+  process.Start(nullptr);
+  ASSERT_TRUE(Settled(1, 2, 2));
+  const auto errors = process.GetErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors.at("").find("token expired"), std::string::npos) << errors.at("");
+  EXPECT_EQ(Posted().size(), 1u);
+  EXPECT_TRUE(process.IsRunning());
+
+  // The paused worker sleeps out its period, then waits for Start.
+  held.Allow(2);
+  ASSERT_TRUE(Settled(1, 4, 3));
+  process.Start(nullptr);
+  ASSERT_TRUE(Settled(2, 4, 4));
+}
+
+TEST_F(ReceiptWorker, AServiceThatIsDownIsSearchedOncePerPeriod) {
+  std::string closed;
+  {
+    test_support::TestService gone;
+    closed = gone.url();
+  }
+  auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
+      std::make_shared<core::utils::http_transport::HttpSettings>());
+  client->SetBaseUrl(closed);
+  auto down = std::make_shared<core::zendra::api::BoxContext>(
+      std::make_shared<core::zendra::api::Api>(client),
+      core::zendra::api::info::AuthorizedContextInfo(core::zendra::api::info::UnauthorizedContextInfo(), "token",
+                                                     context->GetCertificate()),
+      document_fixtures::MakeBox(document_fixtures::kOwnBox), core::zendra::api::info::BoxContextInfo::kLocalEmployee);
+  down->SetClock(held);
+
+  ReceiptGenerationProcess process(down);
+  process.Start(nullptr);
+  // One failed search per worker, then each waits its period.
+  ASSERT_TRUE(Eventually([&] { return held.Waits().size() == 2; }));
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_EQ(held.Waits().size(), 2u);
+  const auto errors = process.GetErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(errors.at("").empty());
+  EXPECT_TRUE(process.IsRunning());
+  held.Allow(2);
+  ASSERT_TRUE(Eventually([&] { return held.Waits().size() == 4; }));
+  EXPECT_TRUE(process.IsRunning());
+}
+
+TEST_F(ReceiptWorker, ARepeatedPageKeyEndsThePassWithAnError) {
+  Serve(1, {{}});
+  Serve(2, {{}});
+  List(kInbound, {{{1, 1, "k1"}}, {{2, 1, "k1"}}});
+
+  ReceiptGenerationProcess process(context);
+  process.Start(nullptr);
+  ASSERT_TRUE(Settled(2, 1, 2));
+  const auto errors = process.GetErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors.at("").find("repeated the page key k1"), std::string::npos) << errors.at("");
+  // The repeated page is not answered, and the worker goes on next period.
+  EXPECT_EQ(Receipted(), std::vector<std::string>{EntityId(1)});
+  EXPECT_TRUE(process.IsRunning());
+}
+
+TEST_F(ReceiptWorker, OneProcessPerCertificateAndBoxRunsInAHostProcess) {
+  ReceiptGenerationProcess first(context);
+  ReceiptGenerationProcess second(context);
+  first.Start(nullptr);
+  second.Start(nullptr);
+  EXPECT_TRUE(first.IsRunning());
+  EXPECT_FALSE(second.IsRunning());
+  EXPECT_TRUE(second.GetErrors().empty());
+
+  // A Start of the holder takes nothing twice: one Stop frees the box.
+  first.Start(nullptr);
+  first.Stop();
+  EXPECT_FALSE(first.IsRunning());
+  second.Start(nullptr);
+  EXPECT_TRUE(second.IsRunning());
+  first.Start(nullptr);
+  EXPECT_FALSE(first.IsRunning());
+}
+
+TEST_F(ReceiptWorker, StopFreesTheBoxAlsoAfterBothWorkersPausedThemselves) {
+  Refuse(kInbound);
+  Refuse(kOutbound);
+  ReceiptGenerationProcess first(context);
+  first.Start(nullptr);
+  ASSERT_TRUE(Settled(1, 1, 2));
+  EXPECT_FALSE(first.IsRunning());
+
+  {
+    ReceiptGenerationProcess second(context);
+    second.Start(nullptr);
+    EXPECT_FALSE(second.IsRunning());
+    first.Stop();
+    Admit();
+    second.Start(nullptr);
+    EXPECT_TRUE(second.IsRunning());
+  }
+  // Released while running: the box is free again.
+  first.Start(nullptr);
+  EXPECT_TRUE(first.IsRunning());
+}
+
+}  // namespace
