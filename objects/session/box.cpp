@@ -547,7 +547,6 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
     return ReturnObject(object.p, result);
   });
 }
-STDMETHODIMP CBox::GetReceiptGenerationProcess(IMagic**) { return Later(u"Box.GetReceiptGenerationProcess"); }
 STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
   return Later(u"Box.RegisterPowerOfAttorneyById");
 }

@@ -560,7 +560,6 @@ TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
     const char16_t* context;
   };
   const Case cases[] = {
-      {box, u"GetReceiptGenerationProcess", {}, u"Box.GetReceiptGenerationProcess"},
       {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
       {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},
   };
