@@ -187,6 +187,24 @@ TEST_F(ReceiptProcessObjects, ErrorsListTheWholePassFirstThenEachMessage) {
   EXPECT_TRUE(process.Get(u"IsRun").Bool());
 }
 
+TEST_F(ReceiptProcessObjects, ARepeatedPageKeyEndsThePassWithAnError) {
+  Serve(1, {{}});
+  Serve(2, {{}});
+  List(kInbound, {{{1, 1, "k1"}}, {{2, 1, "k1"}}});
+  const LateBoundObject process = Process();
+  ASSERT_TRUE(process.Call(u"Start").ok());
+  ASSERT_TRUE(Settled(2, 1, 2));
+
+  const LateBoundObject errors = process.Get(u"Errors").Object();
+  ASSERT_EQ(errors.Get(u"Count").Long(), 1);
+  const LateBoundObject pass = errors.Call(u"GetItem", {0}).Object();
+  EXPECT_EQ(pass.Get(u"Context").Text(), u"");
+  EXPECT_NE(pass.Get(u"ErrorText").Text().find(u"repeated the page key k1"), std::u16string::npos);
+  // The repeated page is not answered, and the worker goes on next period.
+  EXPECT_EQ(Posted().size(), 1u);
+  EXPECT_TRUE(process.Get(u"IsRun").Bool());
+}
+
 TEST_F(ReceiptProcessObjects, APortClosedWhileRunningIsSearchedOncePerPeriod) {
   std::optional<test_support::TestService> closing;
   closing.emplace();

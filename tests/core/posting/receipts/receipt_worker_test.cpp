@@ -143,53 +143,6 @@ TEST_F(ReceiptWorker, ARefusedSessionPausesOnlyItsWorkerUntilTheNextStart) {
   ASSERT_TRUE(Settled(2, 4, 4));
 }
 
-TEST_F(ReceiptWorker, AServiceThatIsDownIsSearchedOncePerPeriod) {
-  std::string closed;
-  {
-    test_support::TestService gone;
-    closed = gone.url();
-  }
-  auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-      std::make_shared<core::utils::http_transport::HttpSettings>());
-  client->SetBaseUrl(closed);
-  auto down = std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      core::zendra::api::info::AuthorizedContextInfo(core::zendra::api::info::UnauthorizedContextInfo(), "token",
-                                                     context->GetCertificate()),
-      document_fixtures::MakeBox(document_fixtures::kOwnBox), core::zendra::api::info::BoxContextInfo::kLocalEmployee);
-  down->SetClock(held);
-
-  ReceiptGenerationProcess process(down);
-  process.Start(nullptr);
-  // One failed search per worker, then each waits its period.
-  ASSERT_TRUE(Eventually([&] { return held.Waits().size() == 2; }));
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_EQ(held.Waits().size(), 2u);
-  const auto errors = process.GetErrors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_FALSE(errors.at("").empty());
-  EXPECT_TRUE(process.IsRunning());
-  held.Allow(2);
-  ASSERT_TRUE(Eventually([&] { return held.Waits().size() == 4; }));
-  EXPECT_TRUE(process.IsRunning());
-}
-
-TEST_F(ReceiptWorker, ARepeatedPageKeyEndsThePassWithAnError) {
-  Serve(1, {{}});
-  Serve(2, {{}});
-  List(kInbound, {{{1, 1, "k1"}}, {{2, 1, "k1"}}});
-
-  ReceiptGenerationProcess process(context);
-  process.Start(nullptr);
-  ASSERT_TRUE(Settled(2, 1, 2));
-  const auto errors = process.GetErrors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors.at("").find("repeated the page key k1"), std::string::npos) << errors.at("");
-  // The repeated page is not answered, and the worker goes on next period.
-  EXPECT_EQ(Receipted(), std::vector<std::string>{EntityId(1)});
-  EXPECT_TRUE(process.IsRunning());
-}
-
 TEST_F(ReceiptWorker, OneProcessPerCertificateAndBoxRunsInAHostProcess) {
   ReceiptGenerationProcess first(context);
   ReceiptGenerationProcess second(context);
