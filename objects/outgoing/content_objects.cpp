@@ -11,12 +11,14 @@
 #include "core/content/old/act_seller_title.h"
 #include "core/content/old/invoice.h"
 #include "core/content/old/invoice_correction.h"
+#include "core/content/old/torg12_seller_title.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/act552_contents.h"
 #include "objects/content/act_contents.h"
 #include "objects/content/invoice_content.h"
 #include "objects/content/invoice_correction_content.h"
+#include "objects/content/torg12_contents.h"
 #include "objects/content/ucd_seller_content.h"
 #include "objects/content/utd_contents.h"
 
@@ -56,7 +58,9 @@ constexpr ContentObject kContentObjects[] = {
        return CUcdSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::UcdSellerTitle>(model), false).p;
      }},
 
-    {"CTorg12SellerContent", nullptr},
+    {"CTorg12SellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
+       return CTorg12SellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::Torg12SellerTitle>(model), false).p;
+     }},
     {"CTovTorgSellerContent", nullptr},
 
     {"CDynamicContent", nullptr},

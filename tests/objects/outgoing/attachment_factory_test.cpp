@@ -106,24 +106,6 @@ TEST_F(Factory, NamesOfNoKindThatCanBeMadeAreUnsupportedDocumentTypes) {
   }
 }
 
-// A title kind with a model would hand the host its content object: until
-// that class exists the kind fails loudly, naming it, with or without bytes.
-TEST_F(Factory, TitleKindsWithAModelNameTheContentObjectTheyWait) {
-  const struct {
-    const char* name;
-    const char* contentClass;
-  } cases[] = {
-      {"torg12_05_01_01", "CTorg12SellerContent"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Refusal refusal = Refuse(c.name, std::nullopt);
-    EXPECT_EQ(refusal.hr, E_NOTIMPL);
-    const std::string description = views_test::Utf8(refusal.description);
-    EXPECT_NE(description.find(c.contentClass), std::string::npos) << description;
-  }
-}
-
 TEST(LegacyDocumentTypes, AreLookedUpByExactName) {
   EXPECT_EQ(CDocumentToSend::FindLegacyDocumentType("Document"), 68);
   EXPECT_EQ(CDocumentToSend::FindLegacyDocumentType("UcdInvoiceCorrection"), 1006);

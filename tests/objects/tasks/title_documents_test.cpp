@@ -97,33 +97,6 @@ TEST_F(TitleDocumentsTest, EveryXmlRowAndFormatVersionAddedRawPostsTheHostsBytes
   EXPECT_EQ(Count("/Parse"), 0u);
 }
 
-TEST_F(TitleDocumentsTest, AnAddThatWouldHandOutAMissingContentObjectFailsAndAddsNothing) {
-  const LateBoundObject task = NewTask(u"CreatePackageSendTask");
-  ASSERT_TRUE(task.Put(u"CounteragentId", U16(kOtherBox)).ok());
-  struct Case {
-    const char16_t* member;
-    const char16_t* type;
-    bool fromFile;
-    const char* contentClass;
-  };
-  const std::u16string invoice = File("invoice.xml", "<Файл><Документ/></Файл>");
-  const Case cases[] = {
-      {u"AddDocument", u"torg12_05_01_01", false, "CTorg12SellerContent"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.contentClass);
-    const CallResult refused = c.fromFile ? task.Call(c.member, {c.type, invoice}) : task.Call(c.member, {c.type});
-    EXPECT_EQ(refused.error(), E_NOTIMPL) << refused;
-    EXPECT_NE(views_test::Utf8(refused.description).find(c.contentClass), std::string::npos) << refused;
-    EXPECT_EQ(refused.source, u"PackageSendTask." + std::u16string(c.member));
-  }
-  EXPECT_EQ(task.Get(u"DocumentsToSend").Object().Get(u"Count").Long(), 0);
-
-  ASSERT_TRUE(task.Call(u"AddDocumentFromFileRaw", {u"Nonformalized", File("n.txt", "n")}).ok());
-  ASSERT_TRUE(task.Call(u"Send").ok());
-  EXPECT_EQ(Posted().documentattachments_size(), 1);
-}
-
 TEST_F(TitleDocumentsTest, AFormatVersionDocumentGoesOutOnlyUnderATripleTheHostChangedWhenTheCatalogueHasIt) {
   const LateBoundObject task = NewTask(u"CreatePackageSendTask");
   ASSERT_TRUE(task.Put(u"CounteragentId", U16(kOtherBox)).ok());
