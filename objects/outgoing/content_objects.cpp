@@ -12,6 +12,7 @@
 #include "core/content/old/invoice.h"
 #include "core/content/old/invoice_correction.h"
 #include "core/content/old/torg12_seller_title.h"
+#include "core/content/old/tov_torg_seller_title.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/act552_contents.h"
@@ -19,6 +20,7 @@
 #include "objects/content/invoice_content.h"
 #include "objects/content/invoice_correction_content.h"
 #include "objects/content/torg12_contents.h"
+#include "objects/content/tovtorg_contents.h"
 #include "objects/content/ucd_seller_content.h"
 #include "objects/content/utd_contents.h"
 
@@ -61,7 +63,9 @@ constexpr ContentObject kContentObjects[] = {
     {"CTorg12SellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
        return CTorg12SellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::Torg12SellerTitle>(model), false).p;
      }},
-    {"CTovTorgSellerContent", nullptr},
+    {"CTovTorgSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
+       return CTovTorgSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::TovTorgSellerTitle>(model), false).p;
+     }},
 
     {"CDynamicContent", nullptr},
 };

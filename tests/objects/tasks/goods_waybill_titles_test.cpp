@@ -110,6 +110,65 @@ TEST_F(GoodsWaybillTitlesTest, ATorg12IsGeneratedFromWhatTheHostPutOnItsParts) {
             "<generated /GenerateTorg12XmlForSeller?documentVersion=torg12_05_01_02/>");
 }
 
+TEST_F(GoodsWaybillTitlesTest, ATovTorgIsGeneratedFromWhatTheHostPutOnItsParts) {
+  const LateBoundObject content = NewContent(u"TovTorg");
+  EXPECT_EQ(content.Get(u"Type").Text(), u"TovTorg");
+  ASSERT_TRUE(content.Put(u"DocumentName", u"Товарная накладная").ok());
+  ASSERT_TRUE(content.Put(u"DocumentNumber", u"ТН-8").ok());
+  ASSERT_TRUE(content.Put(u"DocumentDate", Date(kMarch2024)).ok());
+  ASSERT_TRUE(content.Put(u"Currency", u"643").ok());
+  ASSERT_TRUE(content.Put(u"RevisionNumber", u"2").ok());
+  ASSERT_TRUE(content.Get(u"Carrier").Object().Put(u"Name", u"ООО Перевозчик").ok());
+  ASSERT_TRUE(content.Call(u"AddGround").Object().Put(u"Name", u"Договор поставки").ok());
+
+  const LateBoundObject transfer = content.Get(u"TransferInfo").Object();
+  ASSERT_TRUE(transfer.Put(u"OperationInfo", u"Товары переданы").ok());
+  ASSERT_TRUE(transfer.Put(u"TransferDate", Date(kMarch2024)).ok());
+  const LateBoundObject waybill = transfer.Call(u"AddWaybill").Object();
+  ASSERT_TRUE(waybill.Put(u"DocumentNumber", u"ТТН-1").ok());
+  ASSERT_TRUE(waybill.Put(u"DocumentDate", Date(kMarch2024)).ok());
+
+  const LateBoundObject table = content.Get(u"Table").Object();
+  const LateBoundObject line = table.Call(u"AddItem").Object();
+  ASSERT_TRUE(line.Put(u"Product", u"Кирпич").ok());
+  ASSERT_TRUE(line.Put(u"Unit", u"796").ok());
+  ASSERT_TRUE(line.Put(u"Quantity", 100.7).ok());
+  ASSERT_TRUE(line.Put(u"Net", 1.25).ok());
+  ASSERT_TRUE(line.Put(u"Price", u"12,50").ok());
+  ASSERT_TRUE(line.Put(u"Subtotal", 1258.75).ok());
+  ASSERT_TRUE(line.Put(u"TaxRate", u"20/120").ok());
+  ASSERT_TRUE(table.Put(u"Total", 1258.75).ok());
+  const CallResult sent = task.Call(u"Send");
+  ASSERT_TRUE(sent.ok()) << sent;
+
+  const auto title = Generated<Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo>("tovtorg_05_01_04");
+  EXPECT_EQ(title.documentname(), "Товарная накладная");
+  EXPECT_EQ(title.documentnumber(), "ТН-8");
+  EXPECT_EQ(title.documentdate(), "01.03.2024");
+  EXPECT_EQ(title.currency(), "643");
+  EXPECT_EQ(title.revisionnumber(), "2");
+  EXPECT_EQ(title.carrier().name(), "ООО Перевозчик");
+  ASSERT_EQ(title.grounds_size(), 1);
+  EXPECT_EQ(title.grounds(0).name(), "Договор поставки");
+  EXPECT_EQ(title.transferinfo().operationinfo(), "Товары переданы");
+  EXPECT_EQ(title.transferinfo().transferdate(), "01.03.2024");
+  ASSERT_EQ(title.transferinfo().waybills_size(), 1);
+  EXPECT_EQ(title.transferinfo().waybills(0).documentnumber(), "ТТН-1");
+  ASSERT_EQ(title.table().items_size(), 1);
+  const auto& item = title.table().items(0);
+  EXPECT_EQ(item.product(), "Кирпич");
+  EXPECT_EQ(item.unit(), "796");
+  EXPECT_EQ(item.quantity(), "101");
+  EXPECT_EQ(item.net(), "1.25");
+  EXPECT_EQ(item.price(), "12,50");
+  EXPECT_EQ(item.subtotal(), "1258.75");
+  EXPECT_EQ(item.taxrate(), Zendra::Api::Proto::Invoicing::Fraction_20_120);
+  EXPECT_EQ(title.table().total(), "1258.75");
+  EXPECT_FALSE(title.table().has_totalquantity());
+  EXPECT_EQ(Posted().documentattachments(0).signedcontent().content(),
+            "<generated /GenerateTorg12XmlForSeller?documentVersion=tovtorg_05_01_04/>");
+}
+
 TEST_F(GoodsWaybillTitlesTest, TheLegacyDocumentsOfTheFormatVersionsHandOutTheSameContentObjects) {
   struct Case {
     const char16_t* type;
@@ -118,12 +177,14 @@ TEST_F(GoodsWaybillTitlesTest, TheLegacyDocumentsOfTheFormatVersionsHandOutTheSa
   const Case cases[] = {
       {u"torg12_05_01_01", u"XmlTorg12Content"},
       {u"torg12_05_01_02", u"XmlTorg12Content"},
+      {u"tovtorg_05_01_02", u"TovTorg"},
+      {u"tovtorg_05_02_01", u"TovTorg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(views_test::Utf8(c.type));
     const LateBoundObject content = NewContent(c.type);
     EXPECT_EQ(content.Get(u"Type").Text(), c.kind);
-    ASSERT_TRUE(content.Call(u"AddItem").ok());
+    EXPECT_EQ(content.Get(u"Seller").vt(), VT_DISPATCH);
   }
 }
 
