@@ -53,19 +53,11 @@ constexpr ContentObject kContentObjects[] = {
     {"CActSellerContent", WritableTitle<CActSellerContent, old::ActSellerTitle>},
     {"CAct552SellerContent", WritableTitle<CAct552SellerContent, old::Act552SellerTitle>},
 
-    {"CUtdSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
-       return CUtdSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::UtdSellerTitle>(model), false).p;
-     }},
-    {"CUcdSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
-       return CUcdSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::UcdSellerTitle>(model), false).p;
-     }},
+    {"CUtdSellerContent", WritableTitle<CUtdSellerContent, old::UtdSellerTitle>},
+    {"CUcdSellerContent", WritableTitle<CUcdSellerContent, old::UcdSellerTitle>},
 
-    {"CTorg12SellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
-       return CTorg12SellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::Torg12SellerTitle>(model), false).p;
-     }},
-    {"CTovTorgSellerContent", [](std::shared_ptr<void> model) -> ATL::CComPtr<IDispatch> {
-       return CTovTorgSellerContent::Wrap(std::static_pointer_cast<core::zendra::content::old::TovTorgSellerTitle>(model), false).p;
-     }},
+    {"CTorg12SellerContent", WritableTitle<CTorg12SellerContent, old::Torg12SellerTitle>},
+    {"CTovTorgSellerContent", WritableTitle<CTovTorgSellerContent, old::TovTorgSellerTitle>},
 
     {"CDynamicContent", nullptr},
 };
