@@ -290,7 +290,9 @@ TEST(TovTorgSellerContent, AReceivedTitleAndItsPartsRefuseEveryChange) {
     const CallResult refused = c.method ? c.view->Call(c.member) : c.view->Put(c.member, c.value);
     EXPECT_EQ(refused.error(), kReadOnly) << refused;
     EXPECT_EQ(refused.description, kReadOnlyText);
-    if (c.source) EXPECT_EQ(refused.source, c.source);
+    if (c.source) {
+      EXPECT_EQ(refused.source, c.source);
+    }
   }
   EXPECT_EQ(model->presence, presence);
   EXPECT_EQ(model->Table->Items.size(), 1u);
