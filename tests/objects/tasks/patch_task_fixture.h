@@ -23,6 +23,7 @@
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
 #include "support/late_bound_host.h"
+#include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
@@ -56,6 +57,21 @@ inline void ExpectDispids(std::initializer_list<MemberId> members) {
     ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
     EXPECT_EQ(id, m.id);
   }
+}
+
+// The reply of "GetMyEmployee": user-1, no administrator, in `position`.
+inline std::string EmployeeReply(const std::string& position) {
+  proto::Employees::Employee employee;
+  employee.mutable_user()->set_id("user-1");
+  employee.mutable_user()->set_extratext2("");
+  employee.mutable_user()->set_extraflag4(false);
+  auto* permissions = employee.mutable_permissions();
+  permissions->set_userdepartmentid("");
+  permissions->set_isadministrator(false);
+  permissions->set_documentaccesslevel(proto::UnknownDocumentAccessLevel);
+  employee.set_position(position);
+  employee.set_canbeinvitedforchat(false);
+  return employee.SerializeAsString();
 }
 
 class PatchService : public BoxService {

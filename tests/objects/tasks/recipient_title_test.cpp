@@ -38,20 +38,6 @@ constexpr char kSchema[] =
 // behaviour there is n (0: not given).
 int Workflow(int behaviour) { return 10 + behaviour; }
 
-std::string Employee() {
-  proto::Employees::Employee employee;
-  employee.mutable_user()->set_id("user-1");
-  employee.mutable_user()->set_extratext2("");
-  employee.mutable_user()->set_extraflag4(false);
-  auto* permissions = employee.mutable_permissions();
-  permissions->set_userdepartmentid("");
-  permissions->set_isadministrator(false);
-  permissions->set_documentaccesslevel(proto::UnknownDocumentAccessLevel);
-  employee.set_position("Бухгалтер");
-  employee.set_canbeinvitedforchat(false);
-  return employee.SerializeAsString();
-}
-
 std::vector<LateBoundObject> Elements(const LateBoundObject& collection) {
   std::vector<LateBoundObject> elements;
   const LONG count = collection.Get(u"Count").Long();
@@ -74,7 +60,7 @@ class RecipientTitles : public PatchService {
     type->mutable_functions(0)->mutable_versions(0)->mutable_titles(1)->set_userdataxsdurl(service.url() +
                                                                                            "/xsd/buyer.xsd");
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
+    service.Script("GET", "/GetMyEmployee", Reply::With(200, EmployeeReply("Бухгалтер")));
     service.Handle("GET", "/xsd/buyer.xsd",
                    [this](const Received&, std::size_t) { return Reply::With(200, withForm ? kSchema : ""); });
     service.Handle("GET", "/GetWorkflowsSettings", [](const Received&, std::size_t) {

@@ -48,20 +48,6 @@ constexpr char kGenerated[] = "<generated reply/>";
 constexpr char kEntityBytes[] = "the signed entity's bytes";
 constexpr char kRevocationRequest[] = "0000000r-eeee-eeee-eeee-eeeeeeeeeeee";
 
-std::string Employee() {
-  proto::Employees::Employee employee;
-  employee.mutable_user()->set_id("user-1");
-  employee.mutable_user()->set_extratext2("");
-  employee.mutable_user()->set_extraflag4(false);
-  auto* permissions = employee.mutable_permissions();
-  permissions->set_userdepartmentid("");
-  permissions->set_isadministrator(false);
-  permissions->set_documentaccesslevel(proto::UnknownDocumentAccessLevel);
-  employee.set_position(kPosition);
-  employee.set_canbeinvitedforchat(false);
-  return employee.SerializeAsString();
-}
-
 std::vector<std::byte> Bytes(const std::string& text) {
   const auto* data = reinterpret_cast<const std::byte*>(text.data());
   return std::vector<std::byte>(data, data + text.size());
@@ -114,7 +100,7 @@ class Replies : public PatchService {
     *type = document_fixtures::UtdType();
     type->mutable_functions(0)->mutable_versions(0)->set_supportscorrectionrequest(true);
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
+    service.Script("GET", "/GetMyEmployee", Reply::With(200, EmployeeReply(kPosition)));
     ServeReplies(kGenerated);
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, kEntityBytes));
     // A posted receipt answers what its document owed: the served record

@@ -45,20 +45,6 @@ constexpr char kRevocationRequest[] = "0000000r-eeee-eeee-eeee-eeeeeeeeeeee";
 
 using Tune = std::function<void(proto::Documents::Document&)>;
 
-std::string Employee() {
-  proto::Employees::Employee employee;
-  employee.mutable_user()->set_id("user-1");
-  employee.mutable_user()->set_extratext2("");
-  employee.mutable_user()->set_extraflag4(false);
-  auto* permissions = employee.mutable_permissions();
-  permissions->set_userdepartmentid("");
-  permissions->set_isadministrator(false);
-  permissions->set_documentaccesslevel(proto::UnknownDocumentAccessLevel);
-  employee.set_position("Главный бухгалтер");
-  employee.set_canbeinvitedforchat(false);
-  return employee.SerializeAsString();
-}
-
 std::string Text(const ztest::Der& der) { return std::string(der.begin(), der.end()); }
 
 std::vector<LateBoundObject> Elements(const LateBoundObject& collection) {
@@ -100,7 +86,7 @@ class ReplyTasks : public PatchService {
     auto catalogue = proto::Documents::Types::GetDocumentTypesResponseV2();
     *catalogue.add_documenttypes() = document_fixtures::UtdType();
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
+    service.Script("GET", "/GetMyEmployee", Reply::With(200, EmployeeReply("Главный бухгалтер")));
     ServeReplies(kGenerated);
     service.Handle("GET", "/V4/GetEntityContent", [this](const Received& request, std::size_t) {
       std::lock_guard guard(lock);

@@ -101,7 +101,7 @@ class SigningService : public PatchService {
                                "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
                                "<xs:element name=\"Signers\" type=\"xs:string\"/></xs:schema>"));
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Script("GET", "/GetMyEmployee", Reply::With(200, Employee()));
+    service.Script("GET", "/GetMyEmployee", Reply::With(200, EmployeeReply("Главный бухгалтер")));
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, kEntityBytes));
     service.Script("POST", "/SendDraft", Reply::With(200, Letter(MessageId(9), {9}).SerializeAsString()));
     Connect(true);
@@ -193,20 +193,6 @@ class SigningService : public PatchService {
          std::this_thread::sleep_for(5ms))
       if (pending.Get(u"IsCompleted").Long() != 0) break;
     return pending.Get(u"Result");
-  }
-
-  static std::string Employee() {
-    proto::Employees::Employee employee;
-    employee.mutable_user()->set_id("user-1");
-    employee.mutable_user()->set_extratext2("");
-    employee.mutable_user()->set_extraflag4(false);
-    auto* permissions = employee.mutable_permissions();
-    permissions->set_userdepartmentid("");
-    permissions->set_isadministrator(false);
-    permissions->set_documentaccesslevel(proto::UnknownDocumentAccessLevel);
-    employee.set_position("Главный бухгалтер");
-    employee.set_canbeinvitedforchat(false);
-    return employee.SerializeAsString();
   }
 
   ztest::TemporaryPlatformHome home;
