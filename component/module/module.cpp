@@ -222,11 +222,8 @@ HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) noexcept {
 }
 
 HRESULT DllCanUnloadNow() noexcept {
-  try {
-    core::metrics::FlushAll(core::metrics::GetRozozirClient());
-  } catch (...) {
-    // The client could not be made: nothing was queued to flush.
-  }
+  // Bounded: a collector that never answers must not hold the host up.
+  (void)core::metrics::FlushBeforeUnload();
   return atl_module.DllCanUnloadNow();
 }
 

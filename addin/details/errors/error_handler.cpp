@@ -1,5 +1,7 @@
 #include "addin/details/errors/error_handler.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "addin/details/errors/com_exception.h"
@@ -63,9 +65,22 @@ void SendErrorEvent(const std::u16string& source, const std::u16string& descript
   core::metrics::SendLogEvent(core::metrics::GetRozozirClient(), event.event());
 }
 
-HRESULT SetComErrorInfo(HRESULT hr, REFIID iid, const std::u16string& source, const std::u16string& description) {
+namespace {
+
+// The error event's text: the HRESULT, then `detail` (fixed texts only: the
+// host's description carries INNs, paths and the server's replies).
+std::u16string EventText(HRESULT hr, std::u16string_view detail) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+  std::u16string text = zn1cutils::utf8_to_utf16(hex);
+  text += detail;
+  return text;
+}
+
+HRESULT ReportError(HRESULT hr, REFIID iid, const std::u16string& source, const std::u16string& description,
+                    std::u16string_view eventDetail) {
   try {
-    SendErrorEvent(source, description);
+    SendErrorEvent(source, EventText(hr, eventDetail));
   } catch (...) {
     // The telemetry is a bystander: the host still gets its error.
   }
@@ -101,13 +116,19 @@ HRESULT SetComErrorInfo(HRESULT hr, REFIID iid, const std::u16string& source, co
   return FAILED(result) ? result : hr;
 }
 
+}  // namespace
+
+HRESULT SetComErrorInfo(HRESULT hr, REFIID iid, const std::u16string& source, const std::u16string& description) {
+  return ReportError(hr, iid, source, description, {});
+}
+
 HRESULT HandleException(std::exception_ptr error, REFIID iid, const std::u16string& context) {
   if (!error) return kComError;
   try {
     std::rethrow_exception(error);
   } catch (const ComException& e) {
     try {
-      return SetComErrorInfo(e.GetHresult(), iid, context, e.Message());
+      return ReportError(e.GetHresult(), iid, context, e.Message(), u" " + e.entryMessage);
     } catch (...) {
       return EntryHresult(e.GetId());
     }
@@ -119,13 +140,14 @@ HRESULT HandleException(std::exception_ptr error, REFIID iid, const std::u16stri
     }
   } catch (const core::utils::exception::Exception& e) {
     try {
-      return SetComErrorInfo(EntryHresult(e.GetId()), iid, context, e.Message());
+      return ReportError(EntryHresult(e.GetId()), iid, context, e.Message(), u" " + e.entryMessage);
     } catch (...) {
       return EntryHresult(e.GetId());
     }
   } catch (const core::utils::exception::WebException& e) {
     try {
-      return SetComErrorInfo(kComError, iid, context, e.UserMessage());
+      return ReportError(kComError, iid, context, e.UserMessage(),
+                         u" ##100[Ошибка сервера Зендра]code:" + zn1cutils::utf8_to_utf16(std::to_string(e.status)));
     } catch (...) {
       return kComError;
     }

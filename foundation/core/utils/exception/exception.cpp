@@ -9,7 +9,8 @@ namespace core::utils::exception {
 Exception::Exception(const Error& error, std::u16string details)
     : std::runtime_error(error.code),
       message(details.empty() ? error.message : error.message + u"\n" + details),
-      id(error.id) {}
+      id(error.id),
+      entryMessage(error.message) {}
 
 Exception::Exception(const Error& error, std::string_view details)
     : Exception(error, zn1cutils::utf8_to_utf16(details)) {}

@@ -23,6 +23,9 @@ class Exception : public std::runtime_error {
 
   std::u16string message;
   int id;
+  // The entry's message alone: what may leave the machine, since details
+  // carry the user's data.
+  std::u16string entryMessage;
 };
 
 }  // namespace core::utils::exception
