@@ -18,6 +18,7 @@
 #include "objects/outgoing/document_to_send.h"
 #include "objects/outgoing/content_objects.h"
 #include "objects/outgoing/file_documents_to_send.h"
+#include "objects/outgoing/format_versions.h"
 #include "objects/outgoing/legacy_document_to_send.h"
 #include "objects/outgoing/title_documents_to_send.h"
 
@@ -88,16 +89,14 @@ using VersionKindMaker = CreatedDocumentToSend (*)(const Box&, bool, const std::
                                                    std::string_view);
 
 // The format versions, in the order they are tried.
-constexpr std::string_view kAct[] = {"act_05_01_01", "act_05_01_02"};
-constexpr std::string_view kRezru[] = {"rezru_05_01_01", "rezru_05_01_02", "rezru_05_02_01"};
-constexpr std::string_view kInvoice[] = {"invoice_05_01_01", "invoice_05_01_03", "invoice_05_02_01",
-                                         "invoice_05_02_02"};
-constexpr std::string_view kInvoiceCorrection[] = {"invoicecor_05_01_03", "invoicecor_05_02_01", "invoicecor_05_02_02"};
-constexpr std::string_view kTorg12[] = {"torg12_05_01_01", "torg12_05_01_02"};
-constexpr std::string_view kTovTorg[] = {"tovtorg_05_01_02", "tovtorg_05_01_03", "tovtorg_05_01_04",
-                                         "tovtorg_05_02_01"};
-constexpr std::string_view kUcd[] = {"ucd_05_01_01", "ucd_05_01_02", "ucd_05_01_03", "ucd_05_02_01"};
-constexpr std::string_view kUtd[] = {"utd_05_01_02", "utd_05_01_01", "utd_05_01_04", "utd_05_01_05", "utd_05_02_01"};
+using objects::outgoing::format_versions::kAct;
+using objects::outgoing::format_versions::kInvoice;
+using objects::outgoing::format_versions::kInvoiceCorrection;
+using objects::outgoing::format_versions::kRezru;
+using objects::outgoing::format_versions::kTorg12;
+using objects::outgoing::format_versions::kTovTorg;
+using objects::outgoing::format_versions::kUcd;
+using objects::outgoing::format_versions::kUtd;
 
 struct VersionKind {
   std::span<const std::string_view> versions;
