@@ -496,9 +496,6 @@ STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
 
 // Members whose work comes with later parts of the system.
 
-STDMETHODIMP CDocumentBase::GetContent(VARIANT*) { return Later(u"DocumentBase.GetContent"); }
-STDMETHODIMP CDocumentBase::GetContentAsync(IAsyncResult**) { return Later(u"DocumentBase.GetContentAsync"); }
-STDMETHODIMP CDocumentBase::GetBuyerContent(VARIANT*) { return Later(u"DocumentBase.GetBuyerContent"); }
 STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"DocumentBase.GetDynamicContent"); }
 STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
   return Later(u"DocumentBase.GetPowersOfAttorney");

@@ -254,7 +254,6 @@ TEST_F(DocumentObjects, CommonMembersReportAsTheDocumentBaseWhateverTheClass) {
 
   // Members that come later say so, under their own names.
   const std::pair<const char16_t*, const char16_t*> later[] = {
-      {u"GetContent", u"DocumentBase.GetContent"},
       {u"GetPowersOfAttorney", u"DocumentBase.GetPowersOfAttorney"},
   };
   for (const auto& [member, source] : later) {
