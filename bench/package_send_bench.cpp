@@ -24,6 +24,7 @@
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/document_type_fixture.h"
+#include "bench/bench_signer.h"
 #include "bench/loopback_server.h"
 #include "bench/ratio_reporter.h"
 #include "core/api/api.h"
@@ -41,6 +42,8 @@
 #include "zendra/api/proto/events/posting.pb.h"
 
 namespace {
+
+using bench::Signer;
 
 class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
  public:
@@ -114,62 +117,12 @@ class Service {
   bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Find(head); }, 64};
 };
 
-// The signer: a certificate with its key in the platform's store under a
-// temporary home, and the same key for the plain loop.
-struct Signer {
-  Signer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zendra-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    home = pattern;
-    ::setenv("ZENDRA_PLATFORM_HOME", home.c_str(), 1);
-    ztest::Install(issued, ztest::StoreLocation::User);
-    BIO* keyBio = BIO_new_mem_buf(issued.keyPem.data(), static_cast<int>(issued.keyPem.size()));
-    key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    BIO_free(keyBio);
-    const unsigned char* der = issued.der.data();
-    certificate = d2i_X509(nullptr, &der, static_cast<long>(issued.der.size()));
-    if (key == nullptr || certificate == nullptr) std::abort();
-  }
-  ~Signer() {
-    EVP_PKEY_free(key);
-    X509_free(certificate);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
-
-  std::string Sign(const std::string& content) const {
-    BIO* data = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
-    CMS_ContentInfo* cms =
-        CMS_sign(certificate, key, nullptr, data, CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP);
-    unsigned char* encoded = nullptr;
-    const int size = cms ? i2d_CMS_ContentInfo(cms, &encoded) : 0;
-    std::string signature(reinterpret_cast<const char*>(encoded), size > 0 ? size : 0);
-    OPENSSL_free(encoded);
-    CMS_ContentInfo_free(cms);
-    BIO_free(data);
-    return signature;
-  }
-
-  std::filesystem::path home;
-  ztest::TestCa ca;
-  ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Bench"}}));
-  EVP_PKEY* key = nullptr;
-  X509* certificate = nullptr;
-};
-
 std::shared_ptr<core::zendra::api::BoxContext> CertificateContext(const std::string& url, const Signer& signer) {
-  namespace info = core::zendra::api::info;
-  auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
-  settings->SetProxyAccessType(1);  // no proxy
-  auto client = core::zendra::api::CreateHttpClient(settings, url, "bench-client");
-  client->AppendToDefaultHeader("Authorization", ",znauth_token=bench-token");
-  Zendra::Api::Proto::Organization organization = fixtures::OrganizationWithBox(
-      "aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBox);
-  return std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "bench-token",
-                                  core::utils::crypto::FindPersonalCertificate(signer.issued.thumbprint)),
-      core::zendra::box::MakeBoxFromOrganization(organization), info::BoxContextInfo::kLocalAdministrator);
+  return bench::CertificateBoxContext(
+      url, signer,
+      core::zendra::box::MakeBoxFromOrganization(
+          fixtures::OrganizationWithBox("aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBox)),
+      core::zendra::api::info::BoxContextInfo::kLocalAdministrator);
 }
 
 // The plain loop's post: the message filled by hand, signed, posted through
