@@ -11,50 +11,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/invoice_fixture.h"
 #include "bench/ratio_reporter.h"
 #include "core/content/old/invoice.h"
-#include "foundation/zn1cutils/encoding.h"
 
 namespace {
 
-constexpr int kLines = 10000;
-
-const std::string& InvoiceBytes() {
-  static const std::string bytes = [] {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-        "<Файл ИдФайл=\"ON_SCHFDOPPR_1\" ВерсФорм=\"5.02\">\n"
-        "<Документ КНД=\"1115131\">\n"
-        "<СвСчФакт НомерСчФ=\"42\" ДатаСчФ=\"01.02.2026\" КодОКВ=\"643\">\n"
-        "<СвПрод><ИдСв><СвЮЛ НаимОрг=\"ООО Ромашка\" ИННЮЛ=\"7701234567\" КПП=\"770101001\"/></ИдСв>"
-        "<Адрес><АдрРФ Индекс=\"101000\" КодРегион=\"77\" Город=\"Москва\" Улица=\"Тверская\" Дом=\"1\"/></Адрес>"
-        "</СвПрод>\n"
-        "<ГрузОт><ОнЖе>он же</ОнЖе></ГрузОт>\n"
-        "<СвПокуп><ИдСв><СвЮЛ НаимОрг=\"ООО Лютик\" ИННЮЛ=\"7709876543\" КПП=\"770901001\"/></ИдСв></СвПокуп>\n"
-        "</СвСчФакт>\n<ТаблСчФакт>\n";
-    for (int line = 1; line <= kLines; ++line) {
-      const auto n = std::to_string(line);
-      xml += "<СведТов НомСтр=\"" + n + "\" НаимТов=\"Товар номер " + n +
-             "\" ОКЕИ_Тов=\"796\" КолТов=\"3\" ЦенаТов=\"100.00\" СтТовБезНДС=\"300.00\" НалСт=\"20%\" "
-             "СтТовУчНал=\"360.00\"><Акциз><БезАкциз>без акциза</БезАкциз></Акциз>"
-             "<СумНал><СумНДС>60.00</СумНДС></СумНал></СведТов>\n";
-    }
-    xml +=
-        "<ВсегоОпл СтТовБезНДСВсего=\"3000000.00\" СтТовУчНалВсего=\"3600000.00\">"
-        "<СумНалВсего><СумНДС>600000.00</СумНДС></СумНалВсего></ВсегоОпл>\n"
-        "</ТаблСчФакт>\n"
-        "<Подписант><ЮЛ ИННЮЛ=\"7701234567\" Должн=\"Директор\"><ФИО Фамилия=\"Иванов\" Имя=\"Иван\"/></ЮЛ>"
-        "</Подписант>\n</Документ>\n</Файл>\n";
-    return zn1cutils::convert_to_string(xml.size(), xml.data(), "UTF-8", "CP1251");
-  }();
-  return bytes;
-}
-
 void BM_InvoiceFromXml(benchmark::State& state) {
-  const auto& bytes = InvoiceBytes();
+  const auto& bytes = bench::InvoiceBytes();
   for (auto _ : state) {
     const auto invoice = core::zendra::content::old::Invoice::FromXml(bytes.data(), bytes.size());
-    if (invoice->GetItems().size() != kLines) std::abort();
+    if (invoice->GetItems().size() != bench::kInvoiceLines) std::abort();
     benchmark::DoNotOptimize(invoice.get());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -72,7 +39,7 @@ std::size_t Walk(const pugi::xml_node& node) {
 }
 
 void BM_PugixmlParseAndWalk(benchmark::State& state) {
-  const auto& bytes = InvoiceBytes();
+  const auto& bytes = bench::InvoiceBytes();
   for (auto _ : state) {
     pugi::xml_document document;
     if (!document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
