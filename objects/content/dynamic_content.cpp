@@ -1,0 +1,290 @@
+#include "objects/content/dynamic_content.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "addin/details/com_class_base.h"
+#include "addin/details/conversions.h"
+#include "addin/details/errors/com_exception.h"
+#include "addin/details/member_result.h"
+#include "addin/support/value_collection.h"
+#include "core/content/representation/xml_representation.h"
+#include "foundation/core/utils/string/comparers.h"
+#include "foundation/zn1cutils/encoding.h"
+
+namespace xsd = core::zendra::content::representation::xsd;
+using xsd::Member;
+using xsd::MemberKind;
+
+namespace {
+
+constexpr char16_t kSimpleContentName[] = u"SimpleContentValue";
+// Members past this index of their kind would alias the next kind's DISPIDs.
+constexpr int kLastAddressableIndex = 999;
+constexpr DISPID kFirstFixedDispId = 8000;
+constexpr DISPID kFirstInvalidDispId = 9000;
+
+bool Addressable(const Member& member) { return member.index <= kLastAddressableIndex; }
+
+// The member a name designates on the node, when it has a DISPID.
+std::optional<Member> FindAddressable(const xsd::XmlRepresentation& node, std::string_view name) {
+  auto member = node.FindMember(name);
+  if (member && !Addressable(*member)) return std::nullopt;
+  return member;
+}
+
+std::size_t CountOf(const xsd::XmlRepresentation& node, MemberKind kind) {
+  switch (kind) {
+    case MemberKind::Attribute:
+      return node.GetAttributes().size();
+    case MemberKind::SimpleElement:
+      return node.GetSimpleElements().size();
+    case MemberKind::Child:
+      return node.GetChildren().size();
+    case MemberKind::SimpleElementList:
+    case MemberKind::AddToSimpleElementList:
+      return node.GetSimpleElementLists().size();
+    case MemberKind::ComplexElementList:
+    case MemberKind::AddToComplexElementList:
+      return node.GetComplexElementLists().size();
+    case MemberKind::SimpleContent:
+      return node.GetText() ? 1 : 0;
+    case MemberKind::NoMember:
+      break;
+  }
+  return 0;
+}
+
+// The member a DISPID addresses on the node as it is now; the fixed methods
+// decode to NoMember. Anything else has no member: a DISPID is checked here,
+// before any of its index is used.
+std::optional<Member> Address(const xsd::XmlRepresentation& node, DISPID id) {
+  if (id < 0 || id >= kFirstInvalidDispId) return std::nullopt;
+  const Member member = xsd::DispIdToMemberKind(id);
+  if (member.kind == MemberKind::NoMember) {
+    if (id == kFirstFixedDispId || id == kFirstFixedDispId + 1) return member;
+    return std::nullopt;
+  }
+  if (static_cast<std::size_t>(member.index) >= CountOf(node, member.kind)) return std::nullopt;
+  return member;
+}
+
+// The argument's text, when it holds one (a reference resolved first).
+std::optional<std::string> TextOf(const VARIANT& argument) {
+  ATL::CComVariant plain = DerefVariant(argument);
+  if (plain.vt != VT_BSTR) return std::nullopt;
+  return FromBstr(plain.bstrVal);
+}
+
+UINT ArgumentCount(const DISPPARAMS* params) { return params == nullptr ? 0 : params->cArgs; }
+
+// The fixed methods.
+
+HRESULT GetPropertiesNames(DISPPARAMS*, VARIANT* value, xsd::XmlRepresentation& node) {
+  auto [collection, object] = CValueCollection::CreateInstance();
+  auto add = [&](const std::string& name) { object->Add(ToVariant(name)); };
+  auto addRecords = [&](auto records) {
+    for (std::size_t i = 0; i < records.size() && i <= kLastAddressableIndex; ++i) add(records[i].GetName());
+  };
+  addRecords(node.GetSimpleElements());
+  addRecords(node.GetAttributes());
+  addRecords(node.GetSimpleElementLists());
+  addRecords(node.GetComplexElementLists());
+  const auto children = node.GetChildren();
+  for (std::size_t i = 0; i < children.size() && i <= kLastAddressableIndex; ++i) add(children[i]->GetName());
+  if (node.GetText()) object->Add(ATL::CComVariant(kSimpleContentName));
+  value->vt = VT_DISPATCH;
+  value->pdispVal = collection.Detach();
+  return S_OK;
+}
+
+// True for the node's members and their "Add" names, not for the fixed
+// methods; VARIANT_TRUE whatever the host level.
+HRESULT HasProperty(DISPPARAMS* params, VARIANT* value, xsd::XmlRepresentation& node) {
+  const auto name = TextOf(params->rgvarg[0]);
+  value->vt = VT_BOOL;
+  value->boolVal = name && FindAddressable(node, *name) ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+struct FixedMethod {
+  std::u16string_view name;
+  DISPID id;
+  VARTYPE result;
+  UINT parameterCount;
+  HRESULT (*handler)(DISPPARAMS* params, VARIANT* value, xsd::XmlRepresentation& node);
+};
+
+constexpr FixedMethod kFixedMethods[] = {
+    {u"GetPropertiesNames", kFirstFixedDispId, VT_DISPATCH, 0, GetPropertiesNames},
+    {u"HasProperty", kFirstFixedDispId + 1, VT_BOOL, 1, HasProperty},
+};
+
+// Hands a read's value to the host. Without a place for it the value is
+// dropped and the read counts as not found.
+HRESULT HandOver(ATL::CComVariant value, VARIANT* result) {
+  if (result == nullptr) return DISP_E_MEMBERNOTFOUND;
+  return addin::details::ReturnVariant(std::move(value), result);
+}
+
+HRESULT CallFixed(const FixedMethod& method, DISPPARAMS* params, VARIANT* result, xsd::XmlRepresentation& node) {
+  if (ArgumentCount(params) != method.parameterCount) return DISP_E_BADPARAMCOUNT;
+  ATL::CComVariant value;
+  HRESULT hr = E_FAIL;
+  try {
+    hr = method.handler(params, &value, node);
+  } catch (...) {
+    hr = E_FAIL;
+  }
+  // A handler that fails leaves no method for the DISPID.
+  if (FAILED(hr)) return DISP_E_MEMBERNOTFOUND;
+  if (result == nullptr) return hr;
+  return addin::details::ReturnVariant(std::move(value), result);
+}
+
+}  // namespace
+
+ATL::CComPtr<IDispatch> CDynamicContent::Wrap(std::shared_ptr<Node> node) {
+  auto [itf, object] = CreateComObject<CDynamicContent, IDispatch>();
+  object->node = std::move(node);
+  return itf;
+}
+
+CDynamicContent::CDynamicContent() = default;
+CDynamicContent::~CDynamicContent() = default;
+
+STDMETHODIMP CDynamicContent::GetTypeInfoCount(UINT* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+STDMETHODIMP CDynamicContent::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP CDynamicContent::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  try {
+    return DoGetIDsOfNames(names, count, ids);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return DISP_E_UNKNOWNNAME;
+  }
+}
+
+HRESULT CDynamicContent::DoGetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+  if (names == nullptr || ids == nullptr || count == 0) return DISP_E_UNKNOWNNAME;
+  for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  if (names[0] == nullptr) return DISP_E_UNKNOWNNAME;
+  const std::u16string_view wide(names[0]);
+  const std::string name = zn1cutils::utf16_to_utf8(wide);
+  std::optional<DISPID> id;
+  if (const auto member = FindAddressable(*node, name)) {
+    id = xsd::MemberKindToDispId(member->kind, member->index);
+  } else {
+    const core::utils::string::CaseInsensitiveComparer comparer(name);
+    for (const auto& method : kFixedMethods) {
+      if (comparer.Equals(zn1cutils::utf16_to_utf8(method.name))) {
+        id = method.id;
+        break;
+      }
+    }
+  }
+  if (!id) return DISP_E_UNKNOWNNAME;
+  ids[0] = *id;
+  // Named arguments are not supported.
+  return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+STDMETHODIMP CDynamicContent::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) {
+  try {
+    return DoInvoke(id, flags, params, result);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const addin::details::errors::ComException& error) {
+    return error.GetHresult();
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CDynamicContent::DoInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  const auto member = Address(*node, id);
+  if (!member) return DISP_E_MEMBERNOTFOUND;
+  if (params != nullptr && params->cArgs > 0 && params->rgvarg == nullptr) return DISP_E_BADPARAMCOUNT;
+  const auto index = static_cast<std::size_t>(member->index);
+
+  if ((flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) != 0) {
+    switch (member->kind) {
+      case MemberKind::Attribute:
+        return HandOver(ToVariant(node->GetAttributes()[index].GetValue()), result);
+      case MemberKind::SimpleElement:
+        return HandOver(ToVariant(node->GetSimpleElements()[index].GetValue()), result);
+      case MemberKind::Child:
+        return HandOver(ToVariant(Wrap(node->GetChildren()[index])), result);
+      case MemberKind::SimpleElementList: {
+        auto [collection, object] = CValueCollection::CreateInstance();
+        for (const auto& text : node->GetSimpleElementLists()[index].GetValues()) object->Add(ToVariant(text));
+        return HandOver(ATL::CComVariant(static_cast<IDispatch*>(collection.p)), result);
+      }
+      case MemberKind::ComplexElementList: {
+        auto [collection, object] = CValueCollection::CreateInstance();
+        for (const auto& item : node->GetComplexElementLists()[index].GetItems()) object->Add(ToVariant(Wrap(item)));
+        return HandOver(ATL::CComVariant(static_cast<IDispatch*>(collection.p)), result);
+      }
+      case MemberKind::AddToSimpleElementList: {
+        if (ArgumentCount(params) != 1) return DISP_E_BADPARAMCOUNT;
+        auto text = TextOf(params->rgvarg[0]);
+        if (!text) return DISP_E_BADVARTYPE;
+        node->GetSimpleElementLists()[index].AddValue(std::move(*text));
+        return S_OK;
+      }
+      case MemberKind::AddToComplexElementList: {
+        if (ArgumentCount(params) != 0) return DISP_E_BADPARAMCOUNT;
+        const auto item = node->GetComplexElementLists()[index].AddItem();
+        if (result == nullptr) return S_OK;
+        return addin::details::ReturnVariant(ToVariant(Wrap(item)), result);
+      }
+      case MemberKind::SimpleContent:
+        return HandOver(ToVariant(*node->GetText()), result);
+      case MemberKind::NoMember:
+        for (const auto& method : kFixedMethods) {
+          if (method.id == id) return CallFixed(method, params, result, *node);
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+  if (flags == DISPATCH_PROPERTYPUT) {
+    if (ArgumentCount(params) != 1) return DISP_E_BADPARAMCOUNT;
+    auto text = TextOf(params->rgvarg[0]);
+    if (!text) return DISP_E_BADVARTYPE;
+    switch (member->kind) {
+      case MemberKind::Attribute:
+        node->GetAttributes()[index].SetValue(std::move(*text));
+        return S_OK;
+      case MemberKind::SimpleElement:
+        node->GetSimpleElements()[index].SetValue(std::move(*text));
+        return S_OK;
+      case MemberKind::SimpleContent:
+        node->SetText(std::move(*text));
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+  // DISPATCH_PROPERTYPUTREF, or flags that name no read: nothing changes.
+  if (result != nullptr) return addin::details::ReturnVariant(ATL::CComVariant(), result);
+  return flags == DISPATCH_PROPERTYPUTREF ? DISP_E_TYPEMISMATCH : DISP_E_MEMBERNOTFOUND;
+}
+
+STDMETHODIMP CDynamicContent::InterfaceSupportsErrorInfo(REFIID iid) { return iid == IID_IDispatch ? S_OK : S_FALSE; }
