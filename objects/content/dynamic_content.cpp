@@ -1,19 +1,23 @@
 #include "objects/content/dynamic_content.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "addin/details/com_class_base.h"
 #include "addin/details/conversions.h"
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
+#include "core/content/representation/type_description.h"
 #include "core/content/representation/xml_representation.h"
 #include "foundation/core/utils/string/comparers.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "platform/oleauto.h"
 
 namespace xsd = core::zendra::content::representation::xsd;
 using xsd::Member;
@@ -114,13 +118,17 @@ struct FixedMethod {
   std::u16string_view name;
   DISPID id;
   VARTYPE result;
+  // The declared types of the parameters; the count is what Invoke checks.
   UINT parameterCount;
+  VARTYPE parameterTypes[1];
   HRESULT (*handler)(DISPPARAMS* params, VARIANT* value, xsd::XmlRepresentation& node);
 };
 
+// "HasProperty" declares its parameter a VARIANT: it takes any value and
+// answers false for one that holds no text.
 constexpr FixedMethod kFixedMethods[] = {
-    {u"GetPropertiesNames", kFirstFixedDispId, VT_DISPATCH, 0, GetPropertiesNames},
-    {u"HasProperty", kFirstFixedDispId + 1, VT_BOOL, 1, HasProperty},
+    {u"GetPropertiesNames", kFirstFixedDispId, VT_DISPATCH, 0, {}, GetPropertiesNames},
+    {u"HasProperty", kFirstFixedDispId + 1, VT_BOOL, 1, {VT_VARIANT}, HasProperty},
 };
 
 // Hands a read's value to the host. Without a place for it the value is
@@ -145,6 +153,75 @@ HRESULT CallFixed(const FixedMethod& method, DISPPARAMS* params, VARIANT* result
   return addin::details::ReturnVariant(std::move(value), result);
 }
 
+// The description of the node's members as a dispatch interface named after
+// its element, with the node's GUID, implementing IDispatch. Members past
+// index 999 of their kind have no DISPID and are left out.
+HRESULT Describe(const xsd::XmlRepresentation& node, ATL::CComPtr<ITypeInfo>& out) {
+  ATL::CComPtr<ICreateTypeLib2> library;
+  HRESULT hr = CreateTypeLib2(SYS_WIN32, u"", &library);
+  if (FAILED(hr)) return hr;
+  std::u16string name = zn1cutils::utf8_to_utf16(node.GetName());
+  ATL::CComPtr<ICreateTypeInfo> type;
+  if (FAILED(hr = library->CreateTypeInfo(name.data(), TKIND_DISPATCH, &type))) return hr;
+  if (FAILED(hr = type->SetGuid(node.GetId()))) return hr;
+  ATL::CComPtr<ITypeInfo> dispatch;
+  if (FAILED(hr = xsd::LoadDispatchTypeInfo(&dispatch))) return hr;
+  HREFTYPE reference = 0;
+  if (FAILED(hr = type->AddRefTypeInfo(dispatch, &reference))) return hr;
+  if (FAILED(hr = type->AddImplType(0, reference))) return hr;
+
+  UINT index = 0;
+  using Helper = HRESULT (*)(ICreateTypeInfo*, UINT, MEMBERID, const std::u16string&);
+  // Runs the helpers in turn until one fails.
+  auto add = [&](Helper helper, MemberKind kind, std::size_t i, const std::string& member, std::u16string prefix = {}) {
+    if (FAILED(hr)) return;
+    const MEMBERID id = xsd::MemberKindToDispId(kind, static_cast<int>(i));
+    hr = helper(type, index++, id, prefix + zn1cutils::utf8_to_utf16(member));
+  };
+  auto count = [](std::size_t size) { return std::min<std::size_t>(size, kLastAddressableIndex + 1); };
+
+  const auto attributes = node.GetAttributes();
+  for (std::size_t i = 0; i < count(attributes.size()); ++i) {
+    add(xsd::AddStringPropertyGet, MemberKind::Attribute, i, attributes[i].GetName());
+    add(xsd::AddStringPropertyPut, MemberKind::Attribute, i, attributes[i].GetName());
+  }
+  const auto simpleElements = node.GetSimpleElements();
+  for (std::size_t i = 0; i < count(simpleElements.size()); ++i) {
+    add(xsd::AddStringPropertyGet, MemberKind::SimpleElement, i, simpleElements[i].GetName());
+    add(xsd::AddStringPropertyPut, MemberKind::SimpleElement, i, simpleElements[i].GetName());
+  }
+  const auto children = node.GetChildren();
+  for (std::size_t i = 0; i < count(children.size()); ++i) {
+    add(xsd::AddDispatchPropertyGet, MemberKind::Child, i, children[i]->GetName());
+  }
+  const auto simpleLists = node.GetSimpleElementLists();
+  for (std::size_t i = 0; i < count(simpleLists.size()); ++i) {
+    add(xsd::AddDispatchPropertyGet, MemberKind::SimpleElementList, i, simpleLists[i].GetName());
+    add(xsd::AddStringMethod, MemberKind::AddToSimpleElementList, i, simpleLists[i].GetName(), u"Add");
+  }
+  const auto complexLists = node.GetComplexElementLists();
+  for (std::size_t i = 0; i < count(complexLists.size()); ++i) {
+    add(xsd::AddDispatchPropertyGet, MemberKind::ComplexElementList, i, complexLists[i].GetName());
+    add(xsd::AddDispatchMethod, MemberKind::AddToComplexElementList, i, complexLists[i].GetName(), u"Add");
+  }
+  if (node.GetText()) {
+    const std::string simpleContent = zn1cutils::utf16_to_utf8(kSimpleContentName);
+    add(xsd::AddStringPropertyGet, MemberKind::SimpleContent, 0, simpleContent);
+    add(xsd::AddStringPropertyPut, MemberKind::SimpleContent, 0, simpleContent);
+  }
+  for (const auto& method : kFixedMethods) {
+    if (FAILED(hr)) break;
+    const std::vector<VARTYPE> parameters(method.parameterTypes, method.parameterTypes + method.parameterCount);
+    hr = xsd::AddMethod(type, index++, {std::u16string(method.name), method.id, method.result, parameters});
+  }
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = type->LayOut())) return hr;
+  ATL::CComPtr<ITypeInfo> info;
+  if (FAILED(hr = type->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&info)))) return hr;
+  out = std::move(info);
+  return S_OK;
+}
+
 }  // namespace
 
 ATL::CComPtr<IDispatch> CDynamicContent::Wrap(std::shared_ptr<Node> node) {
@@ -165,7 +242,19 @@ STDMETHODIMP CDynamicContent::GetTypeInfoCount(UINT* count) {
 STDMETHODIMP CDynamicContent::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   if (info == nullptr) return E_POINTER;
   *info = nullptr;
-  return E_NOTIMPL;
+  try {
+    if (!typeInfo) {
+      ATL::CComPtr<ITypeInfo> built;
+      const HRESULT hr = Describe(*node, built);
+      if (FAILED(hr)) return hr;
+      typeInfo = std::move(built);
+    }
+    return typeInfo->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(info));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
 }
 
 STDMETHODIMP CDynamicContent::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {

@@ -336,6 +336,15 @@ TEST(DynamicContent, MembersPastTheThousandthOfTheirKindHaveNoDispid) {
   EXPECT_EQ(object.Call(u"HasProperty", {u"a1000"}).value.boolVal, VARIANT_FALSE);
   EXPECT_EQ(object.Call(u"GetPropertiesNames").Object().Get(u"Count").Long(), 1001);
   EXPECT_EQ(object.Invoke(1000, DISPATCH_PROPERTYGET, {}).Text(), u"simple");
+
+  // Nor does the type description show it: a get and a put per addressable
+  // attribute and simple element, and the two fixed methods.
+  ATL::CComPtr<ITypeInfo> info;
+  ASSERT_EQ(object.get()->GetTypeInfo(0, 0, &info), S_OK);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  EXPECT_EQ(attributes->cFuncs, 2 * 1000 + 2 + 2);
+  info->ReleaseTypeAttr(attributes);
 }
 
 TEST(DynamicContent, AnswersOnlyItsThreeInterfacesAndSupportsErrorInfoForIDispatch) {
