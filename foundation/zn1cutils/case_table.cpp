@@ -113,9 +113,35 @@ char16_t Map(const CaseRun* begin, const CaseRun* end, char16_t unit) {
   return static_cast<char16_t>(unit + run->delta);
 }
 
+// Units below U+0800 (the Latin, Greek and Cyrillic letters of names met
+// in practice) are mapped through a table made once from the runs, so that
+// lowering a name does not search the runs letter by letter.
+constexpr char16_t kTabled = 0x800;
+
+struct SmallTables {
+  char16_t lower[kTabled];
+  char16_t upper[kTabled];
+};
+
+const SmallTables& Small() {
+  static const SmallTables tables = [] {
+    SmallTables made{};
+    for (char16_t unit = 0; unit < kTabled; ++unit) {
+      made.lower[unit] = Map(std::begin(kToLower), std::end(kToLower), unit);
+      made.upper[unit] = Map(std::begin(kToUpper), std::end(kToUpper), unit);
+    }
+    return made;
+  }();
+  return tables;
+}
+
 }  // namespace
 
-char16_t lower_unit(char16_t unit) { return Map(std::begin(kToLower), std::end(kToLower), unit); }
-char16_t upper_unit(char16_t unit) { return Map(std::begin(kToUpper), std::end(kToUpper), unit); }
+char16_t lower_unit(char16_t unit) {
+  return unit < kTabled ? Small().lower[unit] : Map(std::begin(kToLower), std::end(kToLower), unit);
+}
+char16_t upper_unit(char16_t unit) {
+  return unit < kTabled ? Small().upper[unit] : Map(std::begin(kToUpper), std::end(kToUpper), unit);
+}
 
 }  // namespace zn1cutils::details

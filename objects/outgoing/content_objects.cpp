@@ -13,10 +13,12 @@
 #include "core/content/old/invoice_correction.h"
 #include "core/content/old/torg12_seller_title.h"
 #include "core/content/old/tov_torg_seller_title.h"
+#include "core/content/representation/xml_representation.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/act552_contents.h"
 #include "objects/content/act_contents.h"
+#include "objects/content/dynamic_content.h"
 #include "objects/content/invoice_content.h"
 #include "objects/content/invoice_correction_content.h"
 #include "objects/content/torg12_contents.h"
@@ -37,6 +39,12 @@ ATL::CComPtr<IDispatch> WritableTitle(std::shared_ptr<void> model) {
 }
 
 namespace old = core::zendra::content::old;
+
+// A schema-shaped content has no read-only form.
+ATL::CComPtr<IDispatch> DynamicContent(std::shared_ptr<void> model) {
+  return CDynamicContent::Wrap(
+      std::static_pointer_cast<core::zendra::content::representation::xsd::XmlRepresentation>(std::move(model)));
+}
 
 struct ContentObject {
   std::string_view className;
@@ -59,7 +67,7 @@ constexpr ContentObject kContentObjects[] = {
     {"CTorg12SellerContent", WritableTitle<CTorg12SellerContent, old::Torg12SellerTitle>},
     {"CTovTorgSellerContent", WritableTitle<CTovTorgSellerContent, old::TovTorgSellerTitle>},
 
-    {"CDynamicContent", nullptr},
+    {"CDynamicContent", DynamicContent},
 };
 // clang-format on
 

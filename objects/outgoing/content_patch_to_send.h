@@ -36,8 +36,7 @@ class CContentPatchToSendKind : public ComClassBase<CX, IX> {
   CContentPatchToSendKind();
   ~CContentPatchToSendKind();
 
-  // A title with a signers schema fails here with E_NOTIMPL naming
-  // CDynamicContent, which this build does not have.
+  // A title with a signers schema shows its signers form as DynamicSigners.
   static ATL::CComPtr<IX> Wrap(std::shared_ptr<A> patch, std::shared_ptr<core::zendra::api::BoxContext> context);
 
   // Only when the patch shows a signer: the core patch signs with the task's

@@ -104,9 +104,8 @@ class CCorrectionRequestToSend
     : public CReplyToSendKind<CCorrectionRequestToSend, ICorrectionRequestToSend,
                               core::zendra::posting::attachment::CorrectionRequestAttachment> {};
 
-// The buyer's title of an inbound document. Its form needs CDynamicContent,
-// which is not in this build: wrapping a title with a form fails E_NOTIMPL
-// naming that class; a title without one takes loaded bytes.
+// The buyer's title of an inbound document. A title whose type has a form
+// shows it as a dynamic content; a title without one takes loaded bytes.
 class CRecipientTitleToSend
     : public CReplyToSendKind<CRecipientTitleToSend, IRecipientTitleToSend,
                               core::zendra::posting::attachment::UniversalBuyerTitleAttachment> {

@@ -1,13 +1,15 @@
 #include "core/content/representation/xml_representation.h"
 
 #include <algorithm>
+#include <exception>
+#include <unordered_map>
 #include <sstream>
 
 #include <pugixml.hpp>
 
 #include "core/content/xml/xml_loader.h"
 #include "foundation/core/utils/exception/exception.h"
-#include "foundation/core/utils/string/comparers.h"
+#include "foundation/zn1cutils/encoding.h"
 #include "foundation/errors/errors.h"
 
 namespace core::zendra::content::representation::xsd {
@@ -19,15 +21,7 @@ namespace errors = addin::errors;
 
 constexpr std::int32_t kMembersPerKind = 1000;
 constexpr std::int32_t kFirstInvalidDispId = 9000;
-constexpr std::string_view kSimpleContentName = "SimpleContentValue";
-
-template <typename Records, typename Name>
-std::optional<int> IndexOf(const Records& records, const utils::string::StringComparer& comparer, Name name) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (comparer.Equals(name(records[i]))) return static_cast<int>(i);
-  }
-  return std::nullopt;
-}
+constexpr std::string_view kLoweredSimpleContentName = "simplecontentvalue";
 
 bool StartsWithAdd(std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -292,6 +286,55 @@ Member DispIdToMemberKind(std::int32_t dispid) {
 
 // --- the node ------------------------------------------------------------
 
+// Each member name lowered as the case-insensitive comparer lowers it, to
+// the first member of that name in the order of the search; "Add" targets
+// apart, simple lists before complex ones.
+struct XmlRepresentation::NameIndex {
+  std::unordered_map<std::string, Member> members;
+  std::unordered_map<std::string, Member> addTargets;
+};
+
+namespace {
+
+// Names that are not UTF-8 cannot equal a lowered name: they are left out.
+std::optional<std::string> Lowered(std::string_view name) {
+  try {
+    return zn1cutils::to_lower(name);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+template <typename Records, typename Name>
+void AddNames(std::unordered_map<std::string, Member>& map, const Records& records, MemberKind kind, Name nameOf) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (auto lowered = Lowered(nameOf(records[i]))) map.try_emplace(std::move(*lowered), Member{kind, static_cast<int>(i)});
+  }
+}
+
+}  // namespace
+
+XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id)
+    : name(std::move(name)), body(std::move(body)), id(id) {
+  auto made = std::make_shared<NameIndex>();
+  auto recordName = [](const auto& record) -> const std::string& { return record.GetName(); };
+  AddNames(made->members, this->body.attributes, MemberKind::Attribute, recordName);
+  AddNames(made->members, this->body.simpleElements, MemberKind::SimpleElement, recordName);
+  AddNames(made->members, this->body.children, MemberKind::Child,
+           [](const XmlRepresentationPtr& child) -> const std::string& { return child->GetName(); });
+  AddNames(made->members, this->body.simpleElementLists, MemberKind::SimpleElementList, recordName);
+  AddNames(made->members, this->body.complexElementLists, MemberKind::ComplexElementList, recordName);
+  AddNames(made->addTargets, this->body.simpleElementLists, MemberKind::AddToSimpleElementList, recordName);
+  AddNames(made->addTargets, this->body.complexElementLists, MemberKind::AddToComplexElementList, recordName);
+  index = std::move(made);
+}
+
+XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id,
+                                     std::shared_ptr<const NameIndex> index)
+    : name(std::move(name)), body(std::move(body)), id(id), index(std::move(index)) {}
+
+XmlRepresentation::~XmlRepresentation() = default;
+
 void XmlRepresentation::SetText(std::string text) {
   if (!body.text) throw Exception(errors::E_ZENDRA_OBJECT_SCHEME_NOT_SIMPLE, name);
   body.text = std::move(text);
@@ -315,36 +358,22 @@ XmlRepresentationPtr XmlRepresentation::Clone() const {
             body.text,       body.order};
   copy.children.reserve(body.children.size());
   for (const auto& child : body.children) copy.children.push_back(child->Clone());
-  return std::make_shared<XmlRepresentation>(name, std::move(copy), id);
+  // The clone's member names are this node's: it shares the index.
+  return XmlRepresentationPtr(new XmlRepresentation(name, std::move(copy), id, index));
 }
 
 // The first kind that has the name wins: attributes, simple elements,
 // children, simple element lists, complex element lists; then the node's
 // own text, then "Add" followed by a list's name.
 std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
-  const utils::string::CaseInsensitiveComparer comparer(memberName);
-  auto recordName = [](const auto& record) -> const std::string& { return record.GetName(); };
-  if (auto i = IndexOf(body.attributes, comparer, recordName)) return Member{MemberKind::Attribute, *i};
-  if (auto i = IndexOf(body.simpleElements, comparer, recordName)) return Member{MemberKind::SimpleElement, *i};
-  if (auto i = IndexOf(body.children, comparer, [](const XmlRepresentationPtr& child) -> const std::string& {
-        return child->GetName();
-      })) {
-    return Member{MemberKind::Child, *i};
-  }
-  if (auto i = IndexOf(body.simpleElementLists, comparer, recordName)) {
-    return Member{MemberKind::SimpleElementList, *i};
-  }
-  if (auto i = IndexOf(body.complexElementLists, comparer, recordName)) {
-    return Member{MemberKind::ComplexElementList, *i};
-  }
-  if (body.text && comparer.Equals(kSimpleContentName)) return Member{MemberKind::SimpleContent, 0};
+  const auto lowered = Lowered(memberName);
+  if (!lowered) return std::nullopt;
+  if (const auto found = index->members.find(*lowered); found != index->members.end()) return found->second;
+  if (body.text && *lowered == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
   if (StartsWithAdd(memberName)) {
-    const utils::string::CaseInsensitiveComparer listName(memberName.substr(3));
-    if (auto i = IndexOf(body.simpleElementLists, listName, recordName)) {
-      return Member{MemberKind::AddToSimpleElementList, *i};
-    }
-    if (auto i = IndexOf(body.complexElementLists, listName, recordName)) {
-      return Member{MemberKind::AddToComplexElementList, *i};
+    // "add" is ASCII: the rest of the lowered name is the lowered rest.
+    if (const auto found = index->addTargets.find(lowered->substr(3)); found != index->addTargets.end()) {
+      return found->second;
     }
   }
   return std::nullopt;

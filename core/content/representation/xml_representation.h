@@ -150,8 +150,9 @@ class XmlRepresentation {
     int order = 0;
   };
 
-  XmlRepresentation(std::string name, Body body, const GUID& id)
-      : name(std::move(name)), body(std::move(body)), id(id) {}
+  // Member names are fixed from here on: only values and list items change.
+  XmlRepresentation(std::string name, Body body, const GUID& id);
+  ~XmlRepresentation();
 
   const std::string& GetName() const { return name; }
   const GUID& GetId() const { return id; }
@@ -180,7 +181,9 @@ class XmlRepresentation {
   XmlRepresentationPtr Clone() const;
 
   // The member a name designates, letter case ignored; see the source for
-  // the order of the search.
+  // the order of the search. The names are looked up in an index made with
+  // the node and shared by its clones, so a lookup costs one lowering of
+  // the name, however many members the node has.
   std::optional<Member> FindMember(std::string_view memberName) const;
 
   // The document of the root's children: an XML declaration of version 1.0,
@@ -192,9 +195,13 @@ class XmlRepresentation {
   static void FillFromXml(std::span<const std::byte> content, XmlRepresentation& tree);
 
  private:
+  struct NameIndex;
+  XmlRepresentation(std::string name, Body body, const GUID& id, std::shared_ptr<const NameIndex> index);
+
   std::string name;
   Body body;
   GUID id;
+  std::shared_ptr<const NameIndex> index;
 };
 
 }  // namespace core::zendra::content::representation::xsd

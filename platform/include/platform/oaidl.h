@@ -510,6 +510,9 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IErrorInfo;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateErrorInfo;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ISupportErrorInfo;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IRecordInfo;
+ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeInfo;
+ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeLib;
+ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeLib2;
 
 // Slots 3-6.
 class IDispatch : public IUnknown {
@@ -573,6 +576,59 @@ class ITypeLib : public IUnknown {
 };
 typedef ITypeLib* LPTYPELIB;
 
+// Building type descriptions in memory (CreateTypeLib2).
+class ICreateTypeInfo : public IUnknown {
+ public:
+  STDMETHOD(SetGuid)(REFGUID guid) PURE;
+  STDMETHOD(SetTypeFlags)(UINT uTypeFlags) PURE;
+  STDMETHOD(SetDocString)(LPOLESTR pStrDoc) PURE;
+  STDMETHOD(SetHelpContext)(DWORD dwHelpContext) PURE;
+  STDMETHOD(SetVersion)(WORD wMajorVerNum, WORD wMinorVerNum) PURE;
+  STDMETHOD(AddRefTypeInfo)(ITypeInfo* pTInfo, HREFTYPE* phRefType) PURE;
+  STDMETHOD(AddFuncDesc)(UINT index, FUNCDESC* pFuncDesc) PURE;
+  STDMETHOD(AddImplType)(UINT index, HREFTYPE hRefType) PURE;
+  STDMETHOD(SetImplTypeFlags)(UINT index, INT implTypeFlags) PURE;
+  STDMETHOD(SetAlignment)(WORD cbAlignment) PURE;
+  STDMETHOD(SetSchema)(LPOLESTR pStrSchema) PURE;
+  STDMETHOD(AddVarDesc)(UINT index, VARDESC* pVarDesc) PURE;
+  STDMETHOD(SetFuncAndParamNames)(UINT index, LPOLESTR* rgszNames, UINT cNames) PURE;
+  STDMETHOD(SetVarName)(UINT index, LPOLESTR szName) PURE;
+  STDMETHOD(SetTypeDescAlias)(TYPEDESC* pTDescAlias) PURE;
+  STDMETHOD(DefineFuncAsDllEntry)(UINT index, LPOLESTR szDllName, LPOLESTR szProcName) PURE;
+  STDMETHOD(SetFuncDocString)(UINT index, LPOLESTR szDocString) PURE;
+  STDMETHOD(SetVarDocString)(UINT index, LPOLESTR szDocString) PURE;
+  STDMETHOD(SetFuncHelpContext)(UINT index, DWORD dwHelpContext) PURE;
+  STDMETHOD(SetVarHelpContext)(UINT index, DWORD dwHelpContext) PURE;
+  STDMETHOD(SetMops)(UINT index, BSTR bstrMops) PURE;
+  STDMETHOD(SetTypeIdldesc)(IDLDESC* pIdlDesc) PURE;
+  STDMETHOD(LayOut)() PURE;
+};
+typedef ICreateTypeInfo* LPCREATETYPEINFO;
+
+class ICreateTypeLib : public IUnknown {
+ public:
+  STDMETHOD(CreateTypeInfo)(LPOLESTR szName, TYPEKIND tkind, ICreateTypeInfo** ppCTInfo) PURE;
+  STDMETHOD(SetName)(LPOLESTR szName) PURE;
+  STDMETHOD(SetVersion)(WORD wMajorVerNum, WORD wMinorVerNum) PURE;
+  STDMETHOD(SetGuid)(REFGUID guid) PURE;
+  STDMETHOD(SetDocString)(LPOLESTR szDoc) PURE;
+  STDMETHOD(SetHelpFileName)(LPOLESTR szHelpFileName) PURE;
+  STDMETHOD(SetHelpContext)(DWORD dwHelpContext) PURE;
+  STDMETHOD(SetLcid)(LCID lcid) PURE;
+  STDMETHOD(SetLibFlags)(UINT uLibFlags) PURE;
+  STDMETHOD(SaveAllChanges)() PURE;
+};
+typedef ICreateTypeLib* LPCREATETYPELIB;
+
+class ICreateTypeLib2 : public ICreateTypeLib {
+ public:
+  STDMETHOD(DeleteTypeInfo)(LPOLESTR szName) PURE;
+  STDMETHOD(SetCustData)(REFGUID guid, VARIANT* pVarVal) PURE;
+  STDMETHOD(SetHelpStringContext)(ULONG dwHelpStringContext) PURE;
+  STDMETHOD(SetHelpStringDll)(LPOLESTR szFileName) PURE;
+};
+typedef ICreateTypeLib2* LPCREATETYPELIB2;
+
 class IErrorInfo : public IUnknown {
  public:
   STDMETHOD(GetGUID)(GUID* pGUID) PURE;
@@ -608,6 +664,9 @@ ZPLATFORM_INTERFACE_ID(IDispatch, IID_IDispatch)
 ZPLATFORM_INTERFACE_ID(ITypeComp, IID_ITypeComp)
 ZPLATFORM_INTERFACE_ID(ITypeInfo, IID_ITypeInfo)
 ZPLATFORM_INTERFACE_ID(ITypeLib, IID_ITypeLib)
+ZPLATFORM_INTERFACE_ID(ICreateTypeInfo, IID_ICreateTypeInfo)
+ZPLATFORM_INTERFACE_ID(ICreateTypeLib, IID_ICreateTypeLib)
+ZPLATFORM_INTERFACE_ID(ICreateTypeLib2, IID_ICreateTypeLib2)
 ZPLATFORM_INTERFACE_ID(IErrorInfo, IID_IErrorInfo)
 ZPLATFORM_INTERFACE_ID(ICreateErrorInfo, IID_ICreateErrorInfo)
 ZPLATFORM_INTERFACE_ID(ISupportErrorInfo, IID_ISupportErrorInfo)

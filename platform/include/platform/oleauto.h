@@ -91,6 +91,8 @@ ZPLATFORM_OLEAUT(HRESULT) CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 // Type libraries and late-bound calls.
 typedef enum tagREGKIND { REGKIND_DEFAULT = 0, REGKIND_REGISTER, REGKIND_NONE } REGKIND;
 
+// LoadTypeLib knows one library, the system's "stdole32.tlb" (IUnknown and
+// IDispatch); any other file gives TYPE_E_CANTLOADLIBRARY.
 ZPLATFORM_OLEAUT(HRESULT) LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
 ZPLATFORM_OLEAUT(HRESULT) LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib);
 ZPLATFORM_OLEAUT(HRESULT) LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
@@ -98,6 +100,11 @@ ZPLATFORM_OLEAUT(HRESULT) LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVe
 ZPLATFORM_OLEAUT(HRESULT) RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
 ZPLATFORM_OLEAUT(HRESULT) UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
                                             SYSKIND syskind);
+// A type library built in memory; nothing is ever written to szFile, and
+// SaveAllChanges answers E_NOTIMPL. Its types are dispatch interfaces
+// (TKIND_DISPATCH); a type answers QueryInterface for ITypeInfo with the
+// description as it stands at that call.
+ZPLATFORM_OLEAUT(HRESULT) CreateTypeLib2(SYSKIND syskind, LPCOLESTR szFile, ICreateTypeLib2** ppctlib);
 ZPLATFORM_OLEAUT(HRESULT) DispCallFunc(void* pvInstance, ULONG_PTR oVft, CALLCONV cc, VARTYPE vtReturn,
                                        UINT cActuals, VARTYPE* prgvt, VARIANTARG** prgpvarg,
                                        VARIANT* pvargResult);

@@ -522,7 +522,9 @@ HRESULT InvokeFunction(const TypeView& view, void* instance, MEMBERID memid, WOR
     return E_INVALIDARG;
   }
   const Function* f = view.Find(memid, flags);
-  if (f == nullptr || (f->iface.wFuncFlags & FUNCFLAG_FRESTRICTED) || f->iface.elemdescFunc.tdesc.vt != VT_HRESULT) {
+  // A member of a dispatch interface built in memory has no vtable slot to call.
+  if (f == nullptr || f->iface.funckind == FUNC_DISPATCH || (f->iface.wFuncFlags & FUNCFLAG_FRESTRICTED) ||
+      f->iface.elemdescFunc.tdesc.vt != VT_HRESULT) {
     return DISP_E_MEMBERNOTFOUND;
   }
   const FUNCDESC& desc = f->iface;

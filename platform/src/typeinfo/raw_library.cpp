@@ -156,6 +156,8 @@ bool CheckFunc(const RawFunc& f, const RawLibrary& lib) {
 
 }  // namespace
 
+bool CheckFunction(const RawFunc& f, const RawLibrary& lib) { return CheckFunc(f, lib); }
+
 HRESULT CheckLibrary(const RawLibrary& lib, bool system) {
   const std::size_t count = lib.types.size();
   for (std::size_t i = 0; i < count; ++i) {

@@ -49,6 +49,12 @@ struct RawImpl {
 // Base of an interface that has none (IUnknown itself).
 inline constexpr std::int32_t kNoBase = -3;
 
+// A dispatch interface built in memory (CreateTypeLib2): its functions are
+// FUNC_DISPATCH members without vtable slots, its `base` the one implemented
+// type (kBaseIDispatch or kBaseIUnknown) or kNoBase. Compiled data has no
+// such kind: ReadLibrary refuses it.
+inline constexpr std::uint8_t kDispatchInterface = 0x80;
+
 struct RawType {
   std::uint8_t kind = 0;  // typelib_format::TypeKind
   GUID guid{};
@@ -69,6 +75,7 @@ struct RawLibrary {
   WORD minor = 0;
   LCID lcid = 0;
   WORD flags = 0;
+  SYSKIND syskind = SYS_WIN64;
   std::u16string name;
   std::u16string doc;
   DWORD helpContext = 0;
@@ -84,5 +91,8 @@ HRESULT ReadLibrary(const void* data, std::size_t size, RawLibrary& out);
 
 // Checks a library built in code (the system interfaces) the same way.
 HRESULT CheckLibrary(const RawLibrary& lib, bool system);
+
+// Checks one function as CheckLibrary does (kinds, types, [retval], defaults).
+bool CheckFunction(const RawFunc& f, const RawLibrary& lib);
 
 }  // namespace zplatform::typeinfo

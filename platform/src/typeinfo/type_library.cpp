@@ -129,7 +129,10 @@ STDMETHODIMP TypeView::GetNames(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxName
   for (const Function* f : funcs_) {
     if (f->iface.memid != memid) continue;
     const FUNCDESC& form = dispatchForm_ ? f->disp : f->iface;
-    std::size_t count = std::min<std::size_t>(cMaxNames, 1 + static_cast<std::size_t>(form.cParams));
+    // A type built in memory may leave parameters unnamed: the names end there.
+    std::size_t named = 0;
+    while (named < static_cast<std::size_t>(form.cParams) && !f->paramNames[named].empty()) ++named;
+    std::size_t count = std::min<std::size_t>(cMaxNames, 1 + named);
     for (std::size_t i = 0; i < count; ++i) {
       const std::u16string& text = i == 0 ? f->name : f->paramNames[i - 1];
       if (!Give(text, &rgBstrNames[i])) {
@@ -327,7 +330,7 @@ TYPEDESC TypeLibrary::Intern(const RawTypeDesc& t) {
   return d;
 }
 
-std::unique_ptr<Function> TypeLibrary::MakeFunction(const RawFunc& raw, SHORT slot) {
+std::unique_ptr<Function> TypeLibrary::MakeFunction(const RawFunc& raw, SHORT slot, bool dispatchOnly) {
   auto f = std::make_unique<Function>();
   f->name = raw.name;
   f->doc = raw.doc;
@@ -375,6 +378,13 @@ std::unique_ptr<Function> TypeLibrary::MakeFunction(const RawFunc& raw, SHORT sl
   d.elemdescFunc.tdesc = Intern(raw.result);
   d.wFuncFlags = raw.flags;
 
+  if (dispatchOnly) {
+    // A member of a dispatch interface: no slot, and both forms alike.
+    d.funckind = FUNC_DISPATCH;
+    d.oVft = 0;
+    f->disp = d;
+    return f;
+  }
   FUNCDESC& x = f->disp;
   x = d;
   x.funckind = FUNC_DISPATCH;
@@ -391,7 +401,7 @@ std::unique_ptr<Function> TypeLibrary::MakeFunction(const RawFunc& raw, SHORT sl
 HRESULT TypeLibrary::Build(const RawLibrary& raw) {
   attr_.guid = raw.libid;
   attr_.lcid = raw.lcid;
-  attr_.syskind = SYS_WIN64;
+  attr_.syskind = raw.syskind;
   attr_.wMajorVerNum = raw.major;
   attr_.wMinorVerNum = raw.minor;
   attr_.wLibFlags = raw.flags;
@@ -405,12 +415,18 @@ HRESULT TypeLibrary::Build(const RawLibrary& raw) {
   views_.resize(2 * count);
   for (std::size_t i = 0; i < count; ++i) {
     const RawType& t = raw.types[i];
+    if (t.kind == kDispatchInterface) {
+      if (t.funcs.size() > 0xFFFF) return TYPE_E_SIZETOOBIG;
+      for (const RawFunc& f : t.funcs) functions_[i].push_back(MakeFunction(f, 0, true));
+      continue;
+    }
     std::int32_t first = SlotsBefore(raw, t.base);
     if (first + static_cast<std::int32_t>(t.funcs.size()) > 0x7FFF / static_cast<std::int32_t>(sizeof(void*))) {
       return TYPE_E_INVDATAREAD;
     }
     for (std::size_t k = 0; k < t.funcs.size(); ++k) {
-      functions_[i].push_back(MakeFunction(t.funcs[k], static_cast<SHORT>(first + static_cast<std::int32_t>(k))));
+      functions_[i].push_back(
+          MakeFunction(t.funcs[k], static_cast<SHORT>(first + static_cast<std::int32_t>(k)), false));
     }
   }
 
@@ -445,6 +461,21 @@ HRESULT TypeLibrary::Build(const RawLibrary& raw) {
       for (const auto& impl : t.impls) view->impls_.push_back({2 * impl.type, impl.flags});
       view->attr_.cImplTypes = static_cast<WORD>(view->impls_.size());
       views_[2 * i] = std::move(view);
+      continue;
+    }
+    if (t.kind == kDispatchInterface) {
+      // One view, the type's own functions; IDispatch's come with its implemented type.
+      auto disp = makeView(i, true);
+      disp->attr_.typekind = TKIND_DISPATCH;
+      disp->attr_.wTypeFlags |= TYPEFLAG_FDISPATCHABLE;
+      disp->attr_.cbSizeVft = 7 * sizeof(void*);
+      disp->dispatchable_ = true;
+      if (t.base == fmt::kBaseIDispatch) disp->impls_.push_back({kHrefIDispatch, 0});
+      disp->attr_.cImplTypes = static_cast<WORD>(disp->impls_.size());
+      for (const auto& f : functions_[i]) disp->funcs_.push_back(f.get());
+      disp->attr_.cFuncs = static_cast<WORD>(disp->funcs_.size());
+      disp->IndexFunctions();
+      views_[2 * i] = std::move(disp);
       continue;
     }
     // The interface (vtable) view: the interface's own functions.
@@ -817,5 +848,20 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HRESULT STDAPICALLTYPE LoadTypeLibFromMemory(co
   }
   lib->SetCacheKey(pvData);
   *pptlib = lib;
+  return S_OK;
+}
+
+ZPLATFORM_EXTERN_C ZPLATFORM_API HRESULT STDAPICALLTYPE LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
+  if (pptlib == nullptr) return E_INVALIDARG;
+  *pptlib = nullptr;
+  if (szFile == nullptr) return E_INVALIDARG;
+  // Only the system library is known, by its file name, with or without a directory.
+  std::u16string name = zplatform::typeinfo::FoldName(szFile);
+  const std::size_t slash = name.find_last_of(u"\\/");
+  if (slash != std::u16string::npos) name.erase(0, slash + 1);
+  if (name != u"stdole32.tlb") return TYPE_E_CANTLOADLIBRARY;
+  TypeLibrary* system = zplatform::typeinfo::SystemLibrary();
+  system->AddRef();
+  *pptlib = system;
   return S_OK;
 }

@@ -172,7 +172,7 @@ class TypeLibrary final : public ITypeLib {
   ~TypeLibrary();
   HRESULT Build(const RawLibrary& raw);
   TYPEDESC Intern(const RawTypeDesc& t);
-  std::unique_ptr<Function> MakeFunction(const RawFunc& f, SHORT slot);
+  std::unique_ptr<Function> MakeFunction(const RawFunc& f, SHORT slot, bool dispatchOnly);
 
   std::atomic<ULONG> refs_{1};
   const void* cacheKey_ = nullptr;

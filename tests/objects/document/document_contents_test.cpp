@@ -545,7 +545,6 @@ TEST_F(DocumentContents, MembersOfLaterPartsStillSayTheyComeLater) {
     EXPECT_EQ(later.error(), E_NOTIMPL) << later;
     EXPECT_EQ(later.source, u"DocumentBase." + std::u16string(member));
   }
-  EXPECT_EQ(document.Call(u"GetDynamicContent", {u"Seller"}).error(), E_NOTIMPL);
 }
 
 }  // namespace

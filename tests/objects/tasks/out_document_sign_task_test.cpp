@@ -191,16 +191,29 @@ TEST_F(OutDocumentSignTask, AContentPatchShowsOnlyTheSignersItsTitleTakes) {
   EXPECT_FALSE(added.Object());
 }
 
-// The signers form of a title with a signers schema has no host object yet:
-// nothing is made that would sign without it.
-TEST_F(OutDocumentSignTask, ATitleWithASignersSchemaIsNotImplementedYet) {
+// A title with a signers schema shows its signers form; what the host fills
+// there is what the service prepares the document with.
+TEST_F(OutDocumentSignTask, ATitleWithASignersSchemaIsPreparedWithItsFilledForm) {
+  service.Script("GET", "/xsd/signers.xsd",
+                 Reply::With(200,
+                             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Signers\">"
+                             "<xs:complexType><xs:attribute name=\"Position\" type=\"xs:string\"/></xs:complexType>"
+                             "</xs:element></xs:schema>"));
   ServeOwn(1, {1}, kDynamic, false);
+  ServePrepared();
   const CallResult made = Package({Fetched(1, 1)}).Call(u"CreateOutDocumentSignTask");
-  EXPECT_EQ(made.error(), E_NOTIMPL) << made;
-  EXPECT_NE(made.description.find(u"CDynamicContent"), std::u16string::npos) << made;
-  const CallResult added = box.Call(u"CreatePatchTask").Object().Call(u"AddToPatch", {Object(Fetched(1, 1)), u"Sign"});
-  EXPECT_EQ(added.error(), E_NOTIMPL) << added;
-  EXPECT_TRUE(Sent("/PrepareDocumentsToSign").empty());
+  EXPECT_TRUE(made.ok()) << made;
+
+  const LateBoundObject patch = ContentPatch(1);
+  const LateBoundObject form = patch.Get(u"DynamicSigners").Object();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form.Get(u"Signers").Object().Put(u"Position", u"Директор").ok());
+  ASSERT_TRUE(patchTask.Call(u"Send").ok());
+  const auto request = Prepares().back();
+  ASSERT_EQ(request.documentstopatch_size(), 1);
+  EXPECT_EQ(request.documentstopatch(0).dynamicsigners(),
+            "<?xml version=\"1.0\"?>\n<Signers Position=\"Директор\" />\n");
+  EXPECT_FALSE(request.documentstopatch(0).has_signer());
 }
 
 }  // namespace

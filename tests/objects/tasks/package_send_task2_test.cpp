@@ -159,23 +159,19 @@ TEST_F(PackageSendTask2Test, DocumentsFromFilesAndBase64GoOutUnderTheirTripleAsG
   EXPECT_EQ(recorded.back(), "PackageSendTask2.Send");
 }
 
-TEST_F(PackageSendTask2Test, AnAddThatCannotHandOutItsDocumentAddsNothing) {
+TEST_F(PackageSendTask2Test, AnAddWithoutAContentAddsNothingAndOneWithASchemaHandsOutItsContent) {
   const LateBoundObject task = NewTask();
   ASSERT_TRUE(task.Put(u"CounteragentId", U16(kOtherBox)).ok());
 
   const CallResult plain = task.Call(u"AddDocument", {u"Plain", u"default", u"v1"});
   EXPECT_EQ(plain.error(), kEmptyRepresentation);
   EXPECT_EQ(plain.source, u"PackageSendTask2.AddDocument");
-  // With a schema the document would be filled through a dynamic content
-  // object, which does not exist yet.
-  const CallResult custom = task.Call(u"AddDocument", {u"Custom", u"default", u"v1"});
-  EXPECT_EQ(custom.error(), E_NOTIMPL);
-  EXPECT_NE(views_test::Utf8(custom.description).find("CDynamicContent"), std::string::npos) << custom;
   EXPECT_EQ(task.Get(u"DocumentsToSend").Object().Get(u"Count").Long(), 0);
-
-  ASSERT_TRUE(task.Call(u"AddDocumentFromBase64", {u"Plain", u"default", u"v1", u"PGEvPg=="}).ok());
-  ASSERT_TRUE(task.Call(u"Send").ok());
-  EXPECT_EQ(Posted().documentattachments_size(), 1);
+  // With a schema the document is filled through its dynamic content.
+  const CallResult custom = task.Call(u"AddDocument", {u"Custom", u"default", u"v1"});
+  ASSERT_TRUE(custom.ok()) << custom;
+  EXPECT_EQ(custom.Object().Get(u"Content").vt(), VT_DISPATCH);
+  EXPECT_EQ(task.Get(u"DocumentsToSend").Object().Get(u"Count").Long(), 1);
 }
 
 // Waits for the background result and returns its Result read.

@@ -184,12 +184,23 @@ TEST_F(RecipientTitles, ATitleWithNeitherFormNorLoadedContentIsNotPosted) {
   EXPECT_TRUE(Patches().empty());
 }
 
-TEST_F(RecipientTitles, ATitleWhoseTypeHasAFormCannotBeHandedToTheHostYet) {
+TEST_F(RecipientTitles, ATitleWhoseTypeHasAFormIsFilledThroughItsContentAndSent) {
   withForm = true;
-  const CallResult added = task.Call(u"AddToPatch", {Served(1, Workflow(3)), u"Sign"});
-  EXPECT_EQ(added.error(), E_NOTIMPL) << added;
-  EXPECT_EQ(added.source, u"PatchTask.AddToPatch");
-  EXPECT_TRUE(Contains(added.description, u"CDynamicContent")) << added;
+  service.Script("POST", "/GenerateTitleXml", Reply::With(200, "<generated/>"));
+  const LateBoundObject title = Title(Served(1, Workflow(3)));
+  const LateBoundObject content = title.Get(u"Content").Object();
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(content.Get(u"Buyer").Object().Put(u"accepted", u"yes").ok());
+
+  EXPECT_EQ(Send(), std::vector<std::u16string>{u""});
+  std::string userData;
+  for (const auto& request : service.requests())
+    if (request.target.rfind("/GenerateTitleXml", 0) == 0) userData = request.body;
+  EXPECT_EQ(userData, "<?xml version=\"1.0\"?>\n<Buyer>\n\t<Accepted>yes</Accepted>\n</Buyer>\n");
+  const auto patches = Patches();
+  ASSERT_EQ(patches.size(), 1u);
+  ASSERT_EQ(patches[0].patch.recipienttitles_size(), 1);
+  EXPECT_EQ(patches[0].patch.recipienttitles(0).signedcontent().content(), "<generated/>");
 }
 
 TEST_F(RecipientTitles, APostDroppedAfterItsBodyWasReadIsThePatchsErrorAndIsNotRepeated) {
