@@ -63,26 +63,24 @@ std::u16string PathOf(BSTR path) { return path ? std::u16string(path) : std::u16
 ATL::CComPtr<IPowerOfAttorney> CPowerOfAttorney::Wrap(std::shared_ptr<PowerOfAttorney> model,
                                                       std::shared_ptr<core::zendra::api::BoxContext> context) {
   Made made;
-  return Wrap(std::move(model), std::move(context), made);
+  return Build(model, context, made);
 }
 
-ATL::CComPtr<IPowerOfAttorney> CPowerOfAttorney::Wrap(std::shared_ptr<PowerOfAttorney> model,
-                                                      std::shared_ptr<core::zendra::api::BoxContext> context,
-                                                      Made& made) {
+IPowerOfAttorney* CPowerOfAttorney::Build(const std::shared_ptr<PowerOfAttorney>& model,
+                                          const std::shared_ptr<core::zendra::api::BoxContext>& context, Made& made) {
   if (const auto found = made.find(model.get()); found != made.end()) return found->second;
   auto [itf, object] = CreateInstance();
-  object->model = std::move(model);
-  object->context = std::move(context);
-  const PowerOfAttorney& poa = *object->model;
+  object->model = model;
+  object->context = context;
+  const PowerOfAttorney& poa = *model;
   // Recorded before the children: a model that lists itself gets this object.
-  made.emplace(&poa, itf);
+  IPowerOfAttorney* const result = made.emplace(&poa, std::move(itf)).first->second;
   object->id = CPowerOfAttorneyId::Wrap(poa.GetId());
   if (poa.GetPermissions()) object->permissions = CPowerOfAttorneyPermissions::Wrap(poa.GetPermissions());
-  if (poa.GetDelegation())
-    object->delegation = CPowerOfAttorneyDelegation::Wrap(poa.GetDelegation(), object->context, made);
+  if (poa.GetDelegation()) object->delegation = CPowerOfAttorneyDelegation::Wrap(poa.GetDelegation(), context, made);
   if (poa.GetIssuer()) object->issuer = WrapIssuer(poa.GetIssuer());
   if (poa.GetConfidant()) object->confidant = CPowerOfAttorneyConfidant::Wrap(poa.GetConfidant());
-  return itf;
+  return result;
 }
 
 STDMETHODIMP CPowerOfAttorney::get_Id(IPowerOfAttorneyId** value) { return ReturnObject(id.p, value); }

@@ -30,9 +30,10 @@ class CPowerOfAttorney : public ComClassBase<CPowerOfAttorney, IPowerOfAttorney>
   // The whole tree of child objects is made here. `model` must not be null.
   static ATL::CComPtr<IPowerOfAttorney> Wrap(std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorney> model,
                                              std::shared_ptr<core::zendra::api::BoxContext> context);
-  // The same within a build already under way: a model made before gives its object.
-  static ATL::CComPtr<IPowerOfAttorney> Wrap(std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorney> model,
-                                             std::shared_ptr<core::zendra::api::BoxContext> context, Made& made);
+  // The object of `model` within a build under way: made at the model's first
+  // listing, then the same object. `made` holds the reference; none is added.
+  static IPowerOfAttorney* Build(const std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorney>& model,
+                                 const std::shared_ptr<core::zendra::api::BoxContext>& context, Made& made);
 
   // The model of an object of ours that the host passes back.
   const std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorney>& GetModel() const { return model; }

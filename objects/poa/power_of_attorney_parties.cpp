@@ -1,5 +1,8 @@
 #include "objects/poa/power_of_attorney_parties.h"
 
+#include <cstdint>
+#include <exception>
+#include <string>
 #include <utility>
 #include <variant>
 

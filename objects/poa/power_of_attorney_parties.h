@@ -4,9 +4,7 @@
 // IPowerOfAttorneyIssuerBase) and of its confidant with the organization the
 // confidant acts for.
 
-#include <exception>
 #include <memory>
-#include <string>
 
 #include "addin/details/com_bridging_class_base.h"
 #include "addin/details/com_class_base.h"

@@ -9,7 +9,6 @@
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
-#include "core/api/box_context.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/names/signer_names.h"
 #include "foundation/errors/errors.h"
@@ -179,7 +178,18 @@ ATL::CComPtr<IPowerOfAttorneyDelegation> CPowerOfAttorneyDelegation::Wrap(
 
 void CPowerOfAttorneyDelegation::MakeChain(const std::shared_ptr<core::zendra::api::BoxContext>& context,
                                            CPowerOfAttorney::Made& made) {
-  chain = CollectionOf(model->chain, [&](const auto& member) { return CPowerOfAttorney::Wrap(member, context, made); });
+  // A chain of n lists about n^2/2 members in all: each listing takes just
+  // the collection's own reference to the object the build holds.
+  auto [collection, list] = CValueCollection::CreateInstance();
+  for (const auto& member : model->chain) {
+    VARIANT item;
+    VariantInit(&item);
+    item.vt = VT_DISPATCH;
+    item.pdispVal = CPowerOfAttorney::Build(member, context, made);
+    const HRESULT hr = list->Add(item);
+    if (FAILED(hr)) addin::details::errors::ThrowComException(hr, addin::errors::E_COM_CREATE_INSTANCE);
+  }
+  chain = std::move(collection);
 }
 
 STDMETHODIMP CPowerOfAttorneyDelegation::get_DelegationChain(IValueCollection** value) {

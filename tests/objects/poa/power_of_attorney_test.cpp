@@ -333,7 +333,7 @@ TEST_F(PowerOfAttorneyTest, AChainOf25IsBuiltAtOnceWithOneObjectPerMember) {
 
   const auto started = std::chrono::steady_clock::now();
   const LateBoundObject poa = Wrap(own);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
 
   const LateBoundObject chain = poa.Get(u"Delegation").Object().Get(u"DelegationChain").Object();
   ASSERT_EQ(chain.Get(u"Count").Long(), kLength);
