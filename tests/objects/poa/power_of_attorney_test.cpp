@@ -313,6 +313,75 @@ TEST_F(PowerOfAttorneyTest, AScalarGetterRefusesANullOutPointer) {
   EXPECT_EQ(person->get_Organization(nullptr), E_POINTER);
 }
 
+TEST_F(PowerOfAttorneyTest, MembersKeepTheirTypeLibraryIds) {
+  auto description = Description();
+  auto& issuer = *description.mutable_issuer();
+  issuer.set_issuertype(proto::LegalEntity);
+  issuer.mutable_legalentity()->set_inn("1");
+  issuer.mutable_legalentity()->set_kpp("2");
+  issuer.mutable_legalentity()->set_name("3");
+  description.mutable_confidant()->mutable_organization()->set_inn("4");
+  description.mutable_confidant()->mutable_organization()->set_name("5");
+  auto& permission = *description.mutable_permissions()->add_permissions();
+  permission.set_text1("1");
+  auto& machine = *permission.add_machinereadablepermissions();
+  machine.set_code("c");
+  machine.set_name("n");
+  auto& restriction = *machine.add_restrictions();
+  restriction.set_number1(1);
+  restriction.set_code("r");
+  restriction.set_name("n");
+  restriction.set_valuetext("t");
+  auto own = std::make_shared<PowerOfAttorney>(description);
+  own->SetDelegation(
+      core::zendra::power_of_attorney::MakeDelegation({std::make_shared<PowerOfAttorney>(Description())}));
+
+  const LateBoundObject poa = Wrap(own);
+  const LateBoundObject legal = poa.Get(u"Issuer").Object();
+  const LateBoundObject confidant = poa.Get(u"Confidant").Object();
+  const LateBoundObject permissions = poa.Get(u"Permissions").Object();
+  const LateBoundObject first = permissions.Get(u"Permissions").Object().Call(u"GetItem", {0}).Object();
+  const LateBoundObject entry = first.Get(u"PermissionInfo").Object().Call(u"GetItem", {0}).Object();
+  const LateBoundObject limit = entry.Get(u"Restrictions").Object().Call(u"GetItem", {0}).Object();
+  struct Row {
+    const char* what;
+    LateBoundObject object;
+    std::vector<views_test::Member> members;
+    int depth = 2;
+  };
+  const std::vector<Row> rows = {
+      {"power of attorney",
+       poa,
+       {{u"Id"},
+        {u"Issuer"},
+        {u"Confidant"},
+        {u"BeginDate"},
+        {u"EndDate"},
+        {u"Permissions"},
+        {u"System"},
+        {u"IdFile"},
+        {u"Delegation"},
+        {u"SaveContent"},
+        {u"SaveContentWithChain"}}},
+      {"id", poa.Get(u"Id").Object(), {{u"RegistrationNumber"}, {u"IssuerINN"}}},
+      {"issuer base", legal, {{u"Type"}}},
+      {"legal entity", legal, {{u"Inn"}, {u"Kpp"}, {u"Name"}}, 3},
+      {"confidant", confidant, {{u"Name"}, {u"Inn"}, {u"Organization"}}},
+      {"organization", confidant.Get(u"Organization").Object(), {{u"Inn"}, {u"Kpp"}, {u"Name"}}},
+      {"permissions", permissions, {{u"Permissions"}, {u"TransferPermission"}, {u"JointPermissions"}}},
+      {"permission", first, {{u"Type"}, {u"PermissionInfo"}}},
+      {"machine-readable", entry, {{u"Code"}, {u"Name"}, {u"Mnemonic"}, {u"Restrictions"}}},
+      {"restriction", limit, {{u"Code"}, {u"Name"}, {u"Value"}}},
+      {"restriction value", limit.Get(u"Value").Object(), {{u"Code"}, {u"Name"}, {u"Text"}}},
+      {"delegation", poa.Get(u"Delegation").Object(), {{u"DelegationChain"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(row.object);
+    views_test::ExpectMemberIds(row.object, row.members, row.depth);
+  }
+}
+
 // Members as the service's loader links them: each one's delegation lists
 // the members before it.
 std::vector<std::shared_ptr<PowerOfAttorney>> LoadedChain(int length) {
