@@ -22,30 +22,27 @@
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
+#include "bench/received_document_fixture.h"
 #include "core/api/api.h"
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
 #include "core/api/unauthorized_context.h"
 #include "core/domain/box/box.h"
-#include "core/domain/document/document_adapter.h"
-#include "core/domain/document_type/document_type.h"
 #include "core/posting/document/save_all_content.h"
 #include "foundation/core/utils/fs/directory.h"
 #include "zendra/api/proto/common.pb.h"
-#include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 
 namespace {
 
 namespace proto = Zendra::Api::Proto;
-namespace description = core::zendra::document::description;
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 20;
 constexpr std::size_t kFileSize = std::size_t{1} << 20;
-constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
-constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
-constexpr char kDocument[] = "00000001-eeee-eeee-eeee-eeeeeeeeeeee";
+constexpr const char* kBox = bench::kReceivedBox;
+constexpr const char* kMessage = bench::kReceivedMessage;
+constexpr const char* kDocument = bench::kReceivedDocument;
 constexpr char kOctets[] = "application/octet-stream";
 
 std::string Content() {
@@ -56,19 +53,7 @@ std::string Content() {
 
 // The document entity with the 20 named attachments below it.
 std::string MessageBody() {
-  proto::Events::Message message;
-  message.set_messageid(kMessage);
-  message.set_timestampticks(0);
-  message.set_extraticks3(0);
-  message.set_fromboxid(kBox);
-  message.set_extratext5("");
-  message.set_toboxid(kBox);
-  message.set_lockmode(proto::Events::None);
-  message.set_messagetype(proto::Documents::Letter);
-  auto* document = message.add_entities();
-  document->set_entitytype(proto::Events::Attachment);
-  document->set_entityid(kDocument);
-  document->set_attachmenttype(static_cast<proto::Events::AttachmentType>(41));
+  auto message = bench::ReceivedLetter();
   for (int n = 0; n < kFiles; ++n) {
     auto* attachment = message.add_entities();
     attachment->set_entitytype(proto::Events::Attachment);
@@ -76,8 +61,7 @@ std::string MessageBody() {
     attachment->set_parententityid(kDocument);
     attachment->set_filename("file-" + std::to_string(n) + ".bin");
   }
-  if (!message.IsInitialized()) std::abort();
-  return message.SerializeAsString();
+  return bench::Serialized(message);
 }
 
 // Answers the message, any entity's content and the print form.
@@ -109,24 +93,10 @@ DocumentServer& Server() {
   return server;
 }
 
-// A one-title type: all a document object needs here.
-description::FlatDocumentTypeInfo TypeInfo() {
-  auto data = description::MakeEmptyFlatDocumentTypeData({"Nonformalized", "default", "v1"});
-  auto title = std::make_shared<description::DocumentTitle>();
-  title->MetadataItems = std::make_shared<description::MetadataInfoContainer>();
-  title->EncryptedMetadataItems = std::make_shared<description::MetadataInfoContainer>();
-  data->Version->Titles.push_back(title);
-  return description::FlatDocumentTypeInfo(data);
-}
-
 // A new document object, holding no message, contents or print form.
 std::shared_ptr<core::zendra::document::Document> NewDocument(const std::shared_ptr<core::zendra::box::Box>& box) {
-  proto::Documents::Document record;
-  record.set_messageid(kMessage);
-  record.set_entityid(kDocument);
-  record.set_title("bench");
-  return std::make_shared<core::zendra::document::Document>(core::zendra::document::DocumentAdapter(record), TypeInfo(),
-                                                            box, box, box, nullptr, nullptr);
+  static const auto type = bench::OneTitleType({"Nonformalized", "default", "v1"});
+  return bench::ReceivedDocument(type, box);
 }
 
 fs::path Directory(const char* name) {

@@ -24,18 +24,12 @@
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
-#include "core/api/document/document.h"
-#include "core/domain/document/document_adapter.h"
-#include "core/domain/document_type/document_type.h"
+#include "bench/received_document_fixture.h"
 #include "objects/document/document_base.h"
 #include "platform/atl/atlbase.h"
-#include "zendra/api/proto/documents/document.pb.h"
-#include "zendra/api/proto/events/events.pb.h"
 
 namespace {
 
-namespace proto = Zendra::Api::Proto;
-namespace description = core::zendra::document::description;
 namespace fs = std::filesystem;
 
 class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
@@ -46,34 +40,15 @@ class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
 CBenchModule BenchModule;
 
 constexpr std::size_t kContentSize = std::size_t{64} << 20;
-constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
-constexpr char kMessage[] = "00000001-1111-1111-1111-111111111111";
-constexpr char kDocument[] = "00000001-eeee-eeee-eeee-eeeeeeeeeeee";
+constexpr const char* kBox = bench::kReceivedBox;
+constexpr const char* kMessage = bench::kReceivedMessage;
+constexpr const char* kDocument = bench::kReceivedDocument;
 constexpr char kOctets[] = "application/octet-stream";
 
 std::string Content() {
   std::string bytes(kContentSize, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31) & 0xff);
   return bytes;
-}
-
-// The document entity alone, its content left on the service.
-std::string MessageBody() {
-  proto::Events::Message message;
-  message.set_messageid(kMessage);
-  message.set_timestampticks(0);
-  message.set_extraticks3(0);
-  message.set_fromboxid(kBox);
-  message.set_extratext5("");
-  message.set_toboxid(kBox);
-  message.set_lockmode(proto::Events::None);
-  message.set_messagetype(proto::Documents::Letter);
-  auto* document = message.add_entities();
-  document->set_entitytype(proto::Events::Attachment);
-  document->set_entityid(kDocument);
-  document->set_attachmenttype(static_cast<proto::Events::AttachmentType>(41));
-  if (!message.IsInitialized()) std::abort();
-  return message.SerializeAsString();
 }
 
 // Answers the message and the entity's content.
@@ -92,7 +67,7 @@ class DocumentServer {
     return missing_;
   }
 
-  std::string message_ = bench::OkReply(MessageBody(), kOctets);
+  std::string message_ = bench::OkReply(bench::Serialized(bench::ReceivedLetter()), kOctets);
   std::string content_ = bench::OkReply(Content(), kOctets);
   std::string missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   // Last: it answers from the replies above until it is gone.
@@ -104,25 +79,11 @@ DocumentServer& Server() {
   return server;
 }
 
-description::FlatDocumentTypeInfo TypeInfo() {
-  auto data = description::MakeEmptyFlatDocumentTypeData({"Nonformalized", "default", "v1"});
-  auto title = std::make_shared<description::DocumentTitle>();
-  title->MetadataItems = std::make_shared<description::MetadataInfoContainer>();
-  title->EncryptedMetadataItems = std::make_shared<description::MetadataInfoContainer>();
-  data->Version->Titles.push_back(title);
-  return description::FlatDocumentTypeInfo(data);
-}
-
 // A new document object, holding no message and no content.
 ATL::CComPtr<IDocumentBase> NewDocument(const std::shared_ptr<core::zendra::api::BoxContext>& context,
                                         const std::shared_ptr<core::zendra::box::Box>& box) {
-  proto::Documents::Document record;
-  record.set_messageid(kMessage);
-  record.set_entityid(kDocument);
-  record.set_title("bench");
-  auto document = std::make_shared<core::zendra::document::Document>(core::zendra::document::DocumentAdapter(record),
-                                                                     TypeInfo(), box, box, box, nullptr, nullptr);
-  return CDocumentBase::CreateDocumentObject(document, context);
+  static const auto type = bench::OneTitleType({"Nonformalized", "default", "v1"});
+  return CDocumentBase::CreateDocumentObject(bench::ReceivedDocument(type, box), context);
 }
 
 fs::path Directory() {

@@ -24,21 +24,7 @@ constexpr HRESULT kUnsupportedEnumValue = static_cast<HRESULT>(0x800405F8u);
 class DynamicContentMember : public BoxService {
  protected:
   DynamicContentMember() {
-    // Title 0 of the type has a schema; title 1 has none.
-    auto type = document_fixtures::UtdType(2);
-    type.mutable_functions(0)->mutable_versions(0)->mutable_titles(0)->set_userdataxsdurl(service.url() +
-                                                                                           "/xsd/utd.xsd");
-    proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
-    *catalogue.add_documenttypes() = type;
-    service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Script("GET", "/xsd/utd.xsd",
-                   Reply::With(200,
-                               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"File\">"
-                               "<xs:complexType><xs:attribute name=\"Id\" use=\"required\"/></xs:complexType>"
-                               "</xs:element></xs:schema>"));
-    service.Handle("POST", "/ParseTitleXml", [](const Received& request, std::size_t) {
-      return Reply::With(200, "<File Id=\"" + request.body + "\"/>");
-    });
+    ServeTitleSchema();
     auto letter = Letter(MessageId(1), {1});
     letter.mutable_entities(0)->mutable_content()->set_size(6);
     letter.mutable_entities(0)->mutable_content()->set_data("seller");

@@ -23,6 +23,7 @@
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
+#include "support/files.h"
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
 #include "support/platform_home.h"
@@ -33,6 +34,8 @@ namespace {
 
 namespace proto = Zendra::Api::Proto::PowersOfAttorney;
 namespace fs = std::filesystem;
+using ztest::ReadAll;
+using ztest::Tree;
 using core::zendra::power_of_attorney::POAId;
 using core::zendra::power_of_attorney::PowerOfAttorney;
 using core::zendra::power_of_attorney::PowerOfAttorneyContent;
@@ -43,18 +46,6 @@ using ztest::LateBoundObject;
 constexpr HRESULT kContentNotFound = static_cast<HRESULT>(0x800404C7u);
 constexpr HRESULT kEmptyChain = static_cast<HRESULT>(0x800404C8u);
 constexpr char kInn[] = "7700000009";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Tree(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    names.insert(fs::relative(entry.path(), root).string());
-  return names;
-}
 
 bool EndsWith(const std::u16string& text, const std::u16string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

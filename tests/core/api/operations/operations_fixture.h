@@ -160,6 +160,26 @@ class BoxService : public ::testing::Test {
     messages[message.messageid()] = message;
   }
 
+  // The UTD type whose title 0 is described by a schema (one required
+  // attribute "Id" of the element "File"; title 1 has none), and a title
+  // parse that answers that element with the posted bytes as its "Id".
+  void ServeTitleSchema() {
+    auto type = document_fixtures::UtdType(2);
+    type.mutable_functions(0)->mutable_versions(0)->mutable_titles(0)->set_userdataxsdurl(service.url() +
+                                                                                           "/xsd/utd.xsd");
+    proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
+    *catalogue.add_documenttypes() = type;
+    service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
+    service.Script("GET", "/xsd/utd.xsd",
+                   Reply::With(200,
+                               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"File\">"
+                               "<xs:complexType><xs:attribute name=\"Id\" use=\"required\"/></xs:complexType>"
+                               "</xs:element></xs:schema>"));
+    service.Handle("POST", "/ParseTitleXml", [](const Received& request, std::size_t) {
+      return Reply::With(200, "<File Id=\"" + request.body + "\"/>");
+    });
+  }
+
   // The requests whose target starts with `prefix`, in arrival order.
   std::vector<Received> Sent(const std::string& prefix) const {
     std::vector<Received> matching;

@@ -22,6 +22,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "support/files.h"
 #include "support/platform_home.h"
 
 namespace {
@@ -34,21 +35,10 @@ using core::zendra::power_of_attorney::PowerOfAttorney;
 using core::zendra::power_of_attorney::PowerOfAttorneyContent;
 using core::zendra::power_of_attorney::PowerOfAttorneyDelegation;
 namespace fs = std::filesystem;
+using ztest::ReadAll;
+using ztest::Tree;
 
 constexpr char kInn[] = "456";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file below `root`, relative to it.
-std::set<std::string> Tree(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    names.insert(fs::relative(entry.path(), root).string());
-  return names;
-}
 
 std::vector<std::byte> Bytes(const std::string& text) {
   const auto* data = reinterpret_cast<const std::byte*>(text.data());
