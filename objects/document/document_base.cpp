@@ -497,6 +497,3 @@ STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
 // Members whose work comes with later parts of the system.
 
 STDMETHODIMP CDocumentBase::GetDynamicContent(BSTR, VARIANT*) { return Later(u"DocumentBase.GetDynamicContent"); }
-STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
-  return Later(u"DocumentBase.GetPowersOfAttorney");
-}
