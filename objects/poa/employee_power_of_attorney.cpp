@@ -49,6 +49,7 @@ STDMETHODIMP CEmployeePowerOfAttorney::get_PowerOfAttorney(IPowerOfAttorney** va
 
 STDMETHODIMP CEmployeePowerOfAttorney::get_Prevalidation(VARIANT* value) {
   return RunMember<CEmployeePowerOfAttorney>(u"EmployeePowerOfAttorney.Prevalidation", [&] {
+    if (value == nullptr) return E_POINTER;  // before waiting for a result that would go nowhere
     ATL::CComPtr<IDispatch> prevalidation;
     if (const auto result = model->GetPrevalidation()) prevalidation = CPowerOfAttorneyPrevalidation::Wrap(result).p;
     return ReturnVariant(ToVariant(prevalidation), value);

@@ -125,6 +125,13 @@ TEST_F(AttachedPowersOfAttorney, ThePowerOfAttorneyIsFetchedOnlyWhenFirstRead) {
   const CallResult roaming = attached.Get(u"RoamingSendingStatus");
   ASSERT_TRUE(roaming.ok()) << roaming;
   EXPECT_EQ(roaming.vt(), VT_EMPTY);
+  // A null out pointer is refused, also without a fetch.
+  ATL::CComQIPtr<IAttachedPowerOfAttorney> typed(attached.get());
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->get_Date(nullptr), E_POINTER);
+  EXPECT_EQ(typed->get_Affiliation(nullptr), E_POINTER);
+  EXPECT_EQ(typed->get_SendingType(nullptr), E_POINTER);
+  EXPECT_EQ(typed->get_Status(nullptr), E_POINTER);
   EXPECT_EQ(Fetches(), 0u);
 
   const CallResult read = attached.Get(u"PowerOfAttorney");
