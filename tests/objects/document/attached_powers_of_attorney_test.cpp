@@ -25,6 +25,7 @@
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
 #include "tests/core/posting/receipts/receipt_docflow.h"
+#include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
@@ -132,6 +133,15 @@ TEST_F(AttachedPowersOfAttorney, ThePowerOfAttorneyIsFetchedOnlyWhenFirstRead) {
   EXPECT_EQ(typed->get_Affiliation(nullptr), E_POINTER);
   EXPECT_EQ(typed->get_SendingType(nullptr), E_POINTER);
   EXPECT_EQ(typed->get_Status(nullptr), E_POINTER);
+  views_test::ExpectMemberIds(attached, {{u"PowerOfAttorney"},
+                                         {u"Date"},
+                                         {u"Affiliation"},
+                                         {u"Status"},
+                                         {u"SignatureType"},
+                                         {u"RoamingSendingStatus"},
+                                         {u"SendingType"},
+                                         {u"SaveContent"},
+                                         {u"SaveContentWithChain"}});
   EXPECT_EQ(Fetches(), 0u);
 
   const CallResult read = attached.Get(u"PowerOfAttorney");

@@ -8,16 +8,20 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "core/domain/power_of_attorney/registration_result.h"
 #include "core/domain/user/user.h"
 #include "crypto/certificate.h"
 #include "objects/poa/employee_power_of_attorney.h"
+#include "objects/poa/power_of_attorney_registration.h"
 #include "support/cert_fixtures.h"
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
 #include "tests/core/posting/posting_fixtures.h"
+#include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/powers_of_attorney/employee_powers_of_attorney.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
@@ -98,6 +102,21 @@ TEST_F(EmployeePowerOfAttorneyTest, NullOutPointersAreRefused) {
   // Only a read waits for the prevalidation, which must not outlive the test.
   ATL::CComVariant prevalidation;
   EXPECT_NE(employee->get_Prevalidation(&prevalidation), E_POINTER);
+}
+
+// The ids the host's scripts are bound to.
+TEST_F(EmployeePowerOfAttorneyTest, MembersKeepTheirIds) {
+  proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult result;
+  result.mutable_validationstatus()->set_statustext("valid");
+  service.Script("POST", "/PrevalidatePowerOfAttorney", Reply::With(200, result.SerializeAsString()));
+  const LateBoundObject employee(Make(false).p);
+  views_test::ExpectMemberIds(employee, {{u"IsDefault"}, {u"PowerOfAttorney"}, {u"Prevalidation"}});
+  views_test::ExpectMemberIds(employee.Get(u"Prevalidation").Object(), {{u"Status"}});
+  const LateBoundObject registration(
+      CPowerOfAttorneyRegistrationResult::Wrap(
+          std::make_shared<core::zendra::power_of_attorney::RegistrationResult>(std::make_pair("1", "x")), context)
+          .p);
+  views_test::ExpectMemberIds(registration, {{u"Status"}, {u"PowerOfAttorney"}, {u"Errors"}});
 }
 
 }  // namespace
