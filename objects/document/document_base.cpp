@@ -6,7 +6,6 @@
 
 #include "addin/details/conversions.h"
 #include "addin/details/errors/error_handler.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
@@ -37,8 +36,6 @@ template <class Work>
 HRESULT Run(const char16_t* context, Work&& work) noexcept {
   return addin::details::RunMember<CDocumentBase>(context, std::forward<Work>(work));
 }
-
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IDocumentBase, context); }
 
 // The type record's three texts: type named id, function, version. A
 // document without a type record reads them empty.
@@ -492,10 +489,4 @@ STDMETHODIMP CDocumentBase::GetSenderSignature(VARIANT* result) {
 
 STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
   return SignatureMember(u"DocumentBase.GetRecipientSignature", 1, recipientSignature, result);
-}
-
-// Members whose work comes with later parts of the system.
-
-STDMETHODIMP CDocumentBase::GetPowersOfAttorney(IValueCollection**) {
-  return Later(u"DocumentBase.GetPowersOfAttorney");
 }

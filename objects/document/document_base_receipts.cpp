@@ -6,13 +6,13 @@
 
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
+#include "addin/details/own_object.h"
 #include "addin/support/async_result.h"
 #include "core/posting/document/document_operations.h"
 #include "core/posting/power_of_attorney_to_attach.h"
-#include "foundation/core/utils/exception/exception.h"
-#include "foundation/errors/errors.h"
 #include "objects/document/document_base.h"
 #include "objects/document/power_of_attorney_query.h"
+#include "objects/poa/power_of_attorney.h"
 
 using addin::details::ReturnObject;
 using core::zendra::power_of_attorney::PowerOfAttorneyToAttach;
@@ -29,10 +29,12 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
 std::shared_ptr<PowerOfAttorneyToAttach> PowerOfAttorneyFrom(const VARIANT& info) {
   auto attach = std::make_shared<PowerOfAttorneyToAttach>();
   const ATL::CComVariant value = DerefVariant(info);
-  if (value.vt == VT_DISPATCH && QueryPowerOfAttorney(value.pdispVal)) {
-    // No class of this component answers IPowerOfAttorney yet; the
-    // power-of-attorney objects bring the model to attach here.
-    throw core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, "CPowerOfAttorney.GetModel");
+  if (value.vt == VT_DISPATCH) {
+    const ATL::CComPtr<IPowerOfAttorney> chosen = QueryPowerOfAttorney(value.pdispVal);
+    if (const auto* object = OwnObject<CPowerOfAttorney>(chosen.p)) {
+      attach->SetPowerOfAttorney(object->GetModel());
+      return attach;
+    }
   }
   attach->SetUseDefault(true);
   return attach;

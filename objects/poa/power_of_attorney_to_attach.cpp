@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
+#include "addin/details/own_object.h"
 #include "core/api/box_context.h"
 #include "core/names/signer_names.h"
 #include "core/posting/attachment/power_of_attorney_attachment.h"
@@ -16,6 +16,8 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
+#include "objects/document/power_of_attorney_query.h"
+#include "objects/poa/power_of_attorney.h"
 #include "objects/session/usage_event.h"
 
 using addin::details::ReturnText;
@@ -60,14 +62,24 @@ STDMETHODIMP CPowerOfAttorneyToAttach::get_PowerOfAttorney(VARIANT* value) {
   constexpr const char16_t* kContext = u"PowerOfAttorneyToAttach.PowerOfAttorney";
   return RunMember<CPowerOfAttorneyToAttach>(kContext, [&] {
     if (value == nullptr) return E_POINTER;
-    if (model->GetPowerOfAttorney()) return addin::NotImplemented(PrimaryIid(), kContext);
-    return ReturnVariant(ATL::CComVariant(), value);
+    // A new object at every read.
+    ATL::CComPtr<IDispatch> chosen;
+    if (auto powerOfAttorney = model->GetPowerOfAttorney())
+      chosen = CPowerOfAttorney::Wrap(std::move(powerOfAttorney), context).p;
+    return ReturnVariant(ToVariant(chosen), value);
   });
 }
 
-STDMETHODIMP CPowerOfAttorneyToAttach::put_PowerOfAttorney(VARIANT) {
-  return RunMember<CPowerOfAttorneyToAttach>(u"PowerOfAttorneyToAttach.PowerOfAttorney", []() -> HRESULT {
-    throw core::utils::exception::Exception(addin::errors::E_INTERFACE_CAST);
+// Only a power-of-attorney object of ours carries a model to choose; there
+// is no way to clear the choice here.
+STDMETHODIMP CPowerOfAttorneyToAttach::put_PowerOfAttorney(VARIANT value) {
+  return RunMember<CPowerOfAttorneyToAttach>(u"PowerOfAttorneyToAttach.PowerOfAttorney", [&] {
+    const ATL::CComVariant argument = DerefVariant(value);
+    const CPowerOfAttorney* object = nullptr;
+    if (argument.vt == VT_DISPATCH) object = OwnObject<CPowerOfAttorney>(QueryPowerOfAttorney(argument.pdispVal).p);
+    if (object == nullptr) throw core::utils::exception::Exception(addin::errors::E_INTERFACE_CAST);
+    model->SetPowerOfAttorney(object->GetModel());
+    return S_OK;
   });
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "addin/support/value_collection.h"
 #include "core/api/box_context.h"
@@ -50,8 +49,6 @@ using addin::details::ReturnVariant;
 using addin::details::RunMember;
 
 namespace {
-
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IBox, context); }
 
 // A new collection of the items, in order.
 template <class Items, class MakeItem>
@@ -546,10 +543,4 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
     ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(document, context);
     return ReturnObject(object.p, result);
   });
-}
-STDMETHODIMP CBox::RegisterPowerOfAttorneyById(BSTR, BSTR, IAsyncResult**) {
-  return Later(u"Box.RegisterPowerOfAttorneyById");
-}
-STDMETHODIMP CBox::RegisterPowerOfAttorneyByContent(BSTR, BSTR, IAsyncResult**) {
-  return Later(u"Box.RegisterPowerOfAttorneyByContent");
 }

@@ -21,6 +21,8 @@ class CEmployeeInfo : public ComClassBase<CEmployeeInfo, IEmployeeInfo> {
  public:
   static ATL::CComPtr<IEmployeeInfo> Wrap(const std::shared_ptr<core::zendra::user::employee::EmployeeV2>& employee,
                                           std::shared_ptr<core::zendra::api::BoxContext> context);
+  // The employee of a view this component made; empty when it holds none.
+  const std::shared_ptr<core::zendra::user::employee::EmployeeV2>& GetModel() const { return employee; }
 
   STDMETHOD(get_User)(IUser** value) override;
   STDMETHOD(get_Permissions)(VARIANT* value) override;

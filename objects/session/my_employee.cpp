@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
 #include "addin/details/member_result.h"
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
+#include "core/api/employee_power_of_attorney.h"
+#include "core/domain/power_of_attorney/poa_id.h"
+#include "objects/poa/employee_power_of_attorney.h"
 #include "objects/session/employee_info.h"
 #include "objects/session/session_info.h"
 
@@ -15,12 +17,6 @@ using addin::details::ReturnObject;
 using addin::details::ReturnText;
 using addin::details::ReturnValue;
 using addin::details::RunMember;
-
-namespace {
-
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IMyEmployee, context); }
-
-}  // namespace
 
 ATL::CComPtr<IMyEmployee> CMyEmployee::Wrap(std::shared_ptr<core::zendra::api::BoxContext> context) {
   auto [itf, object] = CreateInstance();
@@ -66,16 +62,37 @@ STDMETHODIMP CMyEmployee::UpdateCertificateFNSRegistration() {
   });
 }
 
-// Members whose core operations come later.
-STDMETHODIMP CMyEmployee::GetPowersOfAttorney(VARIANT_BOOL, IValueCollection**) {
-  return Later(u"MyEmployee.GetPowersOfAttorney");
+STDMETHODIMP CMyEmployee::GetPowersOfAttorney(VARIANT_BOOL only_actual, IValueCollection** result) {
+  return RunMember<CMyEmployee>(u"MyEmployee.GetPowersOfAttorney", [&] {
+    ATL::CComPtr<IValueCollection> collection = CEmployeePowerOfAttorney::WrapCollection(
+        operations[kGetPowersOfAttorney]->GetEmployeePowersOfAttorney(nullptr, only_actual != VARIANT_FALSE), context);
+    return ReturnObject(collection.p, result);
+  });
 }
-STDMETHODIMP CMyEmployee::SetDefaultPowerOfAttorney(IPowerOfAttorney*, IEmployeePowerOfAttorney**) {
-  return Later(u"MyEmployee.SetDefaultPowerOfAttorney");
+
+STDMETHODIMP CMyEmployee::SetDefaultPowerOfAttorney(IPowerOfAttorney* in_interface, IEmployeePowerOfAttorney** result) {
+  return RunMember<CMyEmployee>(u"MyEmployee.SetDefaultPowerOfAttorney", [&] {
+    ATL::CComPtr<IEmployeePowerOfAttorney> employeePowerOfAttorney =
+        CEmployeePowerOfAttorney::Wrap(operations[kSetDefaultPowerOfAttorney]->UpdateEmployeePowerOfAttorney(
+                                           PowerOfAttorneyIdOf(in_interface), 1, nullptr),
+                                       context);
+    return ReturnObject(employeePowerOfAttorney.p, result);
+  });
 }
-STDMETHODIMP CMyEmployee::AddPowerOfAttorney(IPowerOfAttorney*, IEmployeePowerOfAttorney**) {
-  return Later(u"MyEmployee.AddPowerOfAttorney");
+
+STDMETHODIMP CMyEmployee::AddPowerOfAttorney(IPowerOfAttorney* in_interface, IEmployeePowerOfAttorney** result) {
+  return RunMember<CMyEmployee>(u"MyEmployee.AddPowerOfAttorney", [&] {
+    ATL::CComPtr<IEmployeePowerOfAttorney> employeePowerOfAttorney = CEmployeePowerOfAttorney::Wrap(
+        operations[kAddPowerOfAttorney]->AddEmployeePowerOfAttorney(PowerOfAttorneyIdOf(in_interface), nullptr),
+        context);
+    return ReturnObject(employeePowerOfAttorney.p, result);
+  });
 }
-STDMETHODIMP CMyEmployee::RemovePowerOfAttorney(IPowerOfAttorney*) {
-  return Later(u"MyEmployee.DeletePowerOfAttorney");
+
+// Reported under the core operation's name, as the host has always seen it.
+STDMETHODIMP CMyEmployee::RemovePowerOfAttorney(IPowerOfAttorney* in_interface) {
+  return RunMember<CMyEmployee>(u"MyEmployee.DeletePowerOfAttorney", [&] {
+    operations[kRemovePowerOfAttorney]->DeleteEmployeePowerOfAttorney(PowerOfAttorneyIdOf(in_interface), nullptr);
+    return S_OK;
+  });
 }

@@ -2,8 +2,7 @@
 
 // The signed-in user as an employee of one box: who the employee is, how the
 // session signed in, and the employee's own business with the service. A new
-// object on every read of the box's MyEmployee. Members whose core operations
-// come later fail with E_NOTIMPL naming them.
+// object on every read of the box's MyEmployee.
 
 #include <memory>
 

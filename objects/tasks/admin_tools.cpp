@@ -3,13 +3,20 @@
 #include <utility>
 
 #include "addin/details/conversions.h"
-#include "addin/details/errors/not_implemented.h"
+#include "addin/details/errors/com_exception.h"
 #include "addin/details/member_result.h"
+#include "addin/details/own_object.h"
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
+#include "core/api/employee_power_of_attorney.h"
 #include "core/content/common/extended_signer_details.h"
+#include "core/domain/power_of_attorney/poa_id.h"
+#include "foundation/core/utils/exception/exception.h"
+#include "foundation/errors/errors.h"
+#include "objects/poa/employee_power_of_attorney.h"
 #include "objects/poa/extended_signer.h"
 #include "objects/session/certificate_info.h"
+#include "objects/session/employee_info.h"
 #include "objects/tasks/set_extended_signer_details_task.h"
 
 using addin::details::ReturnObject;
@@ -28,8 +35,15 @@ std::shared_ptr<core::utils::crypto::Certificate> CertificateOf(ICertificateInfo
   return CCertificateInfo::FromVariant(argument);
 }
 
-// The employees' powers of attorney come with the power-of-attorney objects.
-HRESULT Later(const char16_t* context) { return addin::NotImplemented(IID_IAdminTools, context); }
+// The employee of one of our employee views (empty when the view holds none,
+// which the operations replace by the box's own employee); a null argument
+// raises E_POINTER, a foreign object E_INTERFACE_CAST.
+std::shared_ptr<core::zendra::user::employee::EmployeeV2> EmployeeOf(IEmployeeInfo* employee) {
+  if (employee == nullptr) addin::details::errors::ThrowComException(E_POINTER, addin::errors::E_COM_ERROR);
+  const auto* view = OwnObject<CEmployeeInfo>(employee);
+  if (view == nullptr) throw core::utils::exception::Exception(addin::errors::E_INTERFACE_CAST);
+  return view->GetModel();
+}
 
 }  // namespace
 
@@ -75,15 +89,39 @@ STDMETHODIMP CAdminTools::RegisterCertificateInFNS(ICertificateInfo* in_interfac
   });
 }
 
-STDMETHODIMP CAdminTools::AddPowerOfAttorneyToEmployee(IEmployeeInfo*, IPowerOfAttorney*, IEmployeePowerOfAttorney**) {
-  return Later(u"AdminTools.AddPowerOfAttorneyToEmployee");
+STDMETHODIMP CAdminTools::AddPowerOfAttorneyToEmployee(IEmployeeInfo* employee, IPowerOfAttorney* poa,
+                                                       IEmployeePowerOfAttorney** result) {
+  return RunMember<CAdminTools>(u"AdminTools.AddPowerOfAttorneyToEmployee", [&] {
+    auto user = EmployeeOf(employee);
+    ATL::CComPtr<IEmployeePowerOfAttorney> added = CEmployeePowerOfAttorney::Wrap(
+        operations->AddEmployeePowerOfAttorney(PowerOfAttorneyIdOf(poa), std::move(user)), context);
+    return ReturnObject(added.p, result);
+  });
 }
-STDMETHODIMP CAdminTools::RemovePowerOfAttorney(IEmployeeInfo*, IPowerOfAttorney*) {
-  return Later(u"AdminTools.RemovePowerOfAttorney");
+
+STDMETHODIMP CAdminTools::RemovePowerOfAttorney(IEmployeeInfo* employee, IPowerOfAttorney* poa) {
+  return RunMember<CAdminTools>(u"AdminTools.RemovePowerOfAttorney", [&] {
+    auto user = EmployeeOf(employee);
+    operations->DeleteEmployeePowerOfAttorney(PowerOfAttorneyIdOf(poa), std::move(user));
+    return S_OK;
+  });
 }
-STDMETHODIMP CAdminTools::SetDefaultPowerOfAttorney(IEmployeeInfo*, IPowerOfAttorney*, IEmployeePowerOfAttorney**) {
-  return Later(u"AdminTools.SetDefaultPowerOfAttorney");
+
+STDMETHODIMP CAdminTools::SetDefaultPowerOfAttorney(IEmployeeInfo* employee, IPowerOfAttorney* poa,
+                                                    IEmployeePowerOfAttorney** result) {
+  return RunMember<CAdminTools>(u"AdminTools.SetDefaultPowerOfAttorney", [&] {
+    auto user = EmployeeOf(employee);
+    ATL::CComPtr<IEmployeePowerOfAttorney> updated = CEmployeePowerOfAttorney::Wrap(
+        operations->UpdateEmployeePowerOfAttorney(PowerOfAttorneyIdOf(poa), 1, std::move(user)), context);
+    return ReturnObject(updated.p, result);
+  });
 }
-STDMETHODIMP CAdminTools::GetEmployeePowersOfAttorney(IEmployeeInfo*, BOOL, IValueCollection**) {
-  return Later(u"AdminTools.GetEmployeePowersOfAttorney");
+
+STDMETHODIMP CAdminTools::GetEmployeePowersOfAttorney(IEmployeeInfo* employee, BOOL only_actual,
+                                                      IValueCollection** result) {
+  return RunMember<CAdminTools>(u"AdminTools.GetEmployeePowersOfAttorney", [&] {
+    ATL::CComPtr<IValueCollection> collection = CEmployeePowerOfAttorney::WrapCollection(
+        operations->GetEmployeePowersOfAttorney(EmployeeOf(employee), only_actual != FALSE), context);
+    return ReturnObject(collection.p, result);
+  });
 }

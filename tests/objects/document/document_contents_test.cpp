@@ -538,13 +538,4 @@ TEST_F(SavingAll, TheArchiveIsWrittenUnderExactlyTheGivenPath) {
   EXPECT_FALSE(failure.ok());
 }
 
-TEST_F(DocumentContents, MembersOfLaterPartsStillSayTheyComeLater) {
-  const LateBoundObject document = Open(1);
-  for (const char16_t* member : {u"GetPowersOfAttorney"}) {
-    const CallResult later = document.Call(member);
-    EXPECT_EQ(later.error(), E_NOTIMPL) << later;
-    EXPECT_EQ(later.source, u"DocumentBase." + std::u16string(member));
-  }
-}
-
 }  // namespace

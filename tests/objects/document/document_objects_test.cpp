@@ -251,18 +251,6 @@ TEST_F(DocumentObjects, CommonMembersReportAsTheDocumentBaseWhateverTheClass) {
   GUID guid{};
   info->GetGUID(&guid);
   EXPECT_EQ(guid, IID_IDocumentBase);
-
-  // Members that come later say so, under their own names.
-  const std::pair<const char16_t*, const char16_t*> later[] = {
-      {u"GetPowersOfAttorney", u"DocumentBase.GetPowersOfAttorney"},
-  };
-  for (const auto& [member, source] : later) {
-    const bool method = std::u16string_view(member).substr(0, 3) == u"Get";
-    const CallResult result = method ? invoice.Call(member) : invoice.Get(member);
-    EXPECT_EQ(result.error(), E_NOTIMPL) << result;
-    EXPECT_EQ(result.source, source);
-    EXPECT_NE(result.description.find(source), std::u16string::npos) << result;
-  }
 }
 
 TEST_F(DocumentObjects, PropertiesReadTheCoreDocument) {

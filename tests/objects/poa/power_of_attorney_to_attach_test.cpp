@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "addin/details/own_object.h"
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/posting/attachment/power_of_attorney_attachment.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/zn1cutils/encoding.h"
+#include "objects/poa/power_of_attorney.h"
 #include "objects/poa/power_of_attorney_to_attach.h"
 #include "support/cert_fixtures.h"
 #include "support/late_bound_host.h"
@@ -48,6 +51,32 @@ std::u16string Base64(const ztest::Der& bytes, bool lineBreaks = false) {
 }
 
 ztest::Der Utf8Bytes(const std::string& text) { return ztest::Der(text.begin(), text.end()); }
+
+// Another server's object that claims IPowerOfAttorney: only our own check
+// stands between it and a cast. No slot past IDispatch is ever called.
+class ForeignPowerOfAttorney : public IDispatch {
+ public:
+  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IPowerOfAttorney) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
+  STDMETHOD_(ULONG, Release)() override { return --count; }
+  STDMETHOD(GetTypeInfoCount)(UINT* value) override {
+    *value = 0;
+    return S_OK;
+  }
+  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+
+  std::atomic<ULONG> count{1};  // lives on the test's stack
+};
 
 class PowerOfAttorneyToAttachTest : public ::testing::Test {
  protected:
@@ -80,6 +109,7 @@ enum class Chosen { Empty, PowerOfAttorney };
 
 TEST_F(PowerOfAttorneyToAttachTest, TheChoiceAndTheSendingTypeMoveTogether) {
   const auto registered = std::make_shared<PowerOfAttorney>(POAId("77-1", "7700000001"));
+  const LateBoundObject registeredObject(CPowerOfAttorney::Wrap(registered, box.context()).p);
   struct Row {
     const char* action;
     std::function<CallResult()> run;  // null: only the reads
@@ -88,10 +118,7 @@ TEST_F(PowerOfAttorneyToAttachTest, TheChoiceAndTheSendingTypeMoveTogether) {
     const char16_t* sendingType;
     bool fresh = false;
   };
-  const auto chooseRegistered = [&] {
-    model->SetPowerOfAttorney(registered);  // as an owner does; the host's put takes no object yet
-    return CallResult{};
-  };
+  const auto chooseRegistered = [&] { return object.Put(u"PowerOfAttorney", registeredObject); };
   const std::vector<Row> rows = {
       {"a new model", nullptr, false, Chosen::Empty, u"NotUse", true},
       {"UseDefault = true", [&] { return object.Put(u"UseDefault", true); }, true, Chosen::Empty, u"Meta"},
@@ -129,9 +156,18 @@ TEST_F(PowerOfAttorneyToAttachTest, TheChoiceAndTheSendingTypeMoveTogether) {
       ASSERT_TRUE(chosen.ok()) << chosen;
       EXPECT_EQ(chosen.vt(), VT_EMPTY);
     } else {
-      EXPECT_EQ(chosen.error(), E_NOTIMPL) << chosen;
-      EXPECT_EQ(chosen.source, u"PowerOfAttorneyToAttach.PowerOfAttorney");
-      EXPECT_NE(chosen.description.find(u"PowerOfAttorneyToAttach.PowerOfAttorney"), std::u16string::npos);
+      // A new object over the chosen model at every read.
+      ASSERT_TRUE(chosen.ok()) << chosen;
+      ASSERT_EQ(chosen.vt(), VT_DISPATCH);
+      const CallResult again = view.Get(u"PowerOfAttorney");
+      ASSERT_EQ(again.vt(), VT_DISPATCH);
+      EXPECT_NE(chosen.value.pdispVal, again.value.pdispVal);
+      EXPECT_NE(chosen.value.pdispVal, static_cast<IDispatch*>(registeredObject.get()));
+      for (const CallResult* read : {&chosen, &again}) {
+        const auto* own = OwnObject<CPowerOfAttorney>(read->value.pdispVal);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetModel(), registered);
+      }
       EXPECT_EQ(model->GetPowerOfAttorney(), registered);
     }
   }
@@ -153,6 +189,7 @@ TEST_F(PowerOfAttorneyToAttachTest, SendingTypeNamesMatchOnlyExactlyAndARefusalC
 }
 
 TEST_F(PowerOfAttorneyToAttachTest, PowerOfAttorneyTakesNoOtherValueAndKeepsTheChoice) {
+  ForeignPowerOfAttorney foreign;
   ASSERT_TRUE(Load(Base64(xml), Base64(signature)).ok());
   const auto loaded = model->GetSignedContent();
   ASSERT_NE(loaded, nullptr);
@@ -167,6 +204,7 @@ TEST_F(PowerOfAttorneyToAttachTest, PowerOfAttorneyTakesNoOtherValueAndKeepsTheC
       {"a string", ztest::Arg(u"77-1")},
       {"a null object", ztest::Arg(noObject)},
       {"an object that is not a power of attorney", ztest::Arg(view)},
+      {"another server's object that claims IPowerOfAttorney", ztest::Arg(static_cast<IDispatch*>(&foreign))},
   };
   for (const auto& [what, value] : values) {
     SCOPED_TRACE(what);

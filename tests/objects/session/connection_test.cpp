@@ -549,27 +549,6 @@ TEST_F(Session, AFailedEmployeeFetchFailsMyEmployee) {
   EXPECT_EQ(result.source, u"Box.MyEmployee");
 }
 
-TEST_F(Session, MembersThatComeLaterSayWhoTheyAre) {
-  const LateBoundObject connection = SignIn();
-  const LateBoundObject box = Box(connection);
-  const LateBoundObject employee = box.Get(u"MyEmployee").Object();
-  struct Case {
-    const LateBoundObject& object;
-    const char16_t* member;
-    std::vector<ztest::Arg> args;
-    const char16_t* context;
-  };
-  const Case cases[] = {
-      {employee, u"GetPowersOfAttorney", {}, u"MyEmployee.GetPowersOfAttorney"},
-      {employee, u"RemovePowerOfAttorney", {static_cast<IDispatch*>(nullptr)}, u"MyEmployee.DeletePowerOfAttorney"},
-  };
-  for (const Case& c : cases) {
-    const CallResult result = c.object.Call(c.member, c.args);
-    EXPECT_EQ(result.error(), E_NOTIMPL) << result;
-    EXPECT_EQ(result.source, c.context) << result;
-  }
-}
-
 TEST_F(Session, BoxesOutliveTheirConnectionAndTheRootObject) {
   LateBoundObject connection = SignIn();
   const LateBoundObject box = Box(connection);

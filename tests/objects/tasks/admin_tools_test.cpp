@@ -158,13 +158,6 @@ TEST_F(AdminTools, CertificateArgumentsMustBeOurViews) {
   EXPECT_EQ(task.Object().Get(u"DocumentTitleType").Text(), u"UNKNOWN");
 }
 
-TEST_F(AdminTools, EmployeePowersOfAttorneyComeLater) {
-  const LateBoundObject employee = box.Get(u"MyEmployee").Object().Get(u"EmployeeInfo").Object();
-  const CallResult later = tools.Call(u"GetEmployeePowersOfAttorney", {employee});
-  EXPECT_EQ(later.error(), E_NOTIMPL) << later;
-  EXPECT_EQ(later.source, u"AdminTools.GetEmployeePowersOfAttorney");
-}
-
 // The signer enumerations by exact name; unnamed numbers read as "".
 TEST(ExtendedSigner, EnumerationsAreNamesInTheirExactCase) {
   auto record = std::make_shared<core::zendra::content::common::ExtendedSigner>();
