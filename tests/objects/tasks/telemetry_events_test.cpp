@@ -24,6 +24,7 @@
 #include "telemetry/metrics/telemetry.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/documents/document.pb.h"
+#include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
 
@@ -250,6 +251,82 @@ TEST_F(DocumentEvents, ABoxEventRecordsTheTextsItShows) {
                                                {"EventType", TextVariable("New")}},
                                               2));
   EXPECT_EQ(opened["traceId"], TraceOf(context));
+}
+
+// Error events carry the HRESULT and fixed texts only: never the details, the
+// host's arguments or the server's reply.
+class ErrorEvents : public DocumentEvents {
+ protected:
+  // The "ErrMessage" of the one error event of category.action.
+  std::string ErrMessage(const std::string& category, const std::string& action) {
+    core::metrics::FlushAll(core::metrics::GetRozozirClient());
+    const auto found = collector.Named("ZN_Logs", category, action);
+    EXPECT_EQ(found.size(), 1u) << category << "." << action << ": " << collector.AllBodies();
+    if (found.empty()) return {};
+    EXPECT_EQ(found[0]["variables"].size(), 3u) << found[0];  // with "Count" and "MachineId"
+    EXPECT_FALSE(found[0].contains("traceId"));
+    return found[0]["variables"]["ErrMessage"]["value"];
+  }
+};
+
+TEST_F(ErrorEvents, AReadOnlyPutGivesTheErrorsTextWithoutTheValue) {
+  auto record = document_fixtures::Record(operations::MessageId(1), operations::EntityId(1), 1);
+  auto* number = record.add_metadata();
+  number->set_key("DocumentNumber");
+  number->set_value("A-1");
+  auto own = document_fixtures::MakeBox(document_fixtures::kOwnBox);
+  const LateBoundObject document = Object(std::make_shared<core::zendra::document::Document>(
+      core::zendra::document::DocumentAdapter(record), document_fixtures::TypeInfo(), own,
+      document_fixtures::MakeBox(document_fixtures::kOtherBox), own, nullptr, nullptr));
+  const LateBoundObject item = document.Get(u"Metadata").Object().Call(u"GetItem", {0}).Object();
+  EXPECT_EQ(item.Put(u"Value", u"ИНН 7700000009").error(), static_cast<HRESULT>(0x800406B2u));
+
+  EXPECT_EQ(ErrMessage("MetadataItem", "Value"), "0x800406B2 Объект доступен только для чтения");
+  EXPECT_EQ(collector.AllBodies().find("7700000009"), std::string::npos);
+}
+
+TEST_F(ErrorEvents, AMissingPowerOfAttorneyContentGivesTheErrorsTextWithoutItsId) {
+  auto letter = operations::Letter(operations::MessageId(1), {1});
+  letter.mutable_entities(0)->set_filename("act.xml");
+  *letter.add_entities() = fixtures::Signature("sig-1", operations::EntityId(1), fixtures::Minute(2));
+  auto poa = fixtures::Attachment("poa", "sig-1", 77, fixtures::Minute(3));
+  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber("77-1");
+  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("7700000009");
+  *letter.add_entities() = poa;
+  Serve(letter);
+  service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(200, "content"));
+  service.Script("GET", "/GeneratePrintForm", test_support::Reply::With(200, "print form"));
+  service.Script("GET", "/GetPowerOfAttorneyInfo",
+                 test_support::Reply::With(
+                     200, fixtures::PowerOfAttorneyDescription("77-1", "7700000009").SerializeAsString()));
+  // The service answers with the content of another power of attorney.
+  Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyContentResponse other;
+  other.mutable_content()->set_content("poa xml");
+  other.mutable_content()->set_signature("poa signature");
+  other.mutable_content()->mutable_fullid()->set_registrationnumber("77-2");
+  other.mutable_content()->mutable_fullid()->set_issuerinn("7700000009");
+  service.Script("GET", "/V2/GetPowerOfAttorneyContent", test_support::Reply::With(200, other.SerializeAsString()));
+
+  const auto directory = home.path() / "saved";
+  std::filesystem::create_directory(directory);
+  const CallResult saved = Object(Doc(1, 1)).Call(u"SaveAllContent", {directory.u16string()});
+  EXPECT_EQ(saved.error(), static_cast<HRESULT>(0x800404C7u)) << saved;
+  EXPECT_NE(views_test::Utf8(saved.description).find("77-1"), std::string::npos) << "the host still sees it";
+
+  EXPECT_EQ(ErrMessage("DocumentBase", "SaveAllContent"), "0x800404C7 Контент МЧД не найден");
+  for (const char* detail : {"77-1", "7700000009", "POA:"})
+    EXPECT_EQ(collector.AllBodies().find(detail), std::string::npos) << detail;
+}
+
+TEST_F(ErrorEvents, AServerErrorGivesItsStatusWithoutItsText) {
+  const LateBoundObject event = FirstBoxEvent();
+  service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(500, "ИНН 7700000009: хранилище недоступно"));
+  const CallResult failed = event.Call(u"GetFileContent", {(home.path() / "act.bin").u16string()});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(views_test::Utf8(failed.description).find("7700000009"), std::string::npos) << failed;
+
+  EXPECT_EQ(ErrMessage("BoxEvent", "GetFileContent"), "0x800405E8 ##100[Ошибка сервера Зендра]code:500");
+  EXPECT_EQ(collector.AllBodies().find("7700000009"), std::string::npos);
 }
 
 }  // namespace
