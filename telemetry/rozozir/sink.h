@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,13 @@ class FlushProgress {
   bool finished_ = false;
 };
 
+// One event standing for `count` equal events (equal by rozozir::event_hash)
+// that a stage merged before handing them on.
+struct CountedEvent {
+  Event event;
+  std::uint32_t count;
+};
+
 // A stage of a topic's chain, taking events; it owns the next stage. A send
 // never tells its caller what became of the event: a stage that refuses one
 // drops it.
@@ -36,6 +44,9 @@ class Sink {
   virtual ~Sink() = default;
   virtual void send(std::vector<Event> events) = 0;
   virtual void send(Event event) = 0;
+  // The same as sending each event `count` times in list order; a stage that
+  // counts equal events takes the count at once.
+  virtual void send_counted(std::vector<CountedEvent> events);
   // Passes on everything held, then flushes the next stage.
   virtual void flush() = 0;
   // Starts a flush without waiting for it. A stage that cannot flush in the
