@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <future>
 #include <thread>
 #include <tuple>
@@ -172,6 +173,7 @@ TEST(Async, MergingSendersLeaveTheStoragesBatchesAsTheyWere) {
       "ab|ba|c",      // flushes between repeats
       "a a-ba-cd",    // invalid events ("-" and " ") between and before equal valid ones
       "abcabcabcdd",  // several fills in a row
+      "aAbBaAbB|Aa",  // values of other kinds that hash alike
   };
   for (const std::string& sequence : cases) {
     CountingChain plain(0), merging(3);
@@ -182,8 +184,17 @@ TEST(Async, MergingSendersLeaveTheStoragesBatchesAsTheyWere) {
         continue;
       }
       // '-' makes an event of kind "a" that fails validation, ' ' one with a blank category.
-      Event event = key == ' ' ? Filled(" ", "a") : Filled("Box", key == '-' ? "a" : std::string(1, key));
+      const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+      Event event = key == ' ' ? Filled(" ", "a") : Filled("Box", key == '-' ? "a" : std::string(1, lower));
       if (key == '-') event.clientInfo.clientName.clear();
+      // A signed 1 and the text "1" hash as the unsigned 1: equal events
+      // to the storage, though their values differ.
+      if (key == 'A')
+        event.variables.emplace_back("V", nlohmann::json(std::int64_t{1}));
+      else if (key == 'B')
+        event.variables.emplace_back("V", std::string("1"));
+      else
+        event.variables.emplace_back("V", nlohmann::json(std::uint64_t{1}));
       plain.sink.send(event);
       merging.sink.send(std::move(event));
     }
