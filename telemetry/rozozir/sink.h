@@ -44,14 +44,14 @@ class Sink {
   virtual ~Sink() = default;
   virtual void send(std::vector<Event> events) = 0;
   virtual void send(Event event) = 0;
-  // The same as sending each event `count` times in list order; a stage that
-  // counts equal events takes the count at once.
-  virtual void send_counted(std::vector<CountedEvent> events);
   // Passes on everything held, then flushes the next stage.
   virtual void flush() = 0;
   // Starts a flush without waiting for it. A stage that cannot flush in the
   // background flushes here and returns a finished progress.
   virtual std::shared_ptr<FlushProgress> start_flush();
+  // The same as sending each event `count` times in list order; a stage that
+  // counts equal events takes the count at once.
+  virtual void send_counted(std::vector<CountedEvent> events);
 };
 
 // A stage of a chain that takes serialized events (JSON texts).
