@@ -135,9 +135,13 @@ std::unique_ptr<rozozir::Sink> CreateSinkChain(rozozir::Topic topic, std::string
                                                               std::move(topic));
   auto buffer = std::make_unique<rozozir::sinks::TransportBuffer>(524288, std::move(transport));
   auto serialize = std::make_unique<rozozir::sinks::Serialize>(std::move(buffer));
-  auto storage = std::make_unique<rozozir::sinks::UniqueEventStorage>(std::move(serialize), 1000);
+  // The queue merges equal events on the sending thread and hands them on at
+  // the storage's own number of distinct events, so that the storage sends
+  // the same batches with the same counts as if it had seen every event.
+  constexpr std::size_t kDistinctEvents = 1000;
+  auto storage = std::make_unique<rozozir::sinks::UniqueEventStorage>(std::move(serialize), kDistinctEvents);
   auto validation = std::make_unique<rozozir::sinks::Validation>(std::move(storage));
-  return std::make_unique<rozozir::sinks::Async>(1000, std::move(validation));
+  return std::make_unique<rozozir::sinks::Async>(1000, std::move(validation), kDistinctEvents);
 }
 
 void AddTopic(rozozir::Client& client, std::string topicKey, std::string collectorUrl) {

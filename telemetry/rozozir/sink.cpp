@@ -25,6 +25,14 @@ bool FlushProgress::wait_until(core::utils::Clock& clock, core::utils::Clock::ti
   return clock.wait_until(condition_, lock, deadline, [this] { return finished_; });
 }
 
+void Sink::send_counted(std::vector<CountedEvent> events) {
+  for (CountedEvent& record : events) {
+    if (record.count == 0) continue;
+    for (std::uint32_t i = 1; i < record.count; ++i) send(record.event);
+    send(std::move(record.event));
+  }
+}
+
 std::shared_ptr<FlushProgress> Sink::start_flush() {
   flush();
   auto progress = std::make_shared<FlushProgress>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,13 @@ class FlushProgress {
   bool finished_ = false;
 };
 
+// One event standing for `count` equal events (equal by rozozir::event_hash)
+// that a stage merged before handing them on.
+struct CountedEvent {
+  Event event;
+  std::uint32_t count;
+};
+
 // A stage of a topic's chain, taking events; it owns the next stage. A send
 // never tells its caller what became of the event: a stage that refuses one
 // drops it.
@@ -41,6 +49,9 @@ class Sink {
   // Starts a flush without waiting for it. A stage that cannot flush in the
   // background flushes here and returns a finished progress.
   virtual std::shared_ptr<FlushProgress> start_flush();
+  // The same as sending each event `count` times in list order; a stage that
+  // counts equal events takes the count at once.
+  virtual void send_counted(std::vector<CountedEvent> events);
 };
 
 // A stage of a chain that takes serialized events (JSON texts).

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -27,10 +28,20 @@ namespace rozozir::sinks {
 // The worker survives every failure of the stages after it; the sink stops
 // only when it is destroyed, and then hands what is queued to the chain on the
 // destroying thread.
+//
+// With `mergeEvents` set, equal valid events (by rozozir::event_hash) are
+// merged on the sending thread, in a map under the queue's lock, and reach
+// the chain as counted records (send_counted): all of them once the map holds
+// `mergeEvents` distinct events, and before every flush. A repeated event then
+// costs its sender no queue slot and no wake-up of the worker, and is freed on
+// the thread that made it. Events that fail validation or cannot be hashed
+// are queued as they are, ahead of the merged ones, for a chain that drops
+// them (validation, then a unique-event storage). A batch is dropped whole
+// when the queue already holds `maxQueueSize` events.
 class Async final : public Sink {
  public:
   // Throws std::system_error when the thread cannot be started.
-  Async(std::size_t maxQueueSize, std::unique_ptr<Sink> next);
+  Async(std::size_t maxQueueSize, std::unique_ptr<Sink> next, std::size_t mergeEvents = 0);
   ~Async() override;
 
   void send(std::vector<Event> events) override;
@@ -50,10 +61,13 @@ class Async final : public Sink {
     }
     std::shared_ptr<FlushProgress> progress;
   };
-  using Message = std::variant<Event, FlushRequest>;
+  using Message = std::variant<Event, FlushRequest, std::vector<CountedEvent>>;
 
  private:
   bool enqueue(Event event);
+  void merge(Event event);
+  // Queues the merged events as one batch; true when one was queued.
+  bool hand_on_merged();
   void worker_routine();
   void handle_queue_message(Message& message);
 
@@ -63,6 +77,9 @@ class Async final : public Sink {
   std::condition_variable queueCondition;
   std::size_t maxQueueSize;
   std::unique_ptr<Sink> next;
+  std::size_t mergeEvents;
+  std::unordered_map<std::uint32_t, CountedEvent> merged;
+  std::size_t queuedEvents = 0;  // in the queue, single or in batches
   // The flush waiting in the queue, if any, and whether it is still last.
   std::shared_ptr<FlushProgress> pendingFlush;
   bool pendingFlushLast = false;

@@ -8,16 +8,18 @@ namespace rozozir::sinks {
 UniqueEventStorage::UniqueEventStorage(std::unique_ptr<Sink> next, std::size_t maxEvents)
     : next(std::move(next)), maxEvents(maxEvents) {}
 
-void UniqueEventStorage::send(Event event) {
+void UniqueEventStorage::send(Event event) { add(std::move(event), 1); }
+
+void UniqueEventStorage::add(Event event, std::uint32_t count) {
   bool full = false;
   details::Guarded("rozozir::sinks::UniqueEventStorage::send", [&] {
     const std::uint32_t hash = event_hash(event);
     const auto found = events.find(hash);
     if (found != events.end()) {
-      ++found->second.count;  // the stored event keeps its own times, id and variables
+      found->second.count += count;  // the stored event keeps its own times, id and variables
       return;
     }
-    events.emplace(hash, Entry{std::move(event), 1});
+    events.emplace(hash, Entry{std::move(event), count});
     full = events.size() == maxEvents;
   });
   if (full) send_all();
@@ -25,6 +27,11 @@ void UniqueEventStorage::send(Event event) {
 
 void UniqueEventStorage::send(std::vector<Event> list) {
   for (Event& event : list) send(std::move(event));
+}
+
+void UniqueEventStorage::send_counted(std::vector<CountedEvent> list) {
+  for (CountedEvent& record : list)
+    if (record.count > 0) add(std::move(record.event), record.count);
 }
 
 void UniqueEventStorage::send_all() {

@@ -18,6 +18,11 @@ class UniqueEventStorage final : public Sink {
 
   void send(std::vector<Event> events) override;
   void send(Event event) override;
+  // Adds each record's count to its stored event, or stores the record's
+  // event with that count: the same as sending it `count` times when, as in
+  // a chain, the records come from a merge that passes its events on at the
+  // same number of distinct events as this storage.
+  void send_counted(std::vector<CountedEvent> events) override;
   void flush() override;
 
  private:
@@ -26,6 +31,7 @@ class UniqueEventStorage final : public Sink {
     std::uint32_t count;
   };
 
+  void add(Event event, std::uint32_t count);
   void send_all();
 
   std::unique_ptr<Sink> next;

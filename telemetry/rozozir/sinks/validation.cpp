@@ -31,6 +31,18 @@ void Validation::send(std::vector<Event> events) {
   details::Guarded(kSend, [&] { next->send(std::move(events)); });
 }
 
+void Validation::send_counted(std::vector<CountedEvent> events) {
+  const auto kept =
+      std::stable_partition(events.begin(), events.end(), [](const CountedEvent& e) { return validate(e.event); });
+  std::size_t skipped = 0;
+  for (auto at = kept; at != events.end(); ++at) skipped += at->count;
+  events.erase(kept, events.end());
+  if (skipped > 0) {
+    LIBLOG(liblog::kDebug, kSend) << "Rozozir skips " << skipped << " events due to validation";
+  }
+  details::Guarded(kSend, [&] { next->send_counted(std::move(events)); });
+}
+
 void Validation::flush() { next->flush(); }
 
 }  // namespace rozozir::sinks

@@ -14,6 +14,7 @@ class Validation final : public Sink {
 
   void send(std::vector<Event> events) override;
   void send(Event event) override;
+  void send_counted(std::vector<CountedEvent> events) override;
   void flush() override;
 
  private:
