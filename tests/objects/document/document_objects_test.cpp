@@ -30,6 +30,7 @@
 #include "objects/session/box.h"
 #include "operations_fixture.h"
 #include "support/cert_fixtures.h"
+#include "support/foreign_dispatch.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
 #include "zendra/api/proto/common.pb.h"
@@ -96,30 +97,7 @@ std::u16string InterfaceName(const LateBoundObject& object) {
 }
 
 // A dispatch object of another server: it answers IUnknown and IDispatch only.
-class Foreign : public IDispatch {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
-  STDMETHOD_(ULONG, Release)() override { return --count; }
-  STDMETHOD(GetTypeInfoCount)(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-
- private:
-  ULONG count = 1;  // lives on the test's stack
-};
+using Foreign = ztest::ForeignDispatch;
 
 class DocumentObjects : public BoxService {
  protected:

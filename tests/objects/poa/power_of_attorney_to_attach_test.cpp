@@ -24,6 +24,7 @@
 #include "objects/poa/power_of_attorney.h"
 #include "objects/poa/power_of_attorney_to_attach.h"
 #include "support/cert_fixtures.h"
+#include "support/foreign_dispatch.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "tests/objects/session/view_fixtures.h"
@@ -54,28 +55,9 @@ ztest::Der Utf8Bytes(const std::string& text) { return ztest::Der(text.begin(), 
 
 // Another server's object that claims IPowerOfAttorney: only our own check
 // stands between it and a cast. No slot past IDispatch is ever called.
-class ForeignPowerOfAttorney : public IDispatch {
+class ForeignPowerOfAttorney : public ztest::ForeignDispatch {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IPowerOfAttorney) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
-  STDMETHOD_(ULONG, Release)() override { return --count; }
-  STDMETHOD(GetTypeInfoCount)(UINT* value) override {
-    *value = 0;
-    return S_OK;
-  }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-
-  std::atomic<ULONG> count{1};  // lives on the test's stack
+  ForeignPowerOfAttorney() : ForeignDispatch({IID_IPowerOfAttorney}) {}
 };
 
 class PowerOfAttorneyToAttachTest : public ::testing::Test {

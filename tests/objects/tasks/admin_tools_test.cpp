@@ -9,6 +9,7 @@
 
 #include "core/content/common/extended_signer.h"
 #include "objects/poa/extended_signer.h"
+#include "support/foreign_dispatch.h"
 #include "tests/objects/tasks/admin_fixtures.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 #include "zendra/api/proto/invoicing/signers/signers.pb.h"
@@ -104,29 +105,9 @@ TEST_F(AdminTools, RegisterCertificateInFNSPostsTheCertificate) {
 // Another server's object that claims ICertificateInfo: the dispatcher passes
 // it on, so only our own check stands between it and a cast. No slot past
 // IDispatch is ever called.
-class ForeignCertificate : public IDispatch {
+class ForeignCertificate : public ztest::ForeignDispatch {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_ICertificateInfo) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
-  STDMETHOD_(ULONG, Release)() override { return --count; }
-  STDMETHOD(GetTypeInfoCount)(UINT* value) override {
-    *value = 0;
-    return S_OK;
-  }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-
- private:
-  ULONG count = 1;  // lives on the test's stack
+  ForeignCertificate() : ForeignDispatch({IID_ICertificateInfo}) {}
 };
 
 // Arguments are confirmed to be our certificate views before anything is

@@ -17,6 +17,7 @@
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/poa/power_of_attorney.h"
 #include "posting_fixtures.h"
+#include "support/foreign_dispatch.h"
 #include "support/message_fixtures.h"
 #include "tests/objects/tasks/admin_fixtures.h"
 #include "zendra/api/proto/employees/powers_of_attorney/employee_powers_of_attorney.pb.h"
@@ -45,28 +46,9 @@ Reply EmployedReply(const std::string& number, bool isDefault) {
 
 // Another server's object that claims IPowerOfAttorney and IEmployeeInfo:
 // only our own check stands between it and a cast.
-class Foreign : public IDispatch {
+class Foreign : public ztest::ForeignDispatch {
  public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IPowerOfAttorney && iid != IID_IEmployeeInfo) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
-  STDMETHOD_(ULONG, Release)() override { return --count; }
-  STDMETHOD(GetTypeInfoCount)(UINT* value) override {
-    *value = 0;
-    return S_OK;
-  }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-
-  std::atomic<ULONG> count{1};  // lives on the test's stack
+  Foreign() : ForeignDispatch({IID_IPowerOfAttorney, IID_IEmployeeInfo}) {}
 };
 
 class EmployeePowersOfAttorney : public ::testing::Test, protected admin_test::Session {

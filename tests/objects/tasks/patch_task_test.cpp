@@ -27,6 +27,7 @@
 #include "objects/document/document_package.h"
 #include "objects/session/box.h"
 #include "patch_task_fixture.h"
+#include "support/foreign_dispatch.h"
 #include "telemetry/metrics/telemetry.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "tests/telemetry/metrics/recording_sink.h"
@@ -45,30 +46,7 @@ constexpr HRESULT kInterfaceCast = static_cast<HRESULT>(0x800406B5u);
 constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x8004049Au);
 
 // A dispatch object of another server: it answers IUnknown and IDispatch only.
-class Foreign : public IDispatch {
- public:
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++count; }
-  STDMETHOD_(ULONG, Release)() override { return --count; }
-  STDMETHOD(GetTypeInfoCount)(UINT* value) override {
-    *value = 0;
-    return S_OK;
-  }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-
- private:
-  ULONG count = 1;  // lives on the test's stack
-};
+using Foreign = ztest::ForeignDispatch;
 
 // The statistics events of the patch task, with their variables.
 class PatchEvents {
