@@ -14,6 +14,7 @@
 #include <string>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/invoice_fixture.h"
 #include "bench/loopback_server.h"
@@ -25,13 +26,6 @@
 #include "platform/atl/atlbase.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr const char* kBox = bench::kReceivedBox;
 constexpr char kOctets[] = "application/octet-stream";

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "core/content/old/part/invoice_correction_table.h"
@@ -23,13 +24,6 @@ namespace {
 
 using core::zendra::content::old::part::InvoiceCorrectionTable;
 using core::zendra::content::old::part::ItemFields;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr int kRows = 2000;
 

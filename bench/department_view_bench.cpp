@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/late_bound_get.h"
 #include "bench/ratio_reporter.h"
 #include "core/domain/box/department.h"
@@ -14,13 +15,6 @@
 #include "platform/atl/atlbase.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 // Reading the id needs no box context.
 ATL::CComPtr<IDepartment> MakeView() {

@@ -14,6 +14,7 @@
 #include "addin/details/com_class_base.h"
 #include "addin/details/member_result.h"
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/document_type_fixture.h"
 #include "bench/late_bound_get.h"
@@ -27,13 +28,6 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr char kBoxId[] = "cccccccc-cccc-cccc-cccc-cccccccccccc";
 constexpr char kTypeName[] = "UniversalCorrectionDocumentRevision";

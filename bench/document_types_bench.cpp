@@ -12,6 +12,7 @@
 #include <string>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
@@ -22,13 +23,6 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 namespace types = Zendra::Api::Proto::Documents::Types;
 namespace description = core::zendra::document::description;

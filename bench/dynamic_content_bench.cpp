@@ -14,6 +14,7 @@
 
 #include "addin/support/value_collection.h"
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "core/content/representation/xml_representation.h"
@@ -24,13 +25,6 @@
 namespace {
 
 namespace xsd = core::zendra::content::representation::xsd;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr int kMembers = 300;
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
@@ -29,13 +30,6 @@
 #include "platform/atl/atlbase.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr std::size_t kBodySize = 10 << 20;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/document_type_fixture.h"
 #include "bench/loopback_server.h"
@@ -33,13 +34,6 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 namespace proto = Zendra::Api::Proto;
 

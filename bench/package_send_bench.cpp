@@ -23,6 +23,7 @@
 #include <string>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/document_type_fixture.h"
 #include "bench/bench_signer.h"
 #include "bench/loopback_server.h"
@@ -44,13 +45,6 @@
 namespace {
 
 using bench::Signer;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 namespace events = Zendra::Api::Proto::Events;
 

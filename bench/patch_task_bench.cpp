@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/document_type_fixture.h"
 #include "bench/peak_memory.h"
@@ -27,13 +28,6 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr char kBoxId[] = "cccccccc-cccc-cccc-cccc-cccccccccccc";
 constexpr int kMessages = 50;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
@@ -25,13 +26,6 @@ namespace {
 
 namespace proto = Zendra::Api::Proto::PowersOfAttorney;
 using core::zendra::power_of_attorney::PowerOfAttorney;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr int kChain = 20;
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
@@ -31,13 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr std::size_t kContentSize = std::size_t{64} << 20;
 constexpr const char* kBox = bench::kReceivedBox;

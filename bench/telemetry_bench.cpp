@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/late_bound_get.h"
 #include "bench/peak_memory.h"
@@ -27,13 +28,6 @@
 #include "telemetry/metrics/telemetry.h"
 
 namespace {
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr char kBoxId[] = "11111111-2222-3333-4444-555555555555";
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "addin/typelib/addin_zendra_api.h"
+#include "bench/bench_module.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "core/content/old/utd_seller_title.h"
@@ -27,13 +28,6 @@ namespace {
 namespace invoicing = Zendra::Api::Proto::Invoicing;
 using core::zendra::content::old::UtdSellerTitle;
 using Message = invoicing::UniversalTransferDocumentSellerTitleInfo;
-
-class CBenchModule : public ATL::CAtlDllModuleT<CBenchModule> {
- public:
-  DECLARE_LIBID(LIBID_AddInZendraAPILib)
-  HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override { return AddInZendraAPILib_LoadTypeLib(pptlib); }
-};
-CBenchModule BenchModule;
 
 constexpr int kRows = 10000;
 
