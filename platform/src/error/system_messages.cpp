@@ -103,7 +103,7 @@ constexpr SystemMessage kMessages[] = {
     {12167, "The PAC file could not be downloaded\r\n"},
     {12175, "A security error occurred\r\n"},
     {12180, "Automatic proxy detection failed\r\n"},
-    {12183, "The server returned a header that is too large.\r\n"},
+    {12182, "The server returned a header that is too large.\r\n"},
     {14001, "The application has failed to start because its side-by-side configuration is incorrect. Please see the application event log or use the command-line sxstrace.exe tool for more detail.\r\n"},
     {14003, "The referenced assembly is not installed on your system.\r\n"},
     {14005, "The manifest file contains one or more syntax errors.\r\n"},

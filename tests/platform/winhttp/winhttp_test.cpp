@@ -236,7 +236,7 @@ TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
     Exchange x(service.port(), "GET", "/huge");
     ASSERT_TRUE(x.Send());
     EXPECT_FALSE(x.Receive());
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_HEADER_SIZE_OVERFLOW));
+    EXPECT_EQ(GetLastError(), 12182u);  // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
   }
 }
 
