@@ -18,8 +18,6 @@ namespace core::zendra::patch {
 
 namespace {
 
-using Targets = std::set<std::string>;  // the answered entities' id texts
-
 [[noreturn]] void Fail(const std::string& details) {
   throw utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR, details);
 }
@@ -46,13 +44,14 @@ void ReceiptsSender::Add(PatchContent content) {
   pending.push_back(id);
   const auto& first = collection->GetReceipts().front();
   representations.emplace(id, Signing{first->GetRepresentation(), first->GetPowerOfAttorneyToAttach()});
+  for (const auto& receipt : collection->GetReceipts()) targeted.insert(receipt->GetDocumentId().ToString());
 }
 
 // The service answers every posted receipt with the next one due (if any),
 // so the loop follows it; it is bounded because a service that never reports
 // the receipts done, or does not take them, would keep it going for ever.
 void ReceiptsSender::Send() {
-  Targets previous;
+  Targets previous = std::move(targeted);
   for (int pass = 1; !pending.empty(); ++pass) {
     if (pass > kMaxPasses)
       Fail("Квитанции не отправлены: после " + std::to_string(kMaxPasses) +

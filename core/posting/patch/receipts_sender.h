@@ -7,6 +7,8 @@
 
 #include <list>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "core/api/box_operations.h"
@@ -34,6 +36,8 @@ class ReceiptsSender : public IPatchSender {
   void Send() override;
 
  private:
+  using Targets = std::set<std::string>;  // entity id texts
+
   // What a document's first receipts were signed with. The follow-up receipts
   // are new attachments, so they take the power of attorney from here rather
   // than their own empty one.
@@ -45,6 +49,9 @@ class ReceiptsSender : public IPatchSender {
   std::shared_ptr<api::BoxContext> context;
   std::list<document::DocumentId> pending;
   api::BoxOperations operations;
+  // The entities the patch's own receipts answered: a first pass that is
+  // asked for the same ones again is refused at once.
+  Targets targeted;
 };
 
 }  // namespace core::zendra::patch

@@ -151,11 +151,13 @@ TEST_F(ReceiptsSenderTest, ADocflowThatNeverFinishesFailsThePatchAfterTheLastPas
   EXPECT_EQ(Posted().size(), 1u + ReceiptsSender::kMaxPasses);
 }
 
-TEST_F(ReceiptsSenderTest, ReceiptsTheServiceDidNotTakeAreNotPostedAgainAndAgain) {
-  // The service keeps the recipient receipt due whatever is posted.
+TEST_F(ReceiptsSenderTest, AReceiptTheServiceStillAsksForFailsThePatchWithoutAnotherPost) {
+  // The service keeps the recipient receipt due whatever is posted: the
+  // patch's own receipt is the one it did not take.
   const std::string error = SendReceipts();
   EXPECT_EQ(error.rfind(kCommonError, 0), 0u) << error;
-  EXPECT_EQ(Posted(), (std::vector<std::vector<std::string>>{{EntityId(1)}, {EntityId(1)}}));
+  EXPECT_NE(error.find(EntityId(1)), std::string::npos) << error;
+  EXPECT_EQ(Posted(), (std::vector<std::vector<std::string>>{{EntityId(1)}}));
 }
 
 TEST_F(ReceiptsSenderTest, AFailedPostIsThePatchsErrorAndIsNotRepeated) {
