@@ -117,6 +117,11 @@ void PeriodicWorker::Start(std::shared_ptr<power_of_attorney::PowerOfAttorneyToA
     powerOfAttorney = std::move(attached);
     paused = false;
   }
+void PeriodicWorker::AwaitIdle() {
+  std::unique_lock lock(mutex);
+  idleCondition.wait(lock, [this] { return !busy; });
+}
+
   startCondition.notify_all();
 }
 
@@ -132,6 +137,9 @@ std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> PeriodicWorker::Powe
   std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> shared;
   {
     std::lock_guard guard(mutex);
+      // Set under the lock that Pause takes: a pause either finds this pass
+      // under way, or the pass sees the pause before its first page.
+      busy = true;
     shared = powerOfAttorney;
   }
   return shared ? shared->Snapshot() : nullptr;
@@ -139,6 +147,8 @@ std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> PeriodicWorker::Powe
 
 void PeriodicWorker::ThreadMain() {
   for (;;) {
+    busy = false;
+    idleCondition.notify_all();
     {
       std::unique_lock lock(mutex);
       startCondition.wait(lock, [this] { return !paused || stopped; });
@@ -205,6 +215,8 @@ void ReceiptGenerationProcess::Start(std::shared_ptr<power_of_attorney::PowerOfA
       HeldHere::Drop(mutex.Name());
       return;
     }
+  inbound->AwaitIdle();
+  outbound->AwaitIdle();
     held = true;
   }
   inbound->Start(powerOfAttorney);
