@@ -18,7 +18,6 @@
 #include "foundation/errors/errors.h"
 #include "foundation/liberror/exception.h"
 #include "foundation/zn1cutils/encoding.h"
-#include "platform/processthreadsapi.h"
 
 namespace core::zendra::patch {
 
@@ -66,12 +65,12 @@ class HeldHere {
   static bool Claim(const std::u16string& name) {
     auto& held = Instance();
     std::lock_guard guard(held.lock);
-    return held.Names().insert(name).second;
+    return held.names.insert(name).second;
   }
   static void Drop(const std::u16string& name) {
     auto& held = Instance();
     std::lock_guard guard(held.lock);
-    held.Names().erase(name);
+    held.names.erase(name);
   }
 
  private:
@@ -79,17 +78,7 @@ class HeldHere {
     static HeldHere* held = new HeldHere;  // a process object may outlive the statics
     return *held;
   }
-  // A child made by fork starts with a copy of its parent's claims, but
-  // owns none of the parent's mutexes.
-  std::set<std::u16string>& Names() {
-    if (owner != GetCurrentProcessId()) {
-      names.clear();
-      owner = GetCurrentProcessId();
-    }
-    return names;
-  }
   std::mutex lock;
-  DWORD owner = GetCurrentProcessId();
   std::set<std::u16string> names;
 };
 
@@ -117,11 +106,6 @@ void PeriodicWorker::Start(std::shared_ptr<power_of_attorney::PowerOfAttorneyToA
     powerOfAttorney = std::move(attached);
     paused = false;
   }
-void PeriodicWorker::AwaitIdle() {
-  std::unique_lock lock(mutex);
-  idleCondition.wait(lock, [this] { return !busy; });
-}
-
   startCondition.notify_all();
 }
 
@@ -133,13 +117,15 @@ void PeriodicWorker::Pause() {
   startCondition.notify_all();
 }
 
+void PeriodicWorker::AwaitIdle() {
+  std::unique_lock lock(mutex);
+  idleCondition.wait(lock, [this] { return !busy; });
+}
+
 std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> PeriodicWorker::PowerOfAttorney() const {
   std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> shared;
   {
     std::lock_guard guard(mutex);
-      // Set under the lock that Pause takes: a pause either finds this pass
-      // under way, or the pass sees the pause before its first page.
-      busy = true;
     shared = powerOfAttorney;
   }
   return shared ? shared->Snapshot() : nullptr;
@@ -147,12 +133,13 @@ std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> PeriodicWorker::Powe
 
 void PeriodicWorker::ThreadMain() {
   for (;;) {
-    busy = false;
-    idleCondition.notify_all();
     {
       std::unique_lock lock(mutex);
       startCondition.wait(lock, [this] { return !paused || stopped; });
       if (stopped) return;
+      // Set under the lock that Pause takes: a pause either finds this pass
+      // under way, or the pass sees the pause before its first page.
+      busy = true;
     }
     try {
       callback(*this);
@@ -160,6 +147,8 @@ void PeriodicWorker::ThreadMain() {
       // The callback records its failures; nothing may end the thread.
     }
     std::unique_lock lock(mutex);
+    busy = false;
+    idleCondition.notify_all();
     const auto deadline = clock.now() + period;
     while (!stopped && clock.now() < deadline) clock.wait_until(sleepCondition, lock, deadline, [this] {
       return stopped.load();
@@ -215,8 +204,6 @@ void ReceiptGenerationProcess::Start(std::shared_ptr<power_of_attorney::PowerOfA
       HeldHere::Drop(mutex.Name());
       return;
     }
-  inbound->AwaitIdle();
-  outbound->AwaitIdle();
     held = true;
   }
   inbound->Start(powerOfAttorney);
@@ -228,6 +215,8 @@ void ReceiptGenerationProcess::Stop() {
   inbound->Pause();
   outbound->Pause();
   if (!held) return;
+  inbound->AwaitIdle();
+  outbound->AwaitIdle();
   mutex.Unlock();
   held = false;
   HeldHere::Drop(mutex.Name());
