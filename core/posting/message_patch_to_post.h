@@ -2,6 +2,13 @@
 
 // Entities to add to a message already in the box, collected by their
 // builders, turned into the service's patch message and posted once.
+//
+// A task the host may send again posts through its OperationIdKeeper: the
+// repeat of a post whose outcome is unknown carries that post's id, as long
+// as the patch would post the same thing. What counts is the request less
+// its signatures and shelf names, which are made anew at every post, plus
+// the bytes of every attachment's content, which travels by name when it
+// goes through the shelf.
 
 #include <exception>
 #include <functional>
@@ -28,6 +35,8 @@ class DocumentId;
 }
 
 namespace core::zendra::posting {
+
+class OperationIdKeeper;
 
 class MessagePatchToPost {
  public:
@@ -61,8 +70,11 @@ class MessagePatchToPost {
   std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorneyToAttach;
 };
 
-// Posts the patch under a new operation id (a fresh GUID per call) and
-// returns true; an empty patch sends nothing. Failures are exceptions.
+// Posts the patch under the operation id `operationIds` gives and returns
+// true; an empty patch sends nothing. Failures are exceptions.
+bool PostMessagePatch(const std::shared_ptr<api::BoxContext>& context,
+                      const std::shared_ptr<MessagePatchToPost>& patch, OperationIdKeeper& operationIds);
+// A post nobody repeats: a fresh GUID per call.
 bool PostMessagePatch(const std::shared_ptr<api::BoxContext>& context,
                       const std::shared_ptr<MessagePatchToPost>& patch);
 
@@ -70,6 +82,9 @@ bool PostMessagePatch(const std::shared_ptr<api::BoxContext>& context,
 // (true, empty) or (false, the exception). Only a failure to start the
 // worker is thrown here, and then `completion` never runs. The builder must
 // not change the patch once it is handed over.
+void PostMessagePatchAsync(std::shared_ptr<api::BoxContext> context, std::shared_ptr<MessagePatchToPost> patch,
+                           std::shared_ptr<OperationIdKeeper> operationIds,
+                           std::function<void(bool, std::exception_ptr)> completion);
 void PostMessagePatchAsync(std::shared_ptr<api::BoxContext> context, std::shared_ptr<MessagePatchToPost> patch,
                            std::function<void(bool, std::exception_ptr)> completion);
 

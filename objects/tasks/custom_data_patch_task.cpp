@@ -9,6 +9,7 @@
 #include "core/api/document/document.h"
 #include "core/posting/attachment/custom_data_attachment.h"
 #include "core/posting/message_patch_to_post.h"
+#include "core/posting/operation_id_keeper.h"
 #include "objects/tasks/custom_data_patch_item.h"
 #include "objects/tasks/task_frame.h"
 
@@ -31,6 +32,7 @@ ATL::CComPtr<ICustomDataPatchTask> CCustomDataPatchTask::Create(
     std::shared_ptr<core::zendra::api::BoxContext> context) {
   auto [itf, object] = CreateInstance();
   object->patch = std::make_shared<core::zendra::posting::MessagePatchToPost>(document->GetDocumentId().messageId);
+  object->operationIds = std::make_shared<core::zendra::posting::OperationIdKeeper>();
   object->document = std::move(document);
   object->context = std::move(context);
   auto [items, itemList] = CValueCollection::CreateInstance();
@@ -58,7 +60,7 @@ STDMETHODIMP CCustomDataPatchTask::AddItem(ICustomDataPatchItem** result) {
 
 STDMETHODIMP CCustomDataPatchTask::Send() {
   return Run(u"CustomDataPatchTask.Send", [&] {
-    core::zendra::posting::PostMessagePatch(context, patch);
+    core::zendra::posting::PostMessagePatch(context, patch, *operationIds);
     return S_OK;
   });
 }
@@ -67,7 +69,9 @@ STDMETHODIMP CCustomDataPatchTask::SendAsync(IAsyncResult** result) {
   return Run(u"CustomDataPatchTask.SendAsync", [&] {
     ATL::CComPtr<IAsyncResult> pending = tasks::StartAsyncMember(
         CompleteWithBool, [](bool posted) { return posted; },
-        [&](auto completion) { core::zendra::posting::PostMessagePatchAsync(context, patch, std::move(completion)); });
+        [&](auto completion) {
+          core::zendra::posting::PostMessagePatchAsync(context, patch, operationIds, std::move(completion));
+        });
     return ReturnObject(pending.p, result);
   });
 }

@@ -3,8 +3,9 @@
 // Changes the custom data of one document: the host adds items, fills each
 // one's key, value and operation, and posts them all as one patch of the
 // document's message, on its own thread (Send) or in the background
-// (SendAsync). Items only accumulate; every send posts all of them again
-// under a new operation id.
+// (SendAsync). Items only accumulate; every send posts all of them again,
+// under the last post's operation id when its outcome is unknown and the
+// items are unchanged, else under a new one.
 
 #include <memory>
 
@@ -21,7 +22,8 @@ class Document;
 }
 namespace core::zendra::posting {
 class MessagePatchToPost;
-}
+class OperationIdKeeper;
+}  // namespace core::zendra::posting
 
 class CCustomDataPatchTask : public ComClassBase<CCustomDataPatchTask, ICustomDataPatchTask> {
  public:
@@ -44,6 +46,7 @@ class CCustomDataPatchTask : public ComClassBase<CCustomDataPatchTask, ICustomDa
   std::shared_ptr<core::zendra::document::Document> document;
   std::shared_ptr<core::zendra::api::BoxContext> context;
   std::shared_ptr<core::zendra::posting::MessagePatchToPost> patch;
+  std::shared_ptr<core::zendra::posting::OperationIdKeeper> operationIds;
   ATL::CComPtr<IValueCollection> items;
   CValueCollection* itemList = nullptr;  // the object behind `items`, alive while it is
 };

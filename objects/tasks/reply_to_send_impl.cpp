@@ -10,6 +10,7 @@
 #include "core/posting/attachment/buyer_title_attachment.h"
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
+#include "core/posting/operation_id_keeper.h"
 #include "core/posting/patch/patch_item.h"
 #include "core/posting/patch/patch_to_send.h"
 #include "core/posting/patch/reply_creators.h"
@@ -118,7 +119,7 @@ ATL::CComPtr<IDispatch> MakeReplyToSendObject(const patch::PatchItem& item, cons
 }
 
 ReplyToSendImpl::ReplyToSendImpl(BoxContextPtr context, ReplyType type, const DocumentList& documents)
-    : context(std::move(context)) {
+    : context(std::move(context)), operationIds(std::make_shared<core::zendra::posting::OperationIdKeeper>()) {
   items = BuildReplyItems(type, this->context, documents);
   powerOfAttorney = std::make_shared<core::zendra::power_of_attorney::PowerOfAttorneyToAttach>();
 }
@@ -126,7 +127,8 @@ ReplyToSendImpl::ReplyToSendImpl(BoxContextPtr context, ReplyType type, const Do
 ReplyToSendImpl::~ReplyToSendImpl() = default;
 
 void ReplyToSendImpl::Send() {
-  patch::PatchSender sender(items.front()->GetDocument()->GetDocumentId().messageId, context, powerOfAttorney);
+  patch::PatchSender sender(items.front()->GetDocument()->GetDocumentId().messageId, context, powerOfAttorney,
+                            operationIds);
   for (const auto& item : items) sender.Add(item->GetContent());
   sender.Send();
 }

@@ -27,6 +27,9 @@ class PatchItem;
 namespace core::zendra::power_of_attorney {
 class PowerOfAttorneyToAttach;
 }
+namespace core::zendra::posting {
+class OperationIdKeeper;
+}
 
 namespace addin::utils {
 
@@ -67,7 +70,8 @@ class ReplyToSendImpl {
 
   // Posts every item in one patch of the first item's message, with the
   // reply's power of attorney. The items stay as they are, so a later call
-  // posts the whole reply again.
+  // posts the whole reply again: under the same operation id when the last
+  // post's outcome is unknown and the reply is unchanged, else a new one.
   void Send();
 
   std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach> GetPowerOfAttorneyToAttach() const {
@@ -79,6 +83,7 @@ class ReplyToSendImpl {
   BoxContextPtr context;
   ReplyItems items;
   std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney;
+  std::shared_ptr<core::zendra::posting::OperationIdKeeper> operationIds;
 };
 
 // Builds the host objects of a reply's items, on the creating thread.

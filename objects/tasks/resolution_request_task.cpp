@@ -9,6 +9,7 @@
 #include "core/names/docflow_names.h"
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/message_patch_to_post.h"
+#include "core/posting/operation_id_keeper.h"
 #include "objects/document/document_collection.h"
 
 using addin::details::ReturnObject;
@@ -33,6 +34,7 @@ ATL::CComPtr<IResolutionRequestTask> CResolutionRequestTask::Create(
   object->context = std::move(context);
   object->documents = std::move(documents);
   object->request = std::make_unique<ResolutionRequestAttachment>(core::zendra::document::DocumentId({}, {}));
+  object->operationIds = std::make_unique<core::zendra::posting::OperationIdKeeper>();
   return itf;
 }
 
@@ -102,7 +104,7 @@ STDMETHODIMP CResolutionRequestTask::get_comment(BSTR* value) {
 }
 
 // A new patch per send, dropped after it, so a failed post leaves the task
-// as it was.
+// as it was but for the operation id kept for its repeat.
 STDMETHODIMP CResolutionRequestTask::Send() {
   return Run(u"ResolutionRequestTask.Send", [&] {
     if (documents.empty()) return S_OK;
@@ -110,7 +112,7 @@ STDMETHODIMP CResolutionRequestTask::Send() {
         std::make_shared<core::zendra::posting::MessagePatchToPost>(documents.front()->GetDocumentId().messageId);
     for (const auto& document : documents)
       patch->Attachments.push_back(std::make_shared<ResolutionRequestAttachment>(document->GetDocumentId(), *request));
-    core::zendra::posting::PostMessagePatch(context, patch);
+    core::zendra::posting::PostMessagePatch(context, patch, *operationIds);
     return S_OK;
   });
 }

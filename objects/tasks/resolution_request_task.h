@@ -3,7 +3,9 @@
 // Asks a colleague or a department of the own organization for a resolution
 // on one document or on every document of a package: the host sets the type,
 // the target and a comment, and Send posts one request per document in one
-// patch. Runs on the host's thread; the settings outlive every send.
+// patch. Runs on the host's thread; the settings outlive every send, and so
+// does the operation id of a post whose outcome is unknown, for a repeat of
+// the same request.
 
 #include <list>
 #include <memory>
@@ -16,6 +18,9 @@ class BoxContext;
 }
 namespace core::zendra::document {
 class Document;
+}
+namespace core::zendra::posting {
+class OperationIdKeeper;
 }
 namespace core::zendra::posting::attachment {
 class ResolutionRequestAttachment;
@@ -53,5 +58,6 @@ class CResolutionRequestTask : public ComClassBase<CResolutionRequestTask, IReso
   DocumentList documents;
   // What the host sets, copied for each document at every send.
   std::unique_ptr<core::zendra::posting::attachment::ResolutionRequestAttachment> request;
+  std::unique_ptr<core::zendra::posting::OperationIdKeeper> operationIds;
   ATL::CComPtr<IValueCollection> initialDocuments;
 };

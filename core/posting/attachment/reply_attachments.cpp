@@ -34,29 +34,31 @@ std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> NoPowerOfAttorney() 
   return std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>();
 }
 
-// Content the host loaded empty leaves nothing to post and no
-// representation to generate from; checked before the element is appended,
-// so a failed reply leaves no trace in the patch.
-template <typename Reply>
-void CheckHasSource(const Reply& reply) {
-  if (reply.GetContentBytes().empty() && !reply.GetRepresentation())
-    throw utils::exception::Exception(addin::errors::E_EMPTY_CONTENT);
-}
+[[noreturn]] void NoContent() { throw utils::exception::Exception(addin::errors::E_EMPTY_CONTENT); }
 
 [[noreturn]] void NoRepresentation() {
   throw utils::exception::Exception(addin::errors::E_EMPTY_CONTENT_REPRESENTATION, "");
 }
 
-// The element's parent, content (generated and kept when there is none)
-// and signed content: the shape every generated reply shares.
+// The content to post: the host's, else generated once and kept. Content
+// the host loaded empty leaves nothing to generate from, and an empty
+// generated body nothing to sign. Settled before the element is appended,
+// so a failed reply leaves no trace in the patch.
+template <typename Reply>
+void SettleContent(Reply& reply) {
+  if (!reply.GetContentBytes().empty()) return;
+  if (!reply.GetRepresentation()) NoContent();
+  std::vector<std::byte> generated;
+  reply.GenerateContent(generated);
+  if (generated.empty()) NoContent();
+  reply.SetContent(std::move(generated));
+}
+
+// The element's parent and signed content: the shape every generated reply
+// shares.
 template <typename Reply, typename Element>
 void WriteReply(Reply& reply, Element* element) {
   element->set_parententityid(reply.GetDocumentId().entityId);
-  if (reply.GetContentBytes().empty()) {
-    std::vector<std::byte> generated;
-    reply.GenerateContent(generated);
-    reply.SetContent(std::move(generated));
-  }
   reply.FillSignedContent(*element->mutable_signedcontent());
 }
 
@@ -85,7 +87,7 @@ ReceiptAttachment::ReceiptAttachment(std::shared_ptr<api::BoxContext> context, d
       WithContentRepresentation(std::move(representation)) {}
 
 void ReceiptAttachment::ToProto(events::MessagePatchToPost* patch) {
-  CheckHasSource(*this);
+  SettleContent(*this);
   WriteReply(*this, patch->add_receipts());
 }
 
@@ -127,7 +129,7 @@ SignatureRejectionAttachment::SignatureRejectionAttachment(std::shared_ptr<api::
           std::make_shared<representation::SignatureRejectionContentRepresentation>(*GetContext())) {}
 
 void SignatureRejectionAttachment::ToProto(events::MessagePatchToPost* patch) {
-  CheckHasSource(*this);
+  SettleContent(*this);
   WriteReply(*this, patch->add_xmlsignaturerejections());
 }
 
@@ -148,7 +150,7 @@ CorrectionRequestAttachment::CorrectionRequestAttachment(std::shared_ptr<api::Bo
           std::make_shared<representation::InvoiceCorrectionRequestContentRepresentation>(*GetContext())) {}
 
 void CorrectionRequestAttachment::ToProto(events::MessagePatchToPost* patch) {
-  CheckHasSource(*this);
+  SettleContent(*this);
   WriteReply(*this, patch->add_correctionrequests());
 }
 
@@ -168,7 +170,7 @@ RevocationRequestAttachment::RevocationRequestAttachment(std::shared_ptr<api::Bo
       WithContentRepresentation(std::make_shared<representation::RevocationRequestContentRepresentation>()) {}
 
 void RevocationRequestAttachment::ToProto(events::MessagePatchToPost* patch) {
-  CheckHasSource(*this);
+  SettleContent(*this);
   WriteReply(*this, patch->add_revocationrequests());
 }
 

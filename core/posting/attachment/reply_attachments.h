@@ -4,7 +4,8 @@
 // signs: receipts, a refusal to sign, a request for an invoice's correction
 // and a revocation request. Each is added to the document's message as an
 // element of a message patch; content the host loaded is posted unchanged,
-// otherwise it is generated once and kept.
+// otherwise it is generated once and kept. Empty content, loaded or
+// generated, fails with E_EMPTY_CONTENT and appends nothing.
 
 #include <cstddef>
 #include <list>

@@ -9,7 +9,6 @@
 #include "core/posting/attachment/draft_signature_attachment.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
-#include "foundation/libsystem/guid.h"
 #include "zendra/api/proto/events/posting.pb.h"
 
 namespace core::zendra::posting {
@@ -79,8 +78,23 @@ namespace events = Zendra::Api::Proto::Events;
 using posting::attachment::DraftContentPatchAttachment;
 using posting::attachment::DraftSignatureAttachment;
 
-DraftSender::DraftSender(std::shared_ptr<api::BoxContext> context)
-    : context(context), operations(std::move(context)) {}
+namespace {
+
+// Signatures are new at every send; the bytes they sign stand for them.
+std::string Fingerprint(events::DraftToSend draft,
+                        const std::vector<std::shared_ptr<DraftSignatureAttachment>>& signatures) {
+  for (auto& signature : *draft.mutable_documentsignatures()) signature.clear_signature();
+  posting::PostFingerprint fingerprint;
+  fingerprint.Add(draft);
+  for (const auto& signature : signatures) fingerprint.Add(signature->GetContentBytes());
+  return fingerprint.Finish();
+}
+
+}  // namespace
+
+DraftSender::DraftSender(std::shared_ptr<api::BoxContext> context,
+                         std::shared_ptr<posting::OperationIdKeeper> operationIds)
+    : context(context), operations(std::move(context)), operationIds(std::move(operationIds)) {}
 
 DocumentList DraftSender::Send(const std::vector<std::shared_ptr<DraftContentPatchAttachment>>& patches,
                                std::vector<std::shared_ptr<DraftSignatureAttachment>> signatures) {
@@ -99,12 +113,15 @@ DocumentList DraftSender::Send(const std::vector<std::shared_ptr<DraftContentPat
   draft.set_draftid(draftId.messageId);
   if (toBoxId) draft.set_toboxid(toBoxId->Text());
   for (const auto& signature : signatures) signature->ToProto(&draft);
-  const auto sent = context->SendDraft(std::move(draft), libsystem::Guid::generate().to_string());
+  std::shared_ptr<message::Message> sent;
+  operationIds->Post(Fingerprint(draft, signatures),
+                     [&](const std::string& operationId) { sent = context->SendDraft(std::move(draft), operationId); });
   return sent ? operations.MakeDocuments(*sent) : DocumentList{};
 }
 
-DraftPatchSender::DraftPatchSender(std::shared_ptr<api::BoxContext> context)
-    : context(context), sender(std::move(context)) {}
+DraftPatchSender::DraftPatchSender(std::shared_ptr<api::BoxContext> context,
+                                   std::shared_ptr<posting::OperationIdKeeper> operationIds)
+    : context(context), sender(std::move(context), std::move(operationIds)) {}
 
 void DraftPatchSender::Add(PatchContent content) {
   if (content.index() == 3) contentPatches.push_back(std::get<3>(content));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/api/box_operations.h"
+#include "core/posting/operation_id_keeper.h"
 #include "core/posting/patch/patch_to_send.h"
 
 namespace Zendra::Api::Proto::Events {
@@ -40,10 +41,14 @@ std::vector<const Zendra::Api::Proto::Events::DocumentPatchedContent*> MatchPrep
 namespace core::zendra::patch {
 
 // Prepares the draft's content patches, signs every document and sends the
-// draft once ("SendDraft" is never repeated).
+// draft once ("SendDraft" is never repeated here), under the id that
+// `operationIds` gives: a draft is the same when it names the same
+// documents with the same bytes signed, whatever the signatures.
 class DraftSender {
  public:
-  explicit DraftSender(std::shared_ptr<api::BoxContext> context);
+  explicit DraftSender(std::shared_ptr<api::BoxContext> context,
+                       std::shared_ptr<posting::OperationIdKeeper> operationIds =
+                           std::make_shared<posting::OperationIdKeeper>());
 
   // The documents of the sent draft; nothing is sent when both are empty.
   DocumentList Send(const std::vector<std::shared_ptr<posting::attachment::DraftContentPatchAttachment>>& patches,
@@ -52,12 +57,15 @@ class DraftSender {
  private:
   std::shared_ptr<api::BoxContext> context;
   api::BoxOperations operations;
+  std::shared_ptr<posting::OperationIdKeeper> operationIds;
 };
 
 // Indexes 3 and 4 of a patch: the draft parts, sent as one draft.
 class DraftPatchSender : public IPatchSender {
  public:
-  explicit DraftPatchSender(std::shared_ptr<api::BoxContext> context);
+  explicit DraftPatchSender(std::shared_ptr<api::BoxContext> context,
+                            std::shared_ptr<posting::OperationIdKeeper> operationIds =
+                                std::make_shared<posting::OperationIdKeeper>());
 
   void Add(PatchContent content) override;
   void Send() override;

@@ -93,8 +93,8 @@ std::pair<DocumentList, std::string> PatchToSend::Send() {
 // The draft first, then the message patch, and the receipts sender last:
 // each posts to the state the one before produced.
 DocumentList PatchToSend::SendItems() {
-  DraftPatchSender draftSender(context);
-  PatchSender patchSender(messageId, context);
+  DraftPatchSender draftSender(context, draftOperationIds);
+  PatchSender patchSender(messageId, context, nullptr, patchOperationIds);
   ReceiptsSender receiptsSender(context);
   for (IPatchSender* sender : {static_cast<IPatchSender*>(&draftSender), static_cast<IPatchSender*>(&patchSender),
                                static_cast<IPatchSender*>(&receiptsSender)}) {
@@ -116,8 +116,11 @@ PatchSender::PatchSender(std::string messageId, std::shared_ptr<api::BoxContext>
     : PatchSender(std::move(messageId), std::move(context), nullptr) {}
 
 PatchSender::PatchSender(std::string messageId, std::shared_ptr<api::BoxContext> context,
-                         std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney)
-    : context(std::move(context)), patch(std::make_shared<posting::MessagePatchToPost>(std::move(messageId))) {
+                         std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
+                         std::shared_ptr<posting::OperationIdKeeper> operationIds)
+    : context(std::move(context)),
+      patch(std::make_shared<posting::MessagePatchToPost>(std::move(messageId))),
+      operationIds(std::move(operationIds)) {
   patch->SetPowerOfAttorneyToAttach(std::move(powerOfAttorney));
 }
 
@@ -168,7 +171,7 @@ void PatchSender::Send() {
       entities.push_back(std::make_shared<posting::attachment::SignatureAttachment>(context, *prepared, **delayed++));
   }
   patch->Attachments.splice(patch->Attachments.end(), entities);
-  posting::PostMessagePatch(context, patch);
+  posting::PostMessagePatch(context, patch, *operationIds);
 }
 
 }  // namespace core::zendra::patch

@@ -15,6 +15,7 @@
 
 #include "core/names/docflow_names.h"
 #include "core/posting/message_patch_to_post.h"
+#include "core/posting/operation_id_keeper.h"
 #include "core/posting/patch/patch_item.h"
 
 namespace core::zendra::posting::attachment {
@@ -56,6 +57,10 @@ class PatchToSend {
   std::shared_ptr<api::BoxContext> context;
   std::map<std::type_index, CachedPatchItemCreator> creators;
   std::string messageId;
+  // The draft and the message patch post apart, each under its own id, and
+  // keep them across sends of this patch.
+  std::shared_ptr<posting::OperationIdKeeper> draftOperationIds = std::make_shared<posting::OperationIdKeeper>();
+  std::shared_ptr<posting::OperationIdKeeper> patchOperationIds = std::make_shared<posting::OperationIdKeeper>();
 };
 
 class PatchResult {
@@ -81,14 +86,16 @@ class IPatchSender {
   virtual ~IPatchSender() = default;
 };
 
-// Every entity of one message as one message patch, posted once under a
-// fresh operation id; an empty patch is not posted.
+// Every entity of one message as one message patch, posted once under the
+// id `operationIds` gives (by default a fresh one); an empty patch is not
+// posted.
 class PatchSender : public IPatchSender {
  public:
   PatchSender(std::string messageId, std::shared_ptr<api::BoxContext> context);
   // The power of attorney goes with the whole patch.
   PatchSender(std::string messageId, std::shared_ptr<api::BoxContext> context,
-              std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney);
+              std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
+              std::shared_ptr<posting::OperationIdKeeper> operationIds = std::make_shared<posting::OperationIdKeeper>());
 
   void Add(PatchContent content) override;
   void Send() override;
@@ -98,6 +105,7 @@ class PatchSender : public IPatchSender {
   std::list<std::shared_ptr<posting::attachment::DelayedDocumentContentPatch>> delayedPatches;
   std::shared_ptr<api::BoxContext> context;
   std::shared_ptr<posting::MessagePatchToPost> patch;
+  std::shared_ptr<posting::OperationIdKeeper> operationIds;
 };
 
 }  // namespace core::zendra::patch

@@ -590,6 +590,37 @@ TEST_F(ReplyAttachmentsTest, AFailedGenerationPropagatesAndLeavesTheReplyWithout
   EXPECT_EQ(service.sent("/V2/GenerateReceiptXml"), 1u);
 }
 
+// An empty body from the generator is no reply: nothing is signed, kept
+// or posted.
+TEST_F(ReplyAttachmentsTest, AnEmptyGeneratedReplyFailsAndNothingIsPosted) {
+  const auto context = Context();
+  const char* const generators[] = {"/V2/GenerateReceiptXml", "/V2/GenerateSignatureRejectionXml",
+                                    "/V2/GenerateInvoiceCorrectionRequestXml", "/V2/GenerateRevocationRequestXml"};
+  for (const char* path : generators) service.Script("POST", path, Reply::With(200, ""));
+  const DocumentId doc(kMessage, "doc");
+  const std::vector<std::shared_ptr<attachment::SignableAttachment>> replies{
+      std::make_shared<attachment::ReceiptAttachment>(context, doc, false),
+      std::make_shared<attachment::SignatureRejectionAttachment>(context, doc, false),
+      std::make_shared<attachment::CorrectionRequestAttachment>(context, doc, false),
+      std::make_shared<attachment::RevocationRequestAttachment>(context, doc, false),
+  };
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    SCOPED_TRACE(generators[i]);
+    auto patch = std::make_shared<core::zendra::posting::MessagePatchToPost>(kMessage);
+    patch->Attachments.push_back(std::dynamic_pointer_cast<attachment::PatchAttachment>(replies[i]));
+    try {
+      core::zendra::posting::PostMessagePatch(context, patch);
+      ADD_FAILURE() << "posted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetId(), 665);
+      EXPECT_EQ(e.Message(), u"Контент не может быть пустым");
+    }
+    EXPECT_EQ(service.sent(generators[i]), 1u);
+    EXPECT_TRUE(replies[i]->GetContentBytes().empty());
+  }
+  EXPECT_EQ(service.sent("/V3/PostMessagePatch"), 0u);
+}
+
 TEST_F(ReplyAttachmentsTest, AnEntitySignatureSignsTheDownloadedEntityOnce) {
   const auto context = Context();
   service.Script("GET", "/V4/GetEntityContent", Reply::With(200, "<the document/>"));

@@ -359,6 +359,37 @@ TEST_F(ReplyTasks, AFailedPostIsReportedBySendAndByTheResultAndCanBeRepeated) {
   EXPECT_EQ(Patches().back().patch.xmlsignaturerejections_size(), 1);
 }
 
+// A post dropped after its body went out may have been taken: the same
+// reply sent again, by Send or SendAsync, carries its operation id so the
+// service can tell the repeat. A changed reply, or any send after an
+// answer (a refusal included), takes a new one.
+TEST_F(ReplyTasks, ARepeatAfterADroppedPostKeepsItsOperationIdUntilTheReplyChangesOrIsAnswered) {
+  const LateBoundObject task = Made(Single(1, AwaitsSignature).Call(u"CreateReplySendTask2", {u"AcceptDocument"}));
+  service.Script("POST", "/V3/PostMessagePatch",
+                 {Reply::Dropped(), Reply::Dropped(), Reply::Dropped(), Reply::With(500, "refused"), Reply::With(200),
+                  Reply::With(200)});
+  EXPECT_FALSE(task.Call(u"Send").ok());
+  const LateBoundObject pending = Made(task.Call(u"SendAsync"));
+  ASSERT_TRUE(WaitCompleted(pending));
+  EXPECT_FALSE(pending.Get(u"Result").ok());
+  ASSERT_TRUE(task.Get(u"PowerOfAttorneyToAttach").Object().Put(u"UseDefault", true).ok());
+  EXPECT_FALSE(task.Call(u"Send").ok());
+  EXPECT_FALSE(task.Call(u"Send").ok());  // the refusal
+  ASSERT_TRUE(task.Call(u"Send").ok());
+  ASSERT_TRUE(task.Call(u"Send").ok());
+
+  const auto patches = Patches();
+  ASSERT_EQ(patches.size(), 6u);
+  std::vector<std::string> ids;
+  for (const auto& posted : patches) ids.push_back(posted.operationId);
+  EXPECT_FALSE(ids[0].empty());
+  EXPECT_EQ(ids[1], ids[0]);
+  EXPECT_NE(ids[2], ids[0]) << "changed";
+  EXPECT_EQ(ids[3], ids[2]);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u) << "a new id after each answer";
+  EXPECT_TRUE(patches[2].patch.signatures(0).has_powerofattorney());
+}
+
 TEST_F(ReplyTasks, ARevocationRequestIsSentWithTheHostsComment) {
   const LateBoundObject document = Single(1, Revocable);
   const CallResult sent = document.Call(u"SendRevocationRequest", {u"причина"});

@@ -83,6 +83,28 @@ TEST_F(SendDraftTask, ADraftWithoutContentPatchingIsSentOnceWithItsSignaturesInl
   EXPECT_EQ(signedEntities, (std::set<std::string>{EntityId(1), EntityId(2)}));
 }
 
+// Neither a dropped post nor a success whose reply cannot be read tells
+// whether the draft went: sent again, it carries the same operation id,
+// though its signatures are new; after an answer the next send takes a new
+// one.
+TEST_F(SendDraftTask, ADraftSentAgainAfterAnUnknownOutcomeKeepsItsOperationId) {
+  ServeOwn(1, {1, 2}, kNoPatching, true);
+  const std::string sent = Letter(MessageId(9), {9}).SerializeAsString();
+  service.Script("POST", "/SendDraft",
+                 {Reply::Dropped(), Reply::With(200, sent.substr(0, sent.size() / 2)), Reply::With(200, sent),
+                  Reply::With(200, sent)});
+  const LateBoundObject task = Task(1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SendAsync(task).ok(), i >= 2) << i;
+
+  const auto posts = Sent("/SendDraft");
+  ASSERT_EQ(posts.size(), 4u);
+  EXPECT_EQ(posts[1].target, posts[0].target);
+  EXPECT_EQ(posts[2].target, posts[0].target);
+  EXPECT_NE(posts[3].target, posts[0].target);
+  const auto drafts = Drafts();
+  EXPECT_NE(drafts[0].documentsignatures(0).signature(), drafts[2].documentsignatures(0).signature());
+}
+
 TEST_F(SendDraftTask, PatchedContentIsPreparedWithTheTasksSignerAndThePreparedBytesSigned) {
   ServeOwn(1, {1, 2}, kSimple, true);
   ServePrepared();
