@@ -13,8 +13,8 @@
 using addin::details::ReturnObject;
 using addin::details::RunMember;
 
-HRESULT CDebugToolCreator::CreateDebugTool(IDispatch* in_interface, BSTR in_value_1, BOOL in_value_2,
-                                           IDispatch** result) {
+HRESULT CDebugToolCreator::CreateDebugTool(IZendraConnection* in_interface, BSTR in_value_1, BOOL in_value_2,
+                                           IDebugTool** result) {
   return RunMember<CDebugToolCreator>(u"DebugToolCreator.CreateDebugTool", [&]() -> HRESULT {
     const core::zendra::id::BoxId boxId(FromBstr(in_value_1));
     if (in_interface == nullptr) return E_POINTER;
@@ -23,6 +23,6 @@ HRESULT CDebugToolCreator::CreateDebugTool(IDispatch* in_interface, BSTR in_valu
     if (connection == nullptr) throw core::utils::exception::Exception(addin::errors::E_INTERFACE_CAST);
     auto context = connection->GetContext()->GetBoxContext(boxId, in_value_2 ? 1 : 2);
     ATL::CComPtr<IDebugTool> tool = CDebugTool::Create(std::move(context));
-    return ReturnObject(static_cast<IDispatch*>(tool.p), result);
+    return ReturnObject(tool.p, result);
   });
 }

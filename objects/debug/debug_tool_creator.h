@@ -9,5 +9,6 @@
 
 class CDebugToolCreator : public ComCoClassBase<CDebugToolCreator, IDebugToolCreator, &CLSID_DebugToolCreator, 105> {
  public:
-  STDMETHOD(CreateDebugTool)(IDispatch* in_interface, BSTR in_value_1, BOOL in_value_2, IDispatch** result) override;
+  STDMETHOD(CreateDebugTool)
+  (IZendraConnection* in_interface, BSTR in_value_1, BOOL in_value_2, IDebugTool** result) override;
 };

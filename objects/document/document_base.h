@@ -4,8 +4,7 @@
 // plain class, no COM object by itself, that every document class contains
 // through CDocumentBaseBridge (document_bridge.h). It holds the core
 // document, the box context, the document operations and the cached child
-// objects; members whose work comes with a later part of the system answer
-// E_NOTIMPL naming themselves.
+// objects.
 //
 // Every member reaches the core document through Document(), once per call:
 // the receipts loop replaces it (under the object's lock) with each fresh

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "addin/details/errors/com_exception.h"
 #include "core/content/old/act552_seller_title.h"
 #include "core/content/old/act_seller_title.h"
 #include "core/content/old/invoice.h"
@@ -14,8 +13,6 @@
 #include "core/content/old/torg12_seller_title.h"
 #include "core/content/old/tov_torg_seller_title.h"
 #include "core/content/representation/xml_representation.h"
-#include "foundation/core/utils/exception/exception.h"
-#include "foundation/errors/errors.h"
 #include "objects/content/act552_contents.h"
 #include "objects/content/act_contents.h"
 #include "objects/content/dynamic_content.h"
@@ -48,12 +45,10 @@ ATL::CComPtr<IDispatch> DynamicContent(std::shared_ptr<void> model) {
 
 struct ContentObject {
   std::string_view className;
-  // Null while the class does not exist.
   ContentMaker make;
 };
 
-// One row per line, grouped by family: each class gets its maker when its
-// content objects are built.
+// One row per line, grouped by family.
 // clang-format off
 constexpr ContentObject kContentObjects[] = {
     {"CInvoiceContent", WritableTitle<CInvoiceContent, old::Invoice>},
@@ -73,19 +68,12 @@ constexpr ContentObject kContentObjects[] = {
 
 }  // namespace
 
-void ThrowNotYet(std::string_view what) {
-  addin::details::errors::ComException error(E_NOTIMPL, addin::errors::E_NOT_IMPLEMETED);
-  error.message = core::utils::exception::Exception(addin::errors::E_NOT_IMPLEMETED, what).message;
-  throw error;
-}
-
 ATL::CComVariant WrapContent(std::string_view className, std::shared_ptr<void> model) {
   ATL::CComVariant content;
   if (!model) return content;
   const auto row = std::find_if(std::begin(kContentObjects), std::end(kContentObjects),
                                 [className](const ContentObject& o) { return o.className == className; });
   if (row == std::end(kContentObjects)) throw std::logic_error("no content object " + std::string(className));
-  if (!row->make) ThrowNotYet(className);
   content = row->make(std::move(model)).p;
   return content;
 }

@@ -532,7 +532,6 @@ STDMETHODIMP CBox::CanSendInvoice(BSTR thumbrint, BSTR* result) {
   });
 }
 
-// Members whose objects or core operations come later.
 STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocumentBase** result) {
   return RunMember<CBox>(u"Box.GetDocumentById", [&] {
     const std::string text = FromBstr(DocumentId);

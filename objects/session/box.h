@@ -2,8 +2,7 @@
 
 // One box of one of the user's organizations, bound to one box context: the
 // box's card, its head department and certificate, the session it was opened
-// in, and the box-level operations. Members whose objects or core operations
-// come later fail with E_NOTIMPL naming them.
+// in, and the box-level operations.
 
 #include <memory>
 

@@ -39,9 +39,6 @@ ATL::CComPtr<ICounteragentBox> CCounteragentBox::Wrap(
   }
   // A box the service once answered with 404 has no departments at all.
   object->headDepartment = CDepartment::Wrap(box.GetDepartment(core::zendra::box::kHeadDepartmentId), context, true);
-  if (const auto& address = box.GetAddress()) {
-    object->address = std::make_shared<core::zendra::content::common::Address>(*address);
-  }
   return itf;
 }
 
@@ -130,8 +127,11 @@ STDMETHODIMP CCounteragentBox::get_Departments(IValueCollection** value) {
 
 STDMETHODIMP CCounteragentBox::get_Address(VARIANT* value) {
   return RunMember<CCounteragentBox>(u"CounteragentBox.Address", [&] {
+    // Every read is a copy of its own: the box record is shared by every
+    // session, and what the host writes into one read reaches no other.
     ATL::CComPtr<IContentAddress> view;
-    if (address) view = CContentAddress::Wrap(address, false);
+    if (const auto& address = counteragent->GetBox()->GetAddress())
+      view = CContentAddress::Wrap(std::make_shared<core::zendra::content::common::Address>(*address), false);
     return ReturnVariant(ToVariant(ATL::CComPtr<IDispatch>(view.p)), value);
   });
 }

@@ -16,9 +16,6 @@ class BoxContext;
 namespace core::zendra::box {
 class Counteragent;
 }
-namespace core::zendra::content::common {
-struct Address;
-}
 
 class CCounteragentBox : public ComClassBase<CCounteragentBox, ICounteragentBox> {
  public:
@@ -67,7 +64,4 @@ class CCounteragentBox : public ComClassBase<CCounteragentBox, ICounteragentBox>
   ATL::CComPtr<IOperatorEdoInfo> roamingOperatorInfo;
   // Null for a box the service never answered: it has no departments.
   ATL::CComPtr<IDepartment> headDepartment;
-  // This view's own copy of the box's address: the box record is shared by
-  // every session, so the host's writes must not reach it.
-  std::shared_ptr<core::zendra::content::common::Address> address;
 };

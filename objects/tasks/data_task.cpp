@@ -17,12 +17,12 @@ ATL::CComPtr<IDataTask> CDataTask::Create(std::shared_ptr<core::zendra::api::Box
   return itf;
 }
 
-STDMETHODIMP CDataTask::get_KeyValues(IValueCollection** value) {
+STDMETHODIMP CDataTask::KeyValues(IValueCollection** result) {
   return RunMember<CDataTask>(u"DataTask.KeyValues", [&] {
     auto [itf, collection] = CValueCollection::CreateInstance();
     for (const auto& entry : pairs)
       collection->Add(ToVariant(ATL::CComPtr<IDispatch>(CKeyValue::Create(entry).p)));
-    return ReturnObject(itf.p, value);
+    return ReturnObject(itf.p, result);
   });
 }
 

@@ -20,7 +20,7 @@ class CDataTask : public ComClassBase<CDataTask, IDataTask> {
  public:
   static ATL::CComPtr<IDataTask> Create(std::shared_ptr<core::zendra::api::BoxContext> context);
 
-  STDMETHOD(get_KeyValues)(IValueCollection** value) override;
+  STDMETHOD(KeyValues)(IValueCollection** result) override;
   STDMETHOD(AddKey)(BSTR Key, BSTR in_value, IKeyValue** result) override;
   STDMETHOD(GetData)() override;
   STDMETHOD(SetData)() override;

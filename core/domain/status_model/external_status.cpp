@@ -7,12 +7,11 @@ namespace core::zendra::status_model {
 
 namespace {
 
-// Read by field number: 1 name, 2 description, 3 type, 4 system name, 5 details.
+// The status's own fields; its ExtraText1 (field 1) is shown nowhere.
 void ReadStatus(const Zendra::Api::Proto::OuterDocflows::Status& status, ExternalStatus& into) {
-  into.Name = status.extratext1();
-  into.Description = status.name();
+  into.Name = status.name();
+  into.Description = status.description();
   into.Type = status.type();
-  into.SystemName = status.description();
   into.Details.reserve(status.details_size());
   for (const auto& detail : status.details()) into.Details.emplace_back(detail.code(), detail.text());
 }
@@ -23,6 +22,7 @@ std::unique_ptr<ExternalStatus> MakeExternalStatus(const Zendra::Api::Proto::Out
   auto status = std::make_unique<ExternalStatus>();
   status->OuterDocflowName = info.extratext1();
   status->OuterDocflowFriendlyName = info.systemname();
+  status->SystemName = info.systemname();
   ReadStatus(info.status(), *status);
   return status;
 }
@@ -31,6 +31,7 @@ std::unique_ptr<ExternalStatus> MakeExternalStatus(const Zendra::Api::Proto::Doc
   auto status = std::make_unique<ExternalStatus>();
   status->OuterDocflowName = entities.docflowid();
   status->OuterDocflowFriendlyName = entities.systemname();
+  status->SystemName = entities.systemname();
   const int count = entities.statusentities_size();
   ReadStatus(count > 0 ? entities.statusentities(count - 1).status()
                        : Zendra::Api::Proto::OuterDocflows::Status::default_instance(),

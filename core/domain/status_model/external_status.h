@@ -16,6 +16,8 @@ class OuterDocflowEntities;
 namespace core::zendra::status_model {
 
 // The last status that an outer docflow (an external system) set on a document.
+// SystemName, the name the host sees, is the outer system's name, as is
+// OuterDocflowFriendlyName; Name and Description are the status's own.
 class ExternalStatus {
  public:
   using Detail = std::pair<std::string, std::string>;  // key, value

@@ -31,6 +31,9 @@ void FriendshipRequestAttachment::SetInn(const std::string& value) {
   inn = value;
   counteragentBoxId = id::BoxId("");
   counteragentOrgId = id::OrgId("");
+  // The flag came with the box just forgotten: the organization of another
+  // INN is not known to be a test one.
+  SetIsTest(false);
 }
 
 void FriendshipRequestAttachment::SetCounteragentBoxId(const id::BoxId& boxId) {

@@ -36,7 +36,8 @@ class FriendshipRequestAttachment : public SignableAttachment {
   void SetFileName(std::string value) { fileName = std::move(value); }
   void SetMessage(std::string value) { message = std::move(value); }
   void SetSignatureRequested(bool value) { signatureRequested = value; }
-  // Another INN forgets the box named before; the same INN keeps it.
+  // Another INN forgets the box named before and the test signature it
+  // allowed; the same INN keeps both.
   void SetInn(const std::string& value);
   // Names the counteragent by its box (looked up in the box cache, else on
   // the service) and takes its organization id and INN. The test signature

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "addin/typelib/addin_zendra_api.h"
 #include "platform/atl/atlcomcli.h"
 
@@ -51,4 +54,28 @@ TEST(ComponentTypeLibrary, EveryInterfaceIsDualOleAutomationNonExtensible) {
     itf->ReleaseTypeAttr(attr);
   }
   EXPECT_GE(interfaces, 15);
+}
+
+// Exactly the helper and diagnostic interfaces are hidden from the host's
+// type browsers.
+TEST(ComponentTypeLibrary, HidesTheHelperAndDiagnosticInterfaces) {
+  ATL::CComPtr<ITypeLib> lib;
+  ASSERT_EQ(AddInZendraAPILib_LoadTypeLib(&lib), S_OK);
+  std::set<std::u16string> hidden;
+  for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+    ATL::CComPtr<ITypeInfo> info;
+    ASSERT_EQ(lib->GetTypeInfo(i, &info), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    const bool shown = attr->typekind == TKIND_COCLASS || (attr->wTypeFlags & TYPEFLAG_FHIDDEN) == 0;
+    info->ReleaseTypeAttr(attr);
+    if (shown) continue;
+    ATL::CComBSTR name;
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    hidden.emplace(name.m_str, name.Length());
+  }
+  EXPECT_EQ(hidden, (std::set<std::u16string>{u"ICertificateVerificationTask", u"IHttpTransport", u"IHttpRequest",
+                                              u"IHttpContentFactory", u"IHttpContent", u"IHttpResponse", u"IHttpHeader",
+                                              u"IDebugTool", u"IDebugToolCreator", u"IVerifiedCertificateInfo",
+                                              u"IVerificationInfo"}));
 }

@@ -130,6 +130,29 @@ TEST_F(InvitationTest, ATestBoxAllowsTheTestSignatureAndNoBoxIsNotFound) {
   EXPECT_EQ(invitation.counteragentOrgId.Text(), kOrg);
 }
 
+// The test signature that a test box allowed goes with that box: after
+// another INN, a login session's document is refused instead of test-marked.
+TEST_F(InvitationTest, AnotherInnTakesBackTheTestSignatureOfTheBox) {
+  ServeBox(true);
+  Accept({Done()});
+  FriendshipRequestAttachment invitation(context);
+  invitation.SetContent(posting_fixtures::Bytes(10));
+  invitation.SetCounteragentBoxId(BoxId(kBox));
+  invitation.SetInn("7712345678");
+  EXPECT_EQ(AcquireCounteragent(context, invitation, nullptr).Text(), kOrg);
+  EXPECT_TRUE(Posted().invitationdocument().signedcontent().signwithtestsignature());
+
+  invitation.SetInn("7700000009");
+  const std::size_t posts = service.sent("/V2/AcquireCounteragent");
+  try {
+    AcquireCounteragent(context, invitation, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "E_ZENDRA_CLIENT_CERT_EMPTY");
+  }
+  EXPECT_EQ(service.sent("/V2/AcquireCounteragent"), posts);
+}
+
 TEST_F(InvitationTest, AnInvitationIsPolledUntilTheServiceNamesTheOrganization) {
   Accept({Later("3"), Later("5"), Done()});
   FriendshipRequestAttachment invitation(context);

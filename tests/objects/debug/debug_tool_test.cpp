@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "addin/typelib/addin_zendra_api.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/debug/debug_tool_creator.h"
 #include "objects/root/zendra_api_invoice_api.h"
+#include "support/foreign_dispatch.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
 #include "tests/objects/session/view_fixtures.h"
-#include "zendra/api/proto/events/events.pb.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/events/events.pb.h"
 
 namespace {
 
@@ -148,13 +150,57 @@ TEST_F(DebugTool, FailuresAreTheCallsErrors) {
   EXPECT_NE(unknown.description.find(u"no such event"), std::u16string::npos) << unknown;
 }
 
+// The argument is declared a connection, so an object that is none never
+// reaches the member; one of another server that claims to be one is refused
+// by the member itself.
 TEST_F(DebugTool, TheConnectionMustBeOneOfOurs) {
-  const CallResult wrongObject =
+  const CallResult notAConnection =
       creator.Call(u"CreateDebugTool", {root, zn1cutils::utf8_to_utf16(views_test::kBoxId)});
+  EXPECT_EQ(notAConnection.error(), DISP_E_TYPEMISMATCH) << notAConnection;
+  ztest::ForeignDispatch foreign({IID_IZendraConnection});
+  const CallResult wrongObject = creator.Call(
+      u"CreateDebugTool", {static_cast<IDispatch*>(&foreign), zn1cutils::utf8_to_utf16(views_test::kBoxId)});
   EXPECT_EQ(wrongObject.error(), kInterfaceCast) << wrongObject;
   EXPECT_EQ(wrongObject.source, u"DebugToolCreator.CreateDebugTool");
   const CallResult none = creator.Call(u"CreateDebugTool", {static_cast<IDispatch*>(nullptr)});
   EXPECT_EQ(none.error(), E_POINTER) << none;
+}
+
+// The name of the library type that `type` points to, through `info`.
+std::u16string PointedType(ITypeInfo* info, const TYPEDESC& type) {
+  if (type.vt != VT_PTR || type.lptdesc->vt != VT_USERDEFINED) return u"<not a pointer to a library type>";
+  ATL::CComPtr<ITypeInfo> target;
+  if (FAILED(info->GetRefTypeInfo(type.lptdesc->hreftype, &target))) return u"<unresolved>";
+  ATL::CComBSTR name;
+  if (FAILED(target->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr))) return u"<unnamed>";
+  return std::u16string(name.m_str, name.Length());
+}
+
+// As a host's type browser reads the method: a connection in, a debug tool
+// out.
+TEST_F(DebugTool, TheCreatorDeclaresAConnectionInAndADebugToolOut) {
+  ATL::CComPtr<ITypeInfo> info;
+  ASSERT_EQ(creator.get()->GetTypeInfo(0, 0, &info), S_OK);
+  DISPID id = 0;
+  ASSERT_EQ(creator.IdOf(u"CreateDebugTool", &id), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  const WORD count = attr->cFuncs;
+  info->ReleaseTypeAttr(attr);
+  bool found = false;
+  for (UINT i = 0; i < count && !found; ++i) {
+    FUNCDESC* function = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
+    if (function->memid == id) {
+      found = true;
+      EXPECT_EQ(function->invkind, INVOKE_FUNC);
+      ASSERT_EQ(function->cParams, 3);
+      EXPECT_EQ(PointedType(info, function->lprgelemdescParam[0].tdesc), u"IZendraConnection");
+      EXPECT_EQ(PointedType(info, function->elemdescFunc.tdesc), u"IDebugTool");
+    }
+    info->ReleaseFuncDesc(function);
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ Zendra::Api::Proto::Events::Entity Status(const std::string& id, int minute, con
   if (!author.empty()) entity.set_authoruserid(author);
   auto* info = entity.mutable_outerdocflowinfo();
   info->set_extratext1("docflow-1");
-  info->set_systemname("Внешняя система");
+  info->set_systemname("ERP");
   auto* status = info->mutable_status();
-  status->set_extratext1(name);
-  status->set_name("Описание " + name);
+  status->set_extratext1("не показывается");
+  status->set_name(name);
   status->set_type(type);
-  status->set_description("ERP");
+  status->set_description("Описание " + name);
   return entity;
 }
 

@@ -267,8 +267,8 @@ TEST_F(Counteragents, ListsByInnAndKppAndByInnList) {
 }
 
 // Views of one counteragent share its box record, which the box cache keeps
-// for every session: an address written through one view stays there.
-TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
+// for every session: an address written through one read stays in it.
+TEST_F(Counteragents, AnAddressChangedInOneReadLeavesTheOthersAndTheBox) {
   service.Handle("GET", "/V2/GetCounteragent", [](const Received&, std::size_t) {
     return Reply::With(200, Relation(1, proto::IsMyCounteragent).SerializeAsString());
   });
@@ -276,8 +276,10 @@ TEST_F(Counteragents, AnAddressChangedInOneViewLeavesTheOthersAndTheBox) {
                  [](const Received&, std::size_t) { return Reply::With(200, Other(1).SerializeAsString()); });
   const LateBoundObject first = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
   const LateBoundObject second = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
-  ASSERT_TRUE(first.Get(u"Address").Object().Put(u"city", u"Пермь").ok());
-  EXPECT_EQ(first.Get(u"Address").Object().Get(u"city").Text(), u"Пермь");
+  const LateBoundObject address = first.Get(u"Address").Object();
+  ASSERT_TRUE(address.Put(u"city", u"Пермь").ok());
+  EXPECT_EQ(address.Get(u"city").Text(), u"Пермь");
+  EXPECT_EQ(first.Get(u"Address").Object().Get(u"city").Text(), u"");
   EXPECT_EQ(second.Get(u"Address").Object().Get(u"city").Text(), u"");
   const LateBoundObject third = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(1))}).Object();
   EXPECT_EQ(third.Get(u"Address").Object().Get(u"city").Text(), u"");

@@ -183,21 +183,24 @@ TEST_F(CounteragentViews, ABoxWithoutDepartmentsHasNone) {
   EXPECT_FALSE(tree.Object());
 }
 
-// The box record is shared by every view of it: a write through one view's
-// address changes that view alone.
-TEST_F(CounteragentViews, AnAddressWriteStaysInItsView) {
+// The box record is shared by every view of it: each read of Address is a
+// copy of its own, and a write to it is seen by no other read.
+TEST_F(CounteragentViews, EveryAddressReadIsItsOwnCopy) {
   const auto counteragent = Counteragent(proto::IsMyCounteragent);
   const LateBoundObject first = View(counteragent);
   const LateBoundObject second = View(counteragent);
 
   const LateBoundObject address = first.Get(u"Address").Object();
+  const LateBoundObject again = first.Get(u"Address").Object();
   ASSERT_TRUE(address);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), address.get());
   EXPECT_EQ(address.Get(u"zipCode").Text(), u"620000");
   ASSERT_TRUE(address.Put(u"city", u"Пермь").ok());
-  // Each call makes a new object over the view's own record.
-  EXPECT_NE(first.Get(u"Address").Object().get(), address.get());
-  EXPECT_EQ(first.Get(u"Address").Object().Get(u"city").Text(), u"Пермь");
+  EXPECT_EQ(address.Get(u"city").Text(), u"Пермь");
 
+  EXPECT_EQ(again.Get(u"city").Text(), u"");
+  EXPECT_EQ(first.Get(u"Address").Object().Get(u"city").Text(), u"");
   EXPECT_EQ(second.Get(u"Address").Object().Get(u"city").Text(), u"");
   EXPECT_EQ(counteragent->GetBox()->GetAddress()->city, "");
 }

@@ -77,9 +77,9 @@ class DataTask : public ::testing::Test {
     task = made.Object();
   }
 
-  // The task's pairs as KeyValues lists them.
+  // The task's pairs as KeyValues, a method, lists them.
   Pairs Listed() const {
-    const CallResult values = task.Get(u"KeyValues");
+    const CallResult values = task.Call(u"KeyValues");
     EXPECT_TRUE(values.ok()) << values;
     const LateBoundObject collection = values.Object();
     Pairs pairs;
@@ -121,7 +121,7 @@ TEST_F(DataTask, KeepsOneEntryPerKeyInByteOrder) {
   EXPECT_EQ(first.Object().Get(u"Value").Text(), u"1");
   EXPECT_EQ(Listed(), (Pairs{{"B", "2"}, {"a", ""}, {"без значения", ""}}));
   // Each read is a new collection.
-  EXPECT_NE(task.Get(u"KeyValues").Object().get(), task.Get(u"KeyValues").Object().get());
+  EXPECT_NE(task.Call(u"KeyValues").Object().get(), task.Call(u"KeyValues").Object().get());
 }
 
 TEST_F(DataTask, NothingIsSentWithoutKeys) {

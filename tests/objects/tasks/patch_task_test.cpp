@@ -43,7 +43,6 @@ using DocumentList = std::list<std::shared_ptr<Document>>;
 
 constexpr HRESULT kWrongVariantType = static_cast<HRESULT>(0x800406B4u);
 constexpr HRESULT kInterfaceCast = static_cast<HRESULT>(0x800406B5u);
-constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x8004049Au);
 
 // A dispatch object of another server: it answers IUnknown and IDispatch only.
 using Foreign = ztest::ForeignDispatch;

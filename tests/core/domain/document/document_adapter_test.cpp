@@ -64,10 +64,10 @@ TEST(DocumentAdapter, FromADocumentRecord) {
   auto* outer = document.add_lastouterdocflows()->mutable_outerdocflowinfo();
   outer->set_extratext1("fns");
   outer->set_systemname("Tax service");
-  outer->mutable_status()->set_extratext1("Accepted");
-  outer->mutable_status()->set_name("All good");
+  outer->mutable_status()->set_extratext1("unshown");
+  outer->mutable_status()->set_name("Accepted");
   SET_ENUM(*outer->mutable_status(), type, 2);
-  outer->mutable_status()->set_description("FNS");
+  outer->mutable_status()->set_description("All good");
   auto* detail = outer->mutable_status()->add_details();
   detail->set_code("c");
   detail->set_text("t");
@@ -117,7 +117,7 @@ TEST(DocumentAdapter, FromADocumentRecord) {
   EXPECT_EQ(status.GetName(), "Accepted");
   EXPECT_EQ(status.GetDescription(), "All good");
   EXPECT_EQ(status.GetType(), 2);
-  EXPECT_EQ(status.GetSystemName(), "FNS");
+  EXPECT_EQ(status.GetSystemName(), "Tax service");
   EXPECT_EQ(status.GetDetails(), (std::vector<std::pair<std::string, std::string>>{{"c", "t"}}));
 
   DocumentAdapter moved(std::move(adapter));
@@ -350,10 +350,10 @@ TEST(ExternalStatus, FromOuterDocflowEntitiesTakesTheLatest) {
   proto::Docflow::OuterDocflowEntities entities;
   entities.set_docflowid("id");
   entities.set_systemname("System");
-  for (const char* name : {"first", "second", "third"})
-    entities.add_statusentities()->mutable_status()->set_extratext1(name);
+  for (const char* name : {"first", "second", "third"}) entities.add_statusentities()->mutable_status()->set_name(name);
   auto status = core::zendra::status_model::MakeExternalStatus(entities);
   EXPECT_EQ(status->GetName(), "third");
+  EXPECT_EQ(status->GetSystemName(), "System");
   EXPECT_EQ(status->GetOuterDocflowName(), "id");
   EXPECT_EQ(status->GetOuterDocflowFriendlyName(), "System");
   EXPECT_EQ(core::zendra::status_model::MakeExternalStatus(proto::Docflow::OuterDocflowEntities())->GetName(), "");
