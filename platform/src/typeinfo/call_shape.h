@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/oleauto.h"
 
 namespace zplatform::typeinfo {
 
 // Room for any result: libffi widens small integers to a full register, and
-// the register path leaves a full register too; readers take the low bytes.
+// a typed call stores its HRESULT widened too; readers take the low bytes.
 union CallResult {
   ffi_arg integer;
   ffi_sarg signedInteger;
@@ -23,6 +24,43 @@ union CallResult {
   double real;
   void* pointer;
   unsigned char bytes[sizeof(VARIANT)];
+};
+
+// A call made through a function pointer of the callee's own type:
+// `function` is called with the values `values` points at.
+using TypedCall = void (*)(void* function, void** values, CallResult& result);
+
+// The argument types a typed call carries: those of nearly every interface
+// method (objects, texts and references; LONG, INT and BOOL; VARIANT_BOOL;
+// DATE and double). Pointers of any type share one: every ABI passes them alike.
+enum class Kind : unsigned { kPointer, kInt32, kInt16, kDouble };
+constexpr unsigned kKinds = 4;
+
+template <Kind> struct KindType;
+template <> struct KindType<Kind::kPointer> { using type = void*; };
+template <> struct KindType<Kind::kInt32> { using type = std::int32_t; };
+template <> struct KindType<Kind::kInt16> { using type = std::int16_t; };
+template <> struct KindType<Kind::kDouble> { using type = double; };
+
+template <class T>
+T Load(const void* value) {
+  T v;
+  std::memcpy(&v, value, sizeof v);
+  return v;
+}
+
+// A method of the given argument kinds (Indices numbers them) that returns
+// an HRESULT, called as the interface declares it: the instance first.
+template <class Indices, Kind... Kinds>
+struct TypedMethod;
+
+template <std::size_t... Is, Kind... Kinds>
+struct TypedMethod<std::index_sequence<Is...>, Kinds...> {
+  using Function = HRESULT(STDMETHODCALLTYPE*)(void*, typename KindType<Kinds>::type...);
+  static void Call(void* function, void** values, CallResult& result) {
+    result.signedInteger = reinterpret_cast<Function>(function)(
+        Load<void*>(values[0]), Load<typename KindType<Kinds>::type>(values[1 + Is])...);
+  }
 };
 
 class CallShape {
@@ -40,66 +78,35 @@ class CallShape {
   // values[k] is the address of argument k's value (the instance pointer's
   // address first for a method), as ArgumentValue gives it.
   void Call(void* function, void** values, CallResult& result) const {
-#if defined(__x86_64__) && !defined(_WIN32)
-    if (path_ == Path::kWords) {
-      CallWords(function, values, result);
+    // The shape of every property get (and of every put of a text or an
+    // object), the most frequent call by far, made here without going
+    // through the pointer.
+    using PointerMethod = TypedMethod<std::index_sequence<0>, Kind::kPointer>;
+    if (typed_ == &PointerMethod::Call) {
+      PointerMethod::Call(function, values, result);
       return;
     }
-#endif
-    CallOther(function, values, result);
+    if (typed_ != nullptr) {
+      typed_(function, values, result);
+      return;
+    }
+    CallThroughLibffi(function, values, result);
   }
 
  private:
-  // An argument as it is loaded into a register on the register path.
-  enum Load : std::uint8_t { kS8, kU8, kS16, kU16, kS32, kU32, k64, kSingle, kDouble };
   static constexpr UINT kInline = 16;
-  static constexpr UINT kIntegerRegisters = 6;
-  static constexpr UINT kVectorRegisters = 8;
 
-  void PrepareRegisterPath(UINT total);
-  void CallOther(void* function, void** values, CallResult& result) const;
-#if defined(__x86_64__) && !defined(_WIN32)
-  // The words path, inline: it is the path of nearly every late-bound call.
-  void CallWords(void* function, void** values, CallResult& result) const {
-    using W = std::uint64_t;
-    auto word = [values](UINT k) {
-      W w;
-      std::memcpy(&w, values[k], sizeof w);
-      return w;
-    };
-    switch (cif_.nargs) {
-      case 0: result.integer = reinterpret_cast<W (*)()>(function)(); break;
-      case 1: result.integer = reinterpret_cast<W (*)(W)>(function)(word(0)); break;
-      case 2: result.integer = reinterpret_cast<W (*)(W, W)>(function)(word(0), word(1)); break;
-      case 3: result.integer = reinterpret_cast<W (*)(W, W, W)>(function)(word(0), word(1), word(2)); break;
-      case 4:
-        result.integer = reinterpret_cast<W (*)(W, W, W, W)>(function)(word(0), word(1), word(2), word(3));
-        break;
-      case 5:
-        result.integer =
-            reinterpret_cast<W (*)(W, W, W, W, W)>(function)(word(0), word(1), word(2), word(3), word(4));
-        break;
-      default:
-        result.integer = reinterpret_cast<W (*)(W, W, W, W, W, W)>(function)(word(0), word(1), word(2), word(3),
-                                                                           word(4), word(5));
-        break;
-    }
-  }
-#endif
+  void CallThroughLibffi(void* function, void** values, CallResult& result) const;
 
   ffi_cif cif_{};
   ffi_type* inlineTypes_[kInline];
   std::unique_ptr<ffi_type*[]> heapTypes_;
   ffi_type** types_ = nullptr;
-  // The register paths: every argument fits one register of its class and
-  // the result comes back in one, so the call needs no libffi frame. On the
-  // words path every argument is a 64-bit integer or pointer and the result
-  // is not floating-point, the shape of almost every interface method.
-  enum class Path : std::uint8_t { kLibffi, kRegisters, kWords };
-  Path path_ = Path::kLibffi;
-  bool vectorResult_ = false;
-  std::uint8_t load_[kIntegerRegisters + kVectorRegisters];
-  std::uint8_t register_[kIntegerRegisters + kVectorRegisters];
+  // The shapes of nearly every interface method (up to three pointers,
+  // integers or doubles after the instance, an HRESULT back) are called
+  // through a pointer of the method's own type, without libffi's frame; the
+  // rest through libffi.
+  TypedCall typed_ = nullptr;
 };
 
 // Where the value of an argument of that type starts inside its VARIANT: a

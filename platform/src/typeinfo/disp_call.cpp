@@ -1,9 +1,10 @@
 // DispCallFunc: a call through a vtable slot (or to a plain function) with
-// arguments described by VARTYPEs, made with libffi, or straight through the
-// registers where the calling convention puts every argument in one.
+// arguments described by VARTYPEs, made through a function pointer of the
+// method's own type where its shape is a common one, else with libffi.
 
-#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "call_shape.h"
 #include "platform/oleauto.h"
@@ -53,22 +54,54 @@ ffi_type* FfiTypeOf(VARTYPE vt) {
   }
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// The System V x86-64 convention: integer and pointer arguments go, in order,
-// to six integer registers, floating-point ones to eight vector registers, and
-// a callee reads only the registers of its own parameters. A function called
-// with all fourteen filled therefore sees exactly its own arguments, whatever
-// its parameter list, provided none of them goes on the stack; its integer
-// result is in rax, its floating-point result in xmm0.
-constexpr bool kRegisterPath = true;
-using IntegerResultFunction = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                                std::uint64_t, std::uint64_t, double, double, double, double, double,
-                                                double, double, double);
-using VectorResultFunction = double (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                        std::uint64_t, double, double, double, double, double, double, double, double);
-#else
-constexpr bool kRegisterPath = false;
-#endif
+// Arguments after the instance; a method with more goes through libffi.
+constexpr unsigned kMaxTypedArguments = 3;
+
+constexpr std::size_t Power(std::size_t count) { return count == 0 ? 1 : kKinds * Power(count - 1); }
+
+// Entry `Index` of the table of `sizeof...(Is)` arguments: argument i has
+// the kind of digit i of the index, written in base kKinds.
+template <std::size_t Index, std::size_t... Is>
+constexpr TypedCall TypedMethodAt(std::index_sequence<Is...> positions) {
+  return &TypedMethod<decltype(positions), static_cast<Kind>(Index / Power(Is) % kKinds)...>::Call;
+}
+
+template <std::size_t Count, std::size_t... Indexes>
+constexpr std::array<TypedCall, sizeof...(Indexes)> TypedMethodTable(std::index_sequence<Indexes...>) {
+  return {TypedMethodAt<Indexes>(std::make_index_sequence<Count>())...};
+}
+
+template <std::size_t Count>
+constexpr auto kTypedMethods = TypedMethodTable<Count>(std::make_index_sequence<Power(Count)>());
+
+// The typed call of a method with arguments of these libffi types returning
+// an HRESULT, or null when there is none.
+TypedCall TypedMethodOf(ffi_type* result, UINT count, ffi_type* const* types) {
+  if (result != &ffi_type_sint32 || count > kMaxTypedArguments) return nullptr;
+  std::size_t index = 0;
+  for (UINT i = count; i-- > 0;) {
+    Kind kind;
+    if (types[i] == &ffi_type_pointer) {
+      kind = Kind::kPointer;
+    } else if (types[i] == &ffi_type_sint32) {
+      kind = Kind::kInt32;
+    } else if (types[i] == &ffi_type_sint16) {
+      kind = Kind::kInt16;
+    } else if (types[i] == &ffi_type_double) {
+      kind = Kind::kDouble;
+    } else {
+      return nullptr;
+    }
+    index = index * kKinds + static_cast<std::size_t>(kind);
+  }
+  static_assert(kMaxTypedArguments == 3, "one table per count of arguments");
+  switch (count) {
+    case 0: return kTypedMethods<0>[index];
+    case 1: return kTypedMethods<1>[index];
+    case 2: return kTypedMethods<2>[index];
+    default: return kTypedMethods<3>[index];
+  }
+}
 
 }  // namespace
 
@@ -93,76 +126,11 @@ HRESULT CallShape::Prepare(bool method, VARTYPE result, UINT count, const VARTYP
     if (resultType == nullptr) return DISP_E_BADVARTYPE;
   }
   if (ffi_prep_cif(&cif_, FFI_DEFAULT_ABI, total, resultType, types_) != FFI_OK) return E_INVALIDARG;
-  PrepareRegisterPath(total);
+  typed_ = method ? TypedMethodOf(resultType, count, types_ + 1) : nullptr;
   return S_OK;
 }
 
-void CallShape::PrepareRegisterPath(UINT total) {
-  path_ = Path::kLibffi;
-  if (!kRegisterPath || total > kIntegerRegisters + kVectorRegisters) return;
-  // A structure (VARIANT, DECIMAL) as argument or result takes the libffi path.
-  if (cif_.rtype->type == FFI_TYPE_STRUCT) return;
-  vectorResult_ = cif_.rtype->type == FFI_TYPE_FLOAT || cif_.rtype->type == FFI_TYPE_DOUBLE;
-  UINT integers = 0;
-  UINT vectors = 0;
-  for (UINT k = 0; k < total; ++k) {
-    Load load;
-    switch (types_[k]->type) {
-      case FFI_TYPE_SINT8: load = kS8; break;
-      case FFI_TYPE_UINT8: load = kU8; break;
-      case FFI_TYPE_SINT16: load = kS16; break;
-      case FFI_TYPE_UINT16: load = kU16; break;
-      case FFI_TYPE_SINT32: load = kS32; break;
-      case FFI_TYPE_UINT32: load = kU32; break;
-      case FFI_TYPE_SINT64: case FFI_TYPE_UINT64: case FFI_TYPE_POINTER: load = k64; break;
-      case FFI_TYPE_FLOAT: load = kSingle; break;
-      case FFI_TYPE_DOUBLE: load = kDouble; break;
-      default: return;
-    }
-    const bool vector = load == kSingle || load == kDouble;
-    UINT& used = vector ? vectors : integers;
-    if (used == (vector ? kVectorRegisters : kIntegerRegisters)) return;
-    load_[k] = load;
-    register_[k] = static_cast<std::uint8_t>(used++);
-  }
-  const bool words = vectors == 0 && !vectorResult_ &&
-                     std::all_of(load_, load_ + total, [](std::uint8_t load) { return load == k64; });
-  path_ = words ? Path::kWords : Path::kRegisters;
-}
-
-void CallShape::CallOther(void* function, void** values, CallResult& result) const {
-#if defined(__x86_64__) && !defined(_WIN32)
-  if (path_ == Path::kRegisters) {
-    // Small integers go widened to the full register, as either reading of
-    // the convention expects; a float goes in the low half of its register.
-    std::uint64_t g[kIntegerRegisters] = {};
-    std::uint64_t x[kVectorRegisters] = {};
-    for (UINT k = 0; k < cif_.nargs; ++k) {
-      const void* v = values[k];
-      std::uint64_t& out = load_[k] == kSingle || load_[k] == kDouble ? x[register_[k]] : g[register_[k]];
-      switch (load_[k]) {
-        case kS8: { std::int8_t a; std::memcpy(&a, v, 1); out = static_cast<std::uint64_t>(std::int64_t{a}); break; }
-        case kU8: { std::uint8_t a; std::memcpy(&a, v, 1); out = a; break; }
-        case kS16: { std::int16_t a; std::memcpy(&a, v, 2); out = static_cast<std::uint64_t>(std::int64_t{a}); break; }
-        case kU16: { std::uint16_t a; std::memcpy(&a, v, 2); out = a; break; }
-        case kS32: { std::int32_t a; std::memcpy(&a, v, 4); out = static_cast<std::uint64_t>(std::int64_t{a}); break; }
-        case kU32: case kSingle: { std::uint32_t a; std::memcpy(&a, v, 4); out = a; break; }
-        default: std::memcpy(&out, v, 8); break;
-      }
-    }
-    double d[kVectorRegisters];
-    std::memcpy(d, x, sizeof d);
-    if (vectorResult_) {
-      double r = reinterpret_cast<VectorResultFunction>(function)(g[0], g[1], g[2], g[3], g[4], g[5], d[0], d[1],
-                                                                  d[2], d[3], d[4], d[5], d[6], d[7]);
-      std::memcpy(result.bytes, &r, sizeof r);
-    } else {
-      result.integer = reinterpret_cast<IntegerResultFunction>(function)(g[0], g[1], g[2], g[3], g[4], g[5], d[0],
-                                                                         d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-    }
-    return;
-  }
-#endif
+void CallShape::CallThroughLibffi(void* function, void** values, CallResult& result) const {
   std::memset(&result, 0, sizeof result);
   ffi_call(const_cast<ffi_cif*>(&cif_), FFI_FN(function), &result, values);
 }

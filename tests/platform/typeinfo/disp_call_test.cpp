@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/oleauto.h"
 
@@ -197,6 +198,71 @@ TEST(DispCallFunc, VtableSlotWithTheInstanceFirst) {
   EXPECT_EQ(sum, 103);
   ASSERT_EQ(DispCallFunc(&calc, sizeof(void*), CC_STDCALL, VT_ERROR, 0, nullptr, nullptr, &r), S_OK);
   EXPECT_EQ(r.scode, E_ACCESSDENIED);
+}
+
+// Methods with every argument type of the common shapes in every place, and
+// shapes beyond them (more arguments, other types); each keeps what it got.
+class Mixer {
+ public:
+  virtual HRESULT ShortDoubleLong(std::int16_t a, double b, std::int32_t c) { return Seen(a + b * 10 + c * 100.0); }
+  virtual HRESULT DoubleTextShort(double a, const char16_t* b, std::int16_t c) {
+    return Seen(a + (b[0] == u'x' ? 10 : 0) + c * 100.0);
+  }
+  virtual HRESULT LongShort(std::int32_t a, std::int16_t b) { return Seen(a + b * 10.0); }
+  virtual HRESULT Double(double a) { return Seen(a); }
+  virtual HRESULT FourArguments(std::int32_t a, std::int16_t b, double c, std::int32_t d) {
+    return Seen(a + b * 10 + c * 100 + d * 1000.0);
+  }
+  virtual HRESULT FloatAndByte(float a, std::uint8_t b) { return Seen(a + b * 10.0); }
+
+  // The result is an HRESULT that tells the calls apart, negative as a failure is.
+  HRESULT Seen(double value) {
+    seen = value;
+    return -static_cast<HRESULT>(value);
+  }
+  double seen = 0;
+};
+
+TEST(DispCallFunc, MethodsOfEveryArgumentTypeInEveryPlace) {
+  std::int16_t s = -3;
+  double d = 0.5;
+  std::int32_t l = -70000;
+  const char16_t* text = u"x";
+  float f = 0.25f;
+  std::uint8_t b = 200;
+  const VARIANT S = Arg(VT_I2, &s, 2), D = Arg(VT_R8, &d, 8), L = Arg(VT_I4, &l, 4),
+                T = Arg(VT_BSTR, &text, sizeof text), F = Arg(VT_R4, &f, 4), B = Arg(VT_UI1, &b, 1);
+  struct Case {
+    UINT slot;
+    std::vector<VARIANT> args;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, {S, D, L}, s + d * 10 + l * 100.0},
+      {1, {D, T, S}, d + 10 + s * 100.0},
+      {2, {L, S}, l + s * 10.0},
+      {3, {D}, d},
+      {4, {L, S, D, L}, l + s * 10 + d * 100 + l * 1000.0},
+      {5, {F, B}, f + b * 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    std::vector<VARIANT> args = c.args;
+    std::vector<VARTYPE> types;
+    std::vector<VARIANTARG*> pointers;
+    for (VARIANT& a : args) {
+      types.push_back(a.vt);
+      pointers.push_back(&a);
+    }
+    Mixer mixer;
+    VARIANT r;
+    ASSERT_EQ(DispCallFunc(&mixer, c.slot * sizeof(void*), CC_STDCALL, VT_HRESULT, static_cast<UINT>(args.size()),
+                           types.data(), pointers.data(), &r),
+              S_OK);
+    EXPECT_DOUBLE_EQ(mixer.seen, c.expected);
+    EXPECT_EQ(r.vt, VT_HRESULT);
+    EXPECT_EQ(r.scode, -static_cast<HRESULT>(c.expected));
+  }
 }
 
 TEST(DispCallFunc, RefusesWhatItCannotCall) {
