@@ -1,6 +1,8 @@
 #include "core/api/api_cache.h"
 
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,34 +28,11 @@ using power_of_attorney::PowerOfAttorney;
 using power_of_attorney::PowerOfAttorneyContent;
 using ContentPtr = std::shared_ptr<PowerOfAttorneyContent>;
 using ContentMap = std::unordered_map<POAId, ContentPtr>;
-using ContentBatch = ApiCache::ContentBatch;
 namespace proto = Zendra::Api::Proto::PowersOfAttorney;
 
-// The ids whose cached content future one batch made. Only the owner
-// overwrites those entries: when its batch fails, it hands them to a fresh
-// batch for the same request (its successor), so the next wait asks again,
-// while whoever waited for the failed one gets its error.
-struct BatchOwner {
-  std::mutex lock;
-  bool failed = false;
-  std::vector<POAId> ids;
-  std::shared_ptr<BatchOwner> successor;
-  ContentBatch successorBatch;
-};
-
-struct OwnedBatch {
-  std::shared_ptr<BatchOwner> owner;
-  ContentBatch batch;
-};
-
-PowerOfAttorneyContentFuture MakeContentFuture(const ContentBatch& batch, const POAId& id) {
-  return std::async(std::launch::deferred,
-                    [batch, id]() -> ContentPtr {
-                      const ContentMap& contents = batch->get();
-                      const auto found = contents.find(id);
-                      return found == contents.end() ? nullptr : found->second;
-                    })
-      .share();
+const std::shared_ptr<box::Box>& RequireBox(const std::shared_ptr<box::Box>& box) {
+  if (!box) throw utils::exception::Exception(addin::errors::E_EMPTY_MY_BOX);
+  return box;
 }
 
 ContentMap FetchContents(const Api& api, const id::BoxId& boxId, const document::DocumentId& document,
@@ -74,60 +53,44 @@ ContentMap FetchContents(const Api& api, const id::BoxId& boxId, const document:
   return contents;
 }
 
-void HandOver(BatchOwner& owner, const OwnedBatch& next);
+// The one content request that serves a power of attorney and its chain. It
+// keeps no session: it is sent by the first caller that needs it, with that
+// caller's client and box, so that the contents cached for the whole process
+// never ask under one session's token, and a session whose token has expired
+// does not spoil them for the others. Only a reply is kept; after a failure
+// the next caller asks again.
+class ContentBatch {
+ public:
+  ContentBatch(document::DocumentId document, POAId askedId)
+      : document(std::move(document)), askedId(std::move(askedId)) {}
 
-// Nothing is sent until a content future of the batch is waited for.
-OwnedBatch MakeBatch(std::shared_ptr<Api> api, std::shared_ptr<box::Box> box, document::DocumentId document,
-                     POAId askedId) {
-  auto owner = std::make_shared<BatchOwner>();
-  auto batch = std::make_shared<std::shared_future<ContentMap>>(
-      std::async(std::launch::deferred, [api, box, document, askedId, owner]() -> ContentMap {
-        try {
-          return FetchContents(*api, box->GetBoxId(), document, askedId);
-        } catch (...) {
-          HandOver(*owner, MakeBatch(api, box, document, askedId));
-          throw;
-        }
-      }).share());
-  return {std::move(owner), std::move(batch)};
-}
-
-// Stores the batch's future for `id` unless the id has one; a batch that
-// has already failed passes the id on to its successor.
-void AddContentFuture(const OwnedBatch& owned, const POAId& id) {
-  std::unique_lock guard(owned.owner->lock);
-  if (owned.owner->failed) {
-    const OwnedBatch next{owned.owner->successor, owned.owner->successorBatch};
-    guard.unlock();
-    AddContentFuture(next, id);
-    return;
+  ContentPtr Get(const POAId& id, const Api& api, const std::shared_ptr<box::Box>& box) {
+    // Held across the request, so that concurrent callers send it once.
+    std::lock_guard guard(lock);
+    if (!contents) contents = FetchContents(api, RequireBox(box)->GetBoxId(), document, askedId);
+    const auto found = contents->find(id);
+    return found == contents->end() ? nullptr : found->second;
   }
-  if (ProcessPowerOfAttorneyContents().TryAdd(id, MakeContentFuture(owned.batch, id))) owned.owner->ids.push_back(id);
-}
 
-// Runs inside the failed batch, which no cache lock covers. The successor's
-// lock is held until it owns every id, so that its own failure cannot hand
-// on only some of them.
-void HandOver(BatchOwner& owner, const OwnedBatch& next) {
-  std::vector<POAId> ids;
-  {
-    std::lock_guard guard(owner.lock);
-    owner.failed = true;
-    owner.successor = next.owner;
-    owner.successorBatch = next.batch;
-    ids = std::move(owner.ids);
-  }
-  std::lock_guard guard(next.owner->lock);
-  auto& contents = ProcessPowerOfAttorneyContents();
-  for (const auto& id : ids) contents.Assign(id, MakeContentFuture(next.batch, id));
-  next.owner->ids = std::move(ids);
+ private:
+  const document::DocumentId document;
+  const POAId askedId;
+  std::mutex lock;
+  std::optional<ContentMap> contents;
+};
+
+// Stores the batch as the content source of `id` unless the id has one.
+void AddContentSource(const std::shared_ptr<ContentBatch>& batch, const POAId& id) {
+  ProcessPowerOfAttorneyContents().GetOrAdd(
+      id, [batch, id](const Api& api, const std::shared_ptr<box::Box>& box) { return batch->Get(id, api, box); });
 }
 
 // The chain's powers of attorney in reply order; an entry not cached yet is
 // cached with the entries before it as its delegation. Every entry gets the
-// batch's content future unless it has one.
+// batch as its content source unless it has one.
 std::vector<PowerOfAttorneyPtr> AddDelegationChain(
-    const google::protobuf::RepeatedPtrField<proto::PowerOfAttorney>& chain, const OwnedBatch& batch) {
+    const google::protobuf::RepeatedPtrField<proto::PowerOfAttorney>& chain,
+    const std::shared_ptr<ContentBatch>& batch) {
   auto& powersOfAttorney = ProcessPowersOfAttorney();
   std::vector<PowerOfAttorneyPtr> result;
   for (const auto& entry : chain) {
@@ -139,7 +102,7 @@ std::vector<PowerOfAttorneyPtr> AddDelegationChain(
       found = GetOrAdd(powersOfAttorney, made);
     }
     result.push_back(std::move(found));
-    AddContentFuture(batch, key);
+    AddContentSource(batch, key);
   }
   return result;
 }
@@ -148,11 +111,6 @@ std::vector<PowerOfAttorneyPtr> AddDelegationChain(
 
 ApiCache::ApiCache(std::shared_ptr<Api> api, std::shared_ptr<box::Box> box)
     : api(std::move(api)), box(std::move(box)) {}
-
-const std::shared_ptr<box::Box>& ApiCache::RequireBox() const {
-  if (!box) throw utils::exception::Exception(addin::errors::E_EMPTY_MY_BOX);
-  return box;
-}
 
 void ApiCache::PutBox(std::shared_ptr<box::Box>& newBox) {
   const std::string& participantId = newBox->GetFnsParticipantId().Text();
@@ -203,7 +161,7 @@ std::shared_ptr<box::OperatorEdo> ApiCache::GetRoamingOperator(const std::string
   const std::string key = participantId.substr(0, kOperatorCodeLength);
   auto& operators = ProcessRoamingOperators();
   if (auto found = utils::cache::FindPtr(operators, key)) return found;
-  const auto& myBox = RequireBox();
+  const auto& myBox = RequireBox(box);
   operators.Replace(MakeOperatorCache(
       ParseReply<Zendra::Api::Proto::RoamingOperatorList>(api->GetRoamingOperators(myBox->GetBoxId()))));
   return utils::cache::FindPtr(operators, key);
@@ -212,7 +170,7 @@ std::shared_ptr<box::OperatorEdo> ApiCache::GetRoamingOperator(const std::string
 std::shared_ptr<document::WorkflowSettings> ApiCache::GetWorkflowsSettings(int workflowId) {
   auto& settings = ProcessWorkflowSettings();
   if (auto found = utils::cache::FindPtr(settings, workflowId)) return found;
-  const auto& myBox = RequireBox();
+  const auto& myBox = RequireBox(box);
   settings.Replace(MakeWorkflowSettingsCache(
       ParseReply<Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList>(api->GetWorkflowsSettings(myBox->GetBoxId()))));
   return utils::cache::FindPtr(settings, workflowId);
@@ -222,7 +180,7 @@ std::shared_ptr<PowerOfAttorney> ApiCache::GetPowerOfAttorneyInfo(const POAId& i
                                                                   const document::DocumentId& document) {
   auto& powersOfAttorney = ProcessPowersOfAttorney();
   if (auto found = utils::cache::FindPtr(powersOfAttorney, id)) return found;
-  const auto& myBox = RequireBox();
+  const auto& myBox = RequireBox(box);
   auto response = api->GetPowerOfAttorneyInfo(myBox->GetBoxId(), document.messageId, document.entityId);
   if (response.status == kNotFound) return GetOrAdd(powersOfAttorney, std::make_shared<PowerOfAttorney>(id));
   const auto message = ParseReply<proto::PowerOfAttorney>(response);
@@ -238,12 +196,12 @@ std::shared_ptr<PowerOfAttorney> ApiCache::GetPowerOfAttorneyInfo(const POAId& i
 
 void ApiCache::AddPowerOfAttorney(const POAId& id, const document::DocumentId& document,
                                   const proto::PowerOfAttorney& message) {
-  const OwnedBatch batch = MakeBatch(api, box, document, id);
+  const auto batch = std::make_shared<ContentBatch>(document, id);
   auto made = std::make_shared<PowerOfAttorney>(message);
   if (message.nestedpowersofattorney_size() > 0)
     made->SetDelegation(power_of_attorney::MakeDelegation(AddDelegationChain(message.nestedpowersofattorney(), batch)));
   GetOrAdd(ProcessPowersOfAttorney(), made);
-  AddContentFuture(batch, id);
+  AddContentSource(batch, id);
 }
 
 std::shared_ptr<PowerOfAttorney> ApiCache::GetCachedPowerOfAttorney(const POAId& id) {
@@ -251,11 +209,13 @@ std::shared_ptr<PowerOfAttorney> ApiCache::GetCachedPowerOfAttorney(const POAId&
 }
 
 std::shared_ptr<PowerOfAttorneyContent> ApiCache::GetCachedPowerOfAttorneyContent(const POAId& id) {
-  return utils::cache::FindAndWait(ProcessPowerOfAttorneyContents(), id);
+  const auto source = ProcessPowerOfAttorneyContents().Find(id);
+  return source ? (*source)(*api, box) : nullptr;
 }
 
 void ApiCache::CachePowerOfAttorney(const POAId& id, std::future<ContentPtr> content) {
-  ProcessPowerOfAttorneyContents().GetOrAdd(id, content.share());
+  ProcessPowerOfAttorneyContents().GetOrAdd(
+      id, [saved = content.share()](const Api&, const std::shared_ptr<box::Box>&) { return saved.get(); });
 }
 
 }  // namespace core::zendra::api

@@ -2,14 +2,13 @@
 
 // The lookups that many objects repeat, answered from the process-wide
 // caches and sent to the service only on a miss. Misses are not remembered:
-// a key the service does not know costs a request every time. No lock is
-// held across a request, so two threads that miss one key both ask, and
+// a key the service does not know costs a request every time. No cache lock
+// is held across a request, so two threads that miss one key both ask, and
 // both get the entry that was stored first.
 
 #include <future>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "core/api/api.h"
 #include "core/api/box_cache.h"
@@ -45,34 +44,28 @@ class ApiCache {
   // A miss fetches the box's whole list and replaces the cache with it.
   std::shared_ptr<document::WorkflowSettings> GetWorkflowsSettings(int workflowId);
 
-  // The shared, deferred result of one content request: the contents of a
-  // power of attorney and of its delegation chain, by id.
-  using ContentBatch = std::shared_ptr<std::shared_future<
-      std::unordered_map<power_of_attorney::POAId, std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>>>>;
-
   // The power of attorney attached under `document`, fetched with its
-  // delegation chain on a miss. The fetch also caches a content future for
+  // delegation chain on a miss. The fetch also caches a content source for
   // it and for each chain entry, all served by one content request that is
-  // sent only when one of them is first waited for. A 404 caches a power of
-  // attorney holding only the id, and no content future. A reply that
+  // sent only when one of them is first asked for. A 404 caches a power of
+  // attorney holding only the id, and no content source. A reply that
   // describes another id is an error, and nothing is cached for it.
   std::shared_ptr<power_of_attorney::PowerOfAttorney> GetPowerOfAttorneyInfo(const power_of_attorney::POAId& id,
                                                                              const document::DocumentId& document);
   // Never sends a request.
   std::shared_ptr<power_of_attorney::PowerOfAttorney> GetCachedPowerOfAttorney(const power_of_attorney::POAId& id);
-  // Empty when no content future is cached for the id; otherwise waits for
-  // it on this thread (sending its batch's request if nobody has yet), and
-  // gives its content, empty when the reply had none for the id, or raises
-  // its error. A batch that failed is replaced in the cache by a fresh one
-  // for the same ids, so the next wait asks the service again.
+  // Empty when no content source is cached for the id; otherwise its
+  // content, empty when the reply had none for the id. A content request
+  // not yet answered is sent on this thread with this cache's client and box,
+  // whichever session cached the source, and its error raised; a failed
+  // request keeps nothing, so the next call asks the service again.
   std::shared_ptr<power_of_attorney::PowerOfAttorneyContent> GetCachedPowerOfAttorneyContent(
       const power_of_attorney::POAId& id);
-  // Stores the future, made shared, unless the id has a content future.
+  // Stores the future, made shared, unless the id has a content source.
   void CachePowerOfAttorney(const power_of_attorney::POAId& id,
                             std::future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>> content);
 
  private:
-  const std::shared_ptr<box::Box>& RequireBox() const;
   void AddPowerOfAttorney(const power_of_attorney::POAId& id, const document::DocumentId& document,
                           const Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorney& message);
 

@@ -36,14 +36,14 @@ BoxCache boxes;
 utils::cache::ThreadSafeCache<OperatorCache> roamingOperators;
 utils::cache::ThreadSafeCache<WorkflowSettingsCache> workflowSettings;
 SharedCache<power_of_attorney::POAId, PowerOfAttorneyPtr> powersOfAttorney;
-SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentFuture> powerOfAttorneyContents;
+SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentSource> powerOfAttorneyContents;
 }  // namespace
 
 BoxCache& ProcessBoxCache() { return boxes; }
 utils::cache::ThreadSafeCache<OperatorCache>& ProcessRoamingOperators() { return roamingOperators; }
 utils::cache::ThreadSafeCache<WorkflowSettingsCache>& ProcessWorkflowSettings() { return workflowSettings; }
 SharedCache<power_of_attorney::POAId, PowerOfAttorneyPtr>& ProcessPowersOfAttorney() { return powersOfAttorney; }
-SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentFuture>& ProcessPowerOfAttorneyContents() {
+SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentSource>& ProcessPowerOfAttorneyContents() {
   return powerOfAttorneyContents;
 }
 

@@ -2,11 +2,11 @@
 
 // The process-wide caches that every connection of the process shares:
 // boxes under their three ids, roaming operators, workflow settings, powers
-// of attorney and the futures of their contents. They are made while the
+// of attorney and the sources of their contents. They are made while the
 // module loads and never evicted.
 
 #include <cstdint>
-#include <future>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -63,13 +63,19 @@ using SharedCache = utils::cache::ThreadSafeCache<utils::cache::Cache<K, V>, K, 
 using OperatorCache = utils::cache::Cache<std::string, std::shared_ptr<box::OperatorEdo>>;
 using WorkflowSettingsCache = utils::cache::Cache<std::int32_t, std::shared_ptr<document::WorkflowSettings>>;
 using PowerOfAttorneyPtr = std::shared_ptr<power_of_attorney::PowerOfAttorney>;
-using PowerOfAttorneyContentFuture = std::shared_future<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>>;
+class Api;
+// A power of attorney's content, got when first asked for, from the client
+// and box of the session that asks (the box may be empty). A content still
+// to be fetched is fetched under the asking session's credentials: no entry
+// keeps a session's client.
+using PowerOfAttorneyContentSource = std::function<std::shared_ptr<power_of_attorney::PowerOfAttorneyContent>(
+    const Api& api, const std::shared_ptr<box::Box>& box)>;
 
 BoxCache& ProcessBoxCache();
 utils::cache::ThreadSafeCache<OperatorCache>& ProcessRoamingOperators();
 utils::cache::ThreadSafeCache<WorkflowSettingsCache>& ProcessWorkflowSettings();
 SharedCache<power_of_attorney::POAId, PowerOfAttorneyPtr>& ProcessPowersOfAttorney();
-SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentFuture>& ProcessPowerOfAttorneyContents();
+SharedCache<power_of_attorney::POAId, PowerOfAttorneyContentSource>& ProcessPowerOfAttorneyContents();
 
 // The operators of the list in list order, keyed by their ids; of two with
 // one id the first stays.

@@ -69,6 +69,10 @@ std::unique_ptr<document::Document> BoxOperations::MakeDocument(
   return api::MakeDocument(*context, reply);
 }
 
+std::unique_ptr<document::Document> BoxOperations::MakeDocument(std::shared_ptr<message::EntitiesTree> tree) const {
+  return api::MakeDocument(*context, std::move(tree));
+}
+
 DocumentCompletion BoxOperations::CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
                                                    std::shared_ptr<message::EntitiesTree> source) {
   return api::CompleteDocument(context, std::move(adapter), std::move(source));

@@ -6,6 +6,8 @@
 
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
+#include "core/domain/message/entities_tree.h"
+#include "core/domain/message/entity.h"
 #include "core/domain/message/message.h"
 #include "foundation/core/utils/detached_worker.h"
 #include "foundation/core/utils/run_async.h"
@@ -87,13 +89,15 @@ GetDocuments::DocumentList GetDocuments::GetMessageDocuments(const std::unordere
                                                              bool detectCustomPrintForms,
                                                              bool readOneSDocumentIds) const {
   if (ids.empty()) return {};
+  const auto& any = *ids.begin();
+  const auto message =
+      context->GetMessage(ids.size() == 1 ? any : document::DocumentId(any.messageId, std::string()), false);
+  // Only the asked documents are built: the reply holds the message's other
+  // documents too, and may hold attachments without a document record, from
+  // which no document can be built.
   DocumentList documents;
-  if (ids.size() == 1) {
-    documents = operations.MakeDocuments(context->GetMessage(*ids.begin(), false));
-  } else {
-    documents = GetByMessageId(ids.begin()->messageId);
-    documents.remove_if([&ids](const DocumentPtr& document) { return !ids.count(document->GetDocumentId()); });
-  }
+  for (const auto& tree : message.GetTrees())
+    if (ids.count(tree->GetRoot()->GetDocumentId())) documents.push_back(operations.MakeDocument(tree));
   if (detectCustomPrintForms) BoxOperations(context).DetectCustomPrintForms(documents);
   if (readOneSDocumentIds) BoxOperations(context).GetOneSDocumentIds(documents);
   return documents;

@@ -55,14 +55,16 @@ class GetDocuments {
 
   // The documents of the ids, message by message in ascending message-id
   // order, each message's documents in its order; ids that match no document
-  // are left out. One request per message, the messages fetched in parallel;
-  // the first failure in message order is thrown after every fetch ended.
+  // are left out, and no other document of their messages is added. One
+  // request per message, the messages fetched in parallel; the first failure
+  // in message order is thrown after every fetch ended.
   DocumentList GetByDocumentIds(const std::list<document::DocumentId>& ids, bool detectCustomPrintForms,
                                 bool readOneSDocumentIds) const;
 
-  // The documents of ids that all share one message id: one id asks for the
-  // message by its full id and keeps every document of the reply; several
-  // ask for the whole message and keep those whose id is in the set.
+  // The documents of ids that all share one message id, in the message's
+  // order: one id asks for the message by its full id, several ask for the
+  // whole message. Only the trees whose document entity is asked are built;
+  // ids that match none are left out.
   DocumentList GetMessageDocuments(const std::unordered_set<document::DocumentId>& ids, bool detectCustomPrintForms,
                                    bool readOneSDocumentIds) const;
 

@@ -40,9 +40,14 @@ std::unique_ptr<document::Document> MakeDocument(DocumentCompletion&& completion
 std::list<std::shared_ptr<document::Document>> MakeDocuments(BoxContext& context,
                                                              const zendra::message::Message& message) {
   std::list<std::shared_ptr<document::Document>> documents;
-  for (const auto& tree : message.GetTrees())
-    documents.push_back(MakeDocument(CompleteDocument(context, document::DocumentAdapter(*tree), tree)));
+  for (const auto& tree : message.GetTrees()) documents.push_back(MakeDocument(context, tree));
   return documents;
+}
+
+std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
+                                                 std::shared_ptr<zendra::message::EntitiesTree> tree) {
+  document::DocumentAdapter adapter(*tree);
+  return MakeDocument(CompleteDocument(context, std::move(adapter), std::move(tree)));
 }
 
 std::unique_ptr<document::Document> MakeDocument(BoxContext& context,

@@ -49,6 +49,9 @@ std::unique_ptr<document::Document> MakeDocument(DocumentCompletion&& completion
 // nothing of the message is returned.
 std::list<std::shared_ptr<document::Document>> MakeDocuments(BoxContext& context,
                                                              const zendra::message::Message& message);
+// The document of one entity tree of a message.
+std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
+                                                 std::shared_ptr<zendra::message::EntitiesTree> tree);
 std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
                                                  const Zendra::Api::Proto::Documents::Document& record);
 std::unique_ptr<document::Document> MakeDocument(BoxContext& context,

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/api/api_cache.h"
@@ -33,6 +35,7 @@ using core::zendra::power_of_attorney::POAId;
 using core::zendra::power_of_attorney::PowerOfAttorney;
 using core::zendra::power_of_attorney::PowerOfAttorneyContent;
 using test_support::Gate;
+using test_support::Received;
 using test_support::Reply;
 using test_support::TestService;
 namespace pb = Zendra::Api::Proto::PowersOfAttorney;
@@ -80,9 +83,10 @@ class PowerOfAttorneyContentsTest : public ::testing::Test {
       : api(std::make_shared<Api>(Client())),
         cache(api, core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kBox)))) {}
 
-  std::shared_ptr<UpdatableHttpClient> Client() {
+  std::shared_ptr<UpdatableHttpClient> Client(const std::string& token = {}) {
     auto client = std::make_shared<UpdatableHttpClient>(std::make_shared<HttpSettings>());
     client->SetBaseUrl(service.url());
+    if (!token.empty()) client->AddDefaultHeader("Authorization", token);
     return client;
   }
 
@@ -118,7 +122,7 @@ TEST_F(PowerOfAttorneyContentsTest, ADescriptionCachesItsChainEachEntryDelegated
   EXPECT_EQ((std::vector{chain[0]}), Chain(chain[1]));
   EXPECT_EQ((std::vector{chain[0], chain[1]}), Chain(chain[2]));
 
-  // Hits send nothing; nor does caching four content futures.
+  // Hits send nothing; nor does caching four content sources.
   EXPECT_EQ(asked, cache.GetPowerOfAttorneyInfo(Id("N-3"), document));
   EXPECT_EQ(asked, cache.GetCachedPowerOfAttorney(Id("N-3")));
   EXPECT_EQ(nullptr, cache.GetCachedPowerOfAttorney(Id("N-9")));
@@ -126,7 +130,7 @@ TEST_F(PowerOfAttorneyContentsTest, ADescriptionCachesItsChainEachEntryDelegated
   EXPECT_EQ(1u, service.request_count());
 
   // A chain entry already cached keeps its delegation and its content
-  // future, which still belongs to the first batch.
+  // source, which still belongs to the first batch.
   service.Script("GET", kInfoPath, Reply::With(200, Description("M-1", {"N-2"}).SerializeAsString()));
   auto other = cache.GetPowerOfAttorneyInfo(Id("M-1"), DocumentId("message-2", "entity-2"));
   EXPECT_EQ((std::vector{chain[2]}), Chain(other));
@@ -158,7 +162,7 @@ TEST_F(PowerOfAttorneyContentsTest, OneContentRequestServesTheAskedPowerOfAttorn
 
 TEST_F(PowerOfAttorneyContentsTest, NotFoundAnswers) {
   // Description 404: a power of attorney holding only the id, cached, with
-  // no content future.
+  // no content source.
   service.Script("GET", kInfoPath, Reply::With(404, "unknown"));
   auto unknown = cache.GetPowerOfAttorneyInfo(Id("U-1"), document);
   ASSERT_NE(nullptr, unknown);
@@ -193,7 +197,7 @@ TEST_F(PowerOfAttorneyContentsTest, AFailedContentRequestReachesItsWaiterAndTheN
   }
   EXPECT_EQ(1u, Sent(kContentPath));
 
-  // The chain's futures came from the failed batch too: a wait for one of
+  // The chain's sources share the failed batch: a wait for one of
   // them sends the request again, and its reply serves the rest.
   EXPECT_EQ("zero", Text(cache.GetCachedPowerOfAttorneyContent(Id("N-0"))->content));
   EXPECT_EQ("three", Text(cache.GetCachedPowerOfAttorneyContent(Id("N-3"))->content));
@@ -273,6 +277,58 @@ TEST_F(PowerOfAttorneyContentsTest, AHandedInContentFutureIsStoredOnlyForAnIdWit
 
   service.Script("GET", kContentPath, Reply::With(200, Contents({{"N-3", "three"}})));
   EXPECT_EQ("three", Text(cache.GetCachedPowerOfAttorneyContent(Id("N-3"))->content));
+}
+
+// Two users' sessions, each with its own token and box, reading the same
+// powers of attorney, which the first session described.
+TEST_F(PowerOfAttorneyContentsTest, EachSessionAsksForContentsUnderItsOwnToken) {
+  constexpr char kOtherBox[] = "66666666-7777-8888-9999-000000000000";
+  ApiCache first(std::make_shared<Api>(Client("first-token")),
+                 core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kBox))));
+  ApiCache second(std::make_shared<Api>(Client("second-token")),
+                  core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kOtherBox))));
+  std::atomic<bool> firstExpired{false};
+  service.Handle("GET", kInfoPath, [](const Received& request, std::size_t) {
+    const bool asked = request.target.find("entityId=entity-1") != std::string::npos;
+    return Reply::With(200, (asked ? Description("N-3", {"N-0"}) : Description("M-1")).SerializeAsString());
+  });
+  service.Handle("GET", kContentPath, [&firstExpired](const Received& request, std::size_t) {
+    if (firstExpired && request.Header("Authorization") == "first-token") return Reply::With(401, "token expired");
+    const bool asked = request.target.find("entityId=entity-1") != std::string::npos;
+    return Reply::With(200, asked ? Contents({{"N-3", "three"}, {"N-0", "zero"}}) : Contents({{"M-1", "m"}}));
+  });
+  using Requests = std::vector<std::pair<std::string, std::string>>;  // {token, target}
+  const auto sent = [this] {
+    Requests tokenAndTarget;
+    for (const auto& request : service.requests(kContentPath))
+      tokenAndTarget.emplace_back(request.Header("Authorization").value_or(""), request.target);
+    return tokenAndTarget;
+  };
+  const auto target = [](const char* box, const char* attachedUnder) {
+    return std::string(kContentPath) + "?boxid=" + box + "&messageId=message-1&entityId=" + attachedUnder;
+  };
+
+  ASSERT_NE(nullptr, first.GetPowerOfAttorneyInfo(Id("N-3"), document));
+  EXPECT_EQ("zero", Text(second.GetCachedPowerOfAttorneyContent(Id("N-0"))->content));
+  EXPECT_EQ("three", Text(first.GetCachedPowerOfAttorneyContent(Id("N-3"))->content));
+  EXPECT_EQ(sent(), (Requests{{"second-token", target(kOtherBox, "entity-1")}}));
+
+  // The first session's token expires after it described a power of
+  // attorney: its own request is refused, the second session's is not.
+  ASSERT_NE(nullptr, first.GetPowerOfAttorneyInfo(Id("M-1"), DocumentId("message-1", "entity-2")));
+  firstExpired = true;
+  try {
+    first.GetCachedPowerOfAttorneyContent(Id("M-1"));
+    FAIL() << "no exception";
+  } catch (const core::utils::exception::WebException& e) {
+    EXPECT_EQ(401, e.status);
+  }
+  EXPECT_EQ("m", Text(second.GetCachedPowerOfAttorneyContent(Id("M-1"))->content));
+  EXPECT_EQ("m", Text(first.GetCachedPowerOfAttorneyContent(Id("M-1"))->content));
+  EXPECT_EQ(sent(), (Requests{{"second-token", target(kOtherBox, "entity-1")},
+                              {"first-token", target(kBox, "entity-2")},
+                              {"second-token", target(kOtherBox, "entity-2")}}));
+  for (const auto& request : service.requests(kInfoPath)) EXPECT_EQ(request.Header("Authorization"), "first-token");
 }
 
 }  // namespace

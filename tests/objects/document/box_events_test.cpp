@@ -217,4 +217,27 @@ TEST_F(BoxEvents, GetDocumentFetchesTheDocumentAnewOnEveryCall) {
   EXPECT_NE(gone.description.find(U16(MessageId(1) + EntityId(1))), std::u16string::npos) << gone;
 }
 
+TEST_F(BoxEvents, GetDocumentPicksItsOwnDocumentOutOfAPackage) {
+  const auto events = List(u"");
+  ASSERT_FALSE(events.empty());
+  // The event's document is now the second of a package, then also after an
+  // attachment that has no document record.
+  auto package = Letter(MessageId(1), {2, 1});
+  auto note = fixtures::Attachment("0000000c-cccc-cccc-cccc-cccccccccccc", "", 0, fixtures::Minute(0));
+  note.set_filename("note.pdf");
+  for (const bool withNote : {false, true}) {
+    if (withNote) *package.add_entities() = note;
+    Serve(package);
+    const CallResult found = events[0].Call(u"GetDocument");
+    ASSERT_TRUE(found.ok()) << found;
+    EXPECT_EQ(found.Object().Get(u"DocumentId").Text(), U16(MessageId(1) + EntityId(1))) << withNote;
+  }
+
+  // Its document left the package; the other one is not handed out instead.
+  Serve(Letter(MessageId(1), {2}));
+  const CallResult gone = events[0].Call(u"GetDocument");
+  EXPECT_EQ(gone.error(), kUnsupportedParameter) << gone;
+  EXPECT_NE(gone.description.find(U16(MessageId(1) + EntityId(1))), std::u16string::npos) << gone;
+}
+
 }  // namespace

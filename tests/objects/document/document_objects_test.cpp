@@ -532,6 +532,28 @@ TEST_F(DocumentById, TheBoxOpensADocumentAsTheObjectOfItsClass) {
   EXPECT_EQ(box.Call(u"GetDocumentById", {u"short"}).error(), kComError);
 }
 
+TEST_F(DocumentById, EachDocumentOfAPackageIsFoundByItsOwnId) {
+  // A package of three documents, then with an attachment before them that
+  // has no document record and belongs to none of them.
+  auto package = Letter(MessageId(4), {1, 2, 3});
+  auto note = fixtures::Attachment("0000000c-cccc-cccc-cccc-cccccccccccc", "", 0, fixtures::Minute(0));
+  note.set_filename("note.pdf");
+  for (const bool withNote : {false, true}) {
+    if (withNote) *package.add_entities() = note;
+    Serve(package);
+    for (int n = 1; n <= 3; ++n) {
+      const std::u16string id = U16(MessageId(4) + EntityId(n));
+      const CallResult found = box.Call(u"GetDocumentById", {id});
+      ASSERT_TRUE(found.ok()) << n << (withNote ? " with the note: " : ": ") << found;
+      EXPECT_EQ(found.Object().Get(u"DocumentId").Text(), id) << withNote;
+    }
+    const std::u16string missing = U16(MessageId(4) + EntityId(9));
+    const CallResult none = box.Call(u"GetDocumentById", {missing});
+    EXPECT_EQ(none.error(), kUnsupportedParameter) << none;
+    EXPECT_NE(none.description.find(missing), std::u16string::npos) << none;
+  }
+}
+
 TEST_F(DocumentById, SignaturesAreKeptOnceFound) {
   const LateBoundObject document = Open(1);
   const CallResult sender = document.Call(u"GetSenderSignature");

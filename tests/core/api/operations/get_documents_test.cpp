@@ -68,13 +68,13 @@ TEST_F(Retrieval, IdsOfSeveralMessagesCostOneRequestEachAndComeInMessageOrder) {
   });
 
   const std::list<DocumentId> ids = {
-      {MessageId(3), EntityId(1)},  // alone in its message: the reply's every document counts
+      {MessageId(3), EntityId(1)},  // alone in its message: asked by its full id, its sibling left out
       {MessageId(2), EntityId(1)}, {MessageId(2), EntityId(9)},  // 9 is not in the message
       {MessageId(1), EntityId(2)}, {MessageId(1), EntityId(1)}, {MessageId(1), EntityId(1)},
   };
   const auto found = documents.GetByDocumentIds(ids, false, false);
 
-  EXPECT_EQ(Texts(found), (Ids{Id(1, 1), Id(1, 2), Id(2, 1), Id(3, 1), Id(3, 2)}));
+  EXPECT_EQ(Texts(found), (Ids{Id(1, 1), Id(1, 2), Id(2, 1), Id(3, 1)}));
   std::map<std::string, std::string> entityAsked;
   for (const auto& request : Sent("/V5/GetMessage"))
     entityAsked[QueryValue(request.target, "messageId")] = QueryValue(request.target, "entityId");
