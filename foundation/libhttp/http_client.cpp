@@ -1,6 +1,7 @@
 #include "foundation/libhttp/http_client.h"
 
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -123,6 +124,39 @@ void SendOnce(HINTERNET request, HttpContent* content) {
   content->rewind();
 }
 
+// A reply body as it arrives: in a vector of its own size while it fits in
+// one stream chunk, so that a small reply does not take a whole chunk, and in
+// a chunked stream once it outgrows that, so that a large one is never copied
+// to grow.
+class BodyBuffer {
+ public:
+  using Stream = iostreams::MemoryStream<std::byte>;
+
+  void write(std::span<const std::byte> data) {
+    if (!stream_ && small_.size() + data.size() <= Stream::kDefaultChunkSize) {
+      small_.insert(small_.end(), data.begin(), data.end());
+      return;
+    }
+    if (!stream_) {
+      stream_ = std::make_unique<Stream>();
+      stream_->write(small_);
+      small_ = {};
+    }
+    stream_->write(data);
+  }
+
+  // The body as a stream at position 0.
+  std::unique_ptr<iostreams::IStream> finish() {
+    if (!stream_) return std::make_unique<Stream>(std::move(small_));
+    stream_->seek(0, iostreams::SeekOrigin::Begin);
+    return std::move(stream_);
+  }
+
+ private:
+  std::vector<std::byte> small_;
+  std::unique_ptr<Stream> stream_;
+};
+
 // Returns true when the request must be sent again.
 bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& proxy, RetryState& state) {
   if (!WinHttpReceiveResponse(request, nullptr)) {
@@ -166,18 +200,20 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // A body framed by either header is read; so is one that runs until the
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
+  BodyBuffer body;
+  bool any = framed;
   std::vector<std::byte> buffer;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) Raise("WinHttpQueryDataAvailable");
-    if (!response.body && (framed || available > 0)) response.body = std::make_unique<iostreams::MemoryStream<std::byte>>();
     if (available == 0) break;
+    any = true;
     buffer.resize(available);
     DWORD read = 0;
     if (!WinHttpReadData(request, buffer.data(), available, &read)) Raise("WinHttpReadData");
-    response.body->write({buffer.data(), read});
+    body.write({buffer.data(), read});
   }
-  if (response.body) response.body->seek(0, iostreams::SeekOrigin::Begin);
+  if (any) response.body = body.finish();
   return false;
 }
 
@@ -198,6 +234,20 @@ void HttpClient::set_base_address(std::string_view text) {
   base_ = Uri::parse(text, false);
   if (base_->host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
   if (!base_->query.empty()) throw LibHttpException(errors::BaseWithQuery);
+}
+
+std::shared_ptr<void> HttpClient::session(const ProxySettings& proxy) const {
+  const bool direct = proxy.access_type == 1;
+  std::u16string key = direct ? std::u16string() : proxy.proxy + u'\n' + proxy.bypass;  // never empty for a proxy
+  std::lock_guard guard(session_lock_);
+  if (session_ && key == session_key_) return session_;
+  HINTERNET handle = WinHttpOpen(nullptr, direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                                 direct ? WINHTTP_NO_PROXY_NAME : proxy.proxy.c_str(),
+                                 direct || proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0);
+  if (handle == nullptr) Raise("WinHttpOpen");
+  session_.reset(handle, [](void* h) { WinHttpCloseHandle(h); });
+  session_key_ = std::move(key);
+  return session_;
 }
 
 void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
@@ -221,14 +271,10 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
     }
   }
 
-  const bool direct = proxy.access_type == 1;
-  InternetHandle session(WinHttpOpen(nullptr, direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
-                                     direct ? WINHTTP_NO_PROXY_NAME : proxy.proxy.c_str(),
-                                     direct || proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0));
-  if (session.get() == nullptr) Raise("WinHttpOpen");
+  const std::shared_ptr<void> internet = session(proxy);
   const std::u16string host = zn1cutils::utf8_to_utf16(request.uri.host);
   InternetHandle connection(
-      WinHttpConnect(session.get(), host.c_str(), static_cast<INTERNET_PORT>(request.uri.port & 0xFFFF), 0));
+      WinHttpConnect(internet.get(), host.c_str(), static_cast<INTERNET_PORT>(request.uri.port & 0xFFFF), 0));
   if (connection.get() == nullptr) Raise("WinHttpConnect");
   const std::u16string object = zn1cutils::utf8_to_utf16(request.uri.path_and_query());
   InternetHandle handle(WinHttpOpenRequest(connection.get(), method_verb(request.method), object.c_str(), nullptr,

@@ -1,12 +1,15 @@
 #pragma once
 
-// One HTTP exchange over WinHTTP, synchronous, on the calling thread. Every
-// send opens its own session, connection and request and closes them before
-// it returns. An HTTP status is never an error; transport failures raise
+// One HTTP exchange over WinHTTP, synchronous, on the calling thread. A client
+// keeps one WinHTTP session for its proxy configuration, so that its sends
+// reuse the connections the session keeps alive (sends that run at once each
+// have their own); every send opens its own connection and request handles.
+// An HTTP status is never an error; transport failures raise
 // liberror::SystemException named after the failing WinHTTP call.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -66,6 +69,14 @@ class HttpClient {
   void send(HttpResponse& response, HttpRequest& request) const;
 
  private:
+  // The WinHTTP session for `proxy`, opened when the configuration differs
+  // from the last send's; a send in flight keeps the one it took.
+  std::shared_ptr<void> session(const ProxySettings& proxy) const;
+
+  mutable std::mutex session_lock_;
+  mutable std::shared_ptr<void> session_;
+  mutable std::u16string session_key_;
+
   std::optional<Uri> base_;
   Headers headers_;
   bool verify_certificate_ = true;

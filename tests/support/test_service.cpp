@@ -64,6 +64,12 @@ Reply Reply::DroppedOnArrival() {
   return reply;
 }
 
+Reply Reply::Reset() {
+  Reply reply;
+  reply.framing = Framing::Reset;
+  return reply;
+}
+
 Reply Reply::RawBytes(std::string bytes) {
   Reply reply;
   reply.body = std::move(bytes);
@@ -223,6 +229,7 @@ struct TestService::State {
   std::map<std::string, std::shared_ptr<Route::State>> routes;  // "METHOD path"
   std::function<Reply(const Received&)> fallback;
   std::set<int> sockets;                               // open connections
+  std::size_t accepted = 0;                            // connections ever accepted
   std::multiset<std::shared_ptr<Gate::State>> held;    // gates that replies wait on
   std::list<std::thread> workers;                      // one per connection
   std::vector<std::thread::id> finished;               // workers that can be joined
@@ -370,6 +377,12 @@ class Connection {
     if (ssl_ != nullptr) SSL_shutdown(ssl_);
   }
 
+  // Makes the close that follows a reset.
+  void ResetOnClose() {
+    const linger abort{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+  }
+
  private:
   bool Fill() {
     if (at_ > 0 && at_ == buffer_.size()) {
@@ -510,6 +523,9 @@ bool Answer(TestService::State& state, Connection& connection, const Received& r
     case Reply::Framing::Drop:
     case Reply::Framing::DropOnArrival:
       return false;
+    case Reply::Framing::Reset:
+      connection.ResetOnClose();
+      return false;
     case Reply::Framing::Raw:
       WritePaced(state, connection, reply.body, reply);
       return false;
@@ -548,7 +564,7 @@ bool Answer(TestService::State& state, Connection& connection, const Received& r
     return false;
   }
   if (reply.framing == Reply::Framing::Close && !reply.cut_after) connection.CloseNotify();
-  return !close;
+  return !close && !reply.close_after;
 }
 
 // Serves one request; false when the connection is to close.
@@ -626,6 +642,7 @@ void Accept(TestService::State& state) {
       }
       state.finished.clear();
       state.sockets.insert(fd);
+      ++state.accepted;
       state.workers.emplace_back([&state, fd] { Serve(state, fd); });
     }
     for (auto& worker : done) worker.join();
@@ -715,6 +732,11 @@ std::size_t TestService::sent(std::string_view prefix) const { return requests(p
 std::size_t TestService::request_count() const {
   std::lock_guard guard(state_->lock);
   return state_->received.size();
+}
+
+std::size_t TestService::connections() const {
+  std::lock_guard guard(state_->lock);
+  return state_->accepted;
 }
 
 bool TestService::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -61,6 +61,7 @@ struct Reply {
     Drop,           // the whole request is read, then the connection closes without any reply
     DropOnArrival,  // the connection closes once the request's header block is in, its body unread
     Raw,            // `body` is written to the socket byte for byte, then the connection closes
+    Reset,          // the whole request is read, then the connection is reset without any reply
   };
 
   static Reply With(int status, std::string body = {}, HeaderPairs headers = {});
@@ -70,6 +71,7 @@ struct Reply {
   // Only a scripted route can drop before the body: a handler sees the body.
   static Reply DroppedOnArrival();
   static Reply RawBytes(std::string bytes);
+  static Reply Reset();
 
   Reply& Header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
@@ -98,6 +100,12 @@ struct Reply {
     cut_after = bytes;
     return *this;
   }
+  // The connection closes right after this reply, which does not announce it,
+  // as a server ends a kept-alive connection that it will not keep any longer.
+  Reply& ThenClose() {
+    close_after = true;
+    return *this;
+  }
 
   int status = 200;
   HeaderPairs headers;  // written in this order
@@ -109,6 +117,7 @@ struct Reply {
   std::size_t piece_size = 0;  // 0: all at once
   std::chrono::milliseconds piece_interval{0};
   std::optional<std::size_t> cut_after;
+  bool close_after = false;
 };
 
 struct Received {
@@ -179,6 +188,8 @@ class TestService {
   // The requests whose target starts with `prefix`, in their order.
   std::vector<Received> requests(std::string_view prefix) const;
   std::size_t request_count() const;
+  // How many connections the service has accepted.
+  std::size_t connections() const;
   // How many requests have a target that starts with `prefix`.
   std::size_t sent(std::string_view prefix) const;
   // Waits until at least `count` requests have arrived; false on time-out.

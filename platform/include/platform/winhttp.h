@@ -15,6 +15,12 @@
 // them. The current user's proxy configuration is the environment's
 // (http_proxy, https_proxy, no_proxy); automatic discovery finds nothing and
 // the default configuration is a direct connection.
+//
+// A session keeps its connections alive and gives them, per server, to its
+// later requests; requests that run at once each have one of their own. A
+// request whose kept-alive connection turns out closed goes out again on a
+// new one only when that is safe: an idempotent method that has sent no body.
+// Anything else fails as it would have on a connection of its own.
 
 #include "platform/win_types.h"
 

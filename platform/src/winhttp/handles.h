@@ -6,6 +6,7 @@
 // parents alive, so handles may be closed in any order, as on the platform.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,31 @@ struct Handle {
   DWORD callback_flags = 0;
 };
 
+struct Transfer;  // the libcurl side of a request, request.cpp
+
+// The transfers a session keeps between its requests, each with libcurl's
+// handles and the connections they keep alive. A request takes one for
+// itself, so that requests running at once never share a connection, and
+// gives it back when its handle goes; the next request to the same server
+// then finds that server's connection open. Connections made under some
+// certificate-error exemptions serve only requests with the same ones.
+class TransferPool {
+ public:
+  TransferPool();
+  ~TransferPool();
+  TransferPool(const TransferPool&) = delete;
+  TransferPool& operator=(const TransferPool&) = delete;
+
+  // The idle transfer that last served `origin` under `security_flags`, else
+  // any idle one under those flags, else a new one.
+  std::unique_ptr<Transfer> Take(DWORD security_flags, const std::string& origin);
+  void Give(std::unique_ptr<Transfer> transfer);
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<Transfer>> idle_;  // the most recently given last
+};
+
 struct Session : Handle {
   Session() : Handle(Kind::Session) {}
 
@@ -40,6 +66,7 @@ struct Session : Handle {
   DWORD access_type = WINHTTP_ACCESS_TYPE_NO_PROXY;
   std::string proxy;   // WinHTTP proxy list, UTF-8
   std::string bypass;  // WinHTTP bypass list, UTF-8
+  TransferPool transfers;
 };
 
 struct Connect : Handle {
@@ -58,8 +85,6 @@ struct Credentials {
   std::string password;
 };
 
-struct Transfer;  // the libcurl side of a request, request.cpp
-
 struct Request : Handle {
   Request();
   ~Request() override;
@@ -76,7 +101,7 @@ struct Request : Handle {
   int redirects = 0;
   Credentials proxy_credentials;
   Credentials server_credentials;
-  std::unique_ptr<Transfer> transfer;
+  std::unique_ptr<Transfer> transfer;  // from the session's pool, given back when the handle goes
 };
 
 HINTERNET Register(std::shared_ptr<Handle> handle);

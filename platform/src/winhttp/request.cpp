@@ -2,7 +2,8 @@
 // thread, so that each WinHTTP call runs the transfer just as far as it must.
 // Request bodies go from the caller's buffer straight into libcurl's; response
 // bodies wait in one buffer until the caller reads them, and libcurl is paused
-// while that buffer is full.
+// while that buffer is full. A transfer's multi handle keeps the connections
+// it used alive, and the session's pool hands the transfer to its next request.
 
 #include <curl/curl.h>
 
@@ -132,6 +133,7 @@ struct Transfer {
 
   void ResetState() {
     done = false;
+    awaiting_reply = false;
     result = CURLE_OK;
     error = 0;
     error_text[0] = '\0';
@@ -162,8 +164,13 @@ struct Transfer {
   DWORD error = 0;  // our own verdict (a time-out), taking precedence over `result`
   char error_text[CURL_ERROR_SIZE] = {};
 
+  DWORD security_flags = 0;  // the exemptions every connection of this transfer was checked under
+  std::string origin;        // where its last request went
+
   bool started = false;  // WinHttpSendRequest succeeded and the exchange is open
   bool prereq = false;   // connected, the request is going out
+  bool awaiting_reply = false;  // the request went out on a connection that has not answered yet
+  bool idempotent = false;      // the method may be sent again, as long as no body went out
   bool upload = false;
   bool chunked = false;
   std::uint64_t upload_size = 0;
@@ -189,7 +196,47 @@ struct Transfer {
 };
 
 Request::Request() : Handle(Kind::Request) {}
-Request::~Request() = default;
+Request::~Request() {
+  if (transfer && connect) connect->session->transfers.Give(std::move(transfer));
+}
+
+TransferPool::TransferPool() = default;
+TransferPool::~TransferPool() = default;
+
+std::unique_ptr<Transfer> TransferPool::Take(DWORD security_flags, const std::string& origin) {
+  {
+    std::lock_guard guard(lock_);
+    std::size_t found = idle_.size();
+    for (std::size_t i = idle_.size(); i-- > 0;) {
+      if (idle_[i]->security_flags != security_flags) continue;
+      if (found == idle_.size()) found = i;
+      if (idle_[i]->origin == origin) {
+        found = i;
+        break;
+      }
+    }
+    if (found != idle_.size()) {
+      auto taken = std::move(idle_[found]);
+      idle_.erase(idle_.begin() + static_cast<std::ptrdiff_t>(found));
+      return taken;
+    }
+  }
+  auto fresh = std::make_unique<Transfer>();
+  fresh->security_flags = security_flags;
+  return fresh;
+}
+
+void TransferPool::Give(std::unique_ptr<Transfer> transfer) {
+  if (transfer->multi == nullptr || transfer->easy == nullptr) return;
+  // A response not read to its end closes its connection here; the transfer
+  // then has none to offer its origin.
+  if (!transfer->done) transfer->origin.clear();
+  transfer->Detach();
+  transfer->pending = nullptr;
+  transfer->pending_size = 0;
+  std::lock_guard guard(lock_);
+  idle_.push_back(std::move(transfer));
+}
 
 namespace {
 
@@ -258,8 +305,19 @@ bool HeaderOverflow(const Transfer& t) {
   return t.result == CURLE_OUT_OF_MEMORY && t.prereq && !t.headers_complete;
 }
 
+// libcurl sends a request again on a new connection when the kept-alive one
+// broke before any reply. One that is not safe to send again stops there (the
+// prerequest callback refuses it, or libcurl cannot rewind its body) and fails
+// as it would have on a connection of its own: a reset as a connection error,
+// an empty reply as an invalid response.
+DWORD KeptConnectionBroke(const Transfer& t) {
+  return std::string_view(t.error_text).rfind("Recv failure", 0) == 0 ? ERROR_WINHTTP_CONNECTION_ERROR
+                                                                       : ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+}
+
 DWORD TransferError(const Transfer& t) {
   if (t.error != 0) return t.error;
+  if (t.result == CURLE_SEND_FAIL_REWIND && t.awaiting_reply) return KeptConnectionBroke(t);
   return HeaderOverflow(t) ? ERROR_WINHTTP_HEADER_SIZE_OVERFLOW : MapCurl(t.result);
 }
 
@@ -311,6 +369,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   ++t.activity;
   std::string_view line(data, n);
   if (line.substr(0, 5) == "HTTP/") {
+    t.awaiting_reply = false;
     t.ResetResponse();
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     t.status_line = std::string(line);
@@ -391,6 +450,11 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
 int OnPrereq(void* user, char*, char*, int, int) {
   auto& t = *static_cast<Transfer*>(user);
   ++t.activity;
+  if (t.awaiting_reply && !(t.idempotent && t.supplied == 0)) {
+    t.error = KeptConnectionBroke(t);  // the server may have acted on it
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t.awaiting_reply = true;
   t.prereq = true;
   t.ResetResponse();  // what came before was a proxy's answer to CONNECT
   return CURL_PREREQFUNC_OK;
@@ -457,12 +521,34 @@ void Resume(Transfer& t) {
   }
 }
 
+std::string Origin(const std::string& url) {
+  const auto start = url.find("://");
+  const auto end = url.find('/', start == std::string::npos ? 0 : start + 3);
+  return LowerAscii(url.substr(0, end));
+}
+
+// The request's transfer from its session's pool. One whose connections were
+// checked under other exemptions than the request's goes back first.
+Transfer& Acquire(Request& r) {
+  TransferPool& pool = r.connect->session->transfers;
+  if (r.transfer && r.transfer->security_flags != r.security_flags) pool.Give(std::move(r.transfer));
+  if (!r.transfer) r.transfer = pool.Take(r.security_flags, Origin(r.url));
+  return *r.transfer;
+}
+
+bool IdempotentVerb(std::string_view verb) {
+  for (std::string_view known : {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"})
+    if (verb == known) return true;
+  return false;
+}
+
 bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_size, DWORD total) {
-  if (!r.transfer) r.transfer = std::make_unique<Transfer>();
-  Transfer& t = *r.transfer;
+  Transfer& t = Acquire(r);
   if (t.multi == nullptr || t.easy == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   t.Detach();
   t.ResetState();
+  t.origin = Origin(r.url);
+  t.idempotent = IdempotentVerb(r.verb);
   CURL* e = t.easy;
   curl_easy_reset(e);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_text);
@@ -592,12 +678,6 @@ bool MultiLegAuth(const Request& r, int status) {
   return scheme != 0 && scheme != WINHTTP_AUTH_SCHEME_BASIC;
 }
 
-std::string Origin(const std::string& url) {
-  const auto start = url.find("://");
-  const auto end = url.find('/', start == std::string::npos ? 0 : start + 3);
-  return LowerAscii(url.substr(0, end));
-}
-
 std::shared_ptr<Request> RequestFor(HINTERNET handle) {
   auto request = FindAs<Request>(handle, Kind::Request);
   if (!request) SetLastError(Find(handle) ? ERROR_WINHTTP_INCORRECT_HANDLE_TYPE : ERROR_INVALID_HANDLE);
@@ -617,8 +697,7 @@ BOOL WINAPI WinHttpSendRequest(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dw
   if (lpszHeaders != nullptr && dwHeadersLength != 0 &&
       !WinHttpAddRequestHeaders(hRequest, lpszHeaders, dwHeadersLength, WINHTTP_ADDREQ_FLAG_ADD))
     return FALSE;
-  if (!request->transfer) request->transfer = std::make_unique<Transfer>();
-  request->transfer->context = dwContext;  // handed to the status callback
+  Acquire(*request).context = dwContext;  // handed to the status callback
   return Start(hRequest, *request, lpOptional, dwOptionalLength, dwTotalLength) ? TRUE : FALSE;
 }
 

@@ -83,6 +83,7 @@ TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
 }
 
 TEST(HttpClient, ResponseBodies) {
+  constexpr std::size_t kChunk = iostreams::MemoryStream<std::byte>::kDefaultChunkSize;
   struct Case {
     const char* name;
     Reply reply;
@@ -90,6 +91,7 @@ TEST(HttpClient, ResponseBodies) {
   } cases[] = {
       {"sized", Reply::With(200, "sized"), "sized"},
       {"chunked", Reply::Chunked(200, std::string(30000, 'c'), 4096), std::string(30000, 'c')},
+      {"past a stream chunk", Reply::With(200, std::string(kChunk * 2 + 1, 'p')), std::string(kChunk * 2 + 1, 'p')},
       {"close-delimited", Reply::CloseDelimited(200, "to the end"), "to the end"},
       {"empty", Reply::With(404, "", {{"Content-Type", "text/plain"}}), ""},
       {"absent", Reply::CloseDelimited(204, ""), "<none>"},
@@ -107,8 +109,14 @@ TEST(HttpClient, ResponseBodies) {
     EXPECT_TRUE(body == c.body) << body.size();
     if (response.body) {
       EXPECT_EQ(response.body->position(), response.body->size());
+      // A small body takes the memory of its size, not a whole chunk.
+      const auto& stream = dynamic_cast<const iostreams::MemoryStream<std::byte>&>(*response.body);
+      if (body.size() <= kChunk) {
+        EXPECT_EQ(stream.capacity(), body.size());
+      }
     }
   }
+  EXPECT_EQ(service.connections(), 2u);  // the close-delimited body ends its connection
 }
 
 TEST(HttpClient, SendsSizedAndChunkedBodies) {
@@ -236,6 +244,15 @@ TEST(HttpClient, CertificateErrorsFailUnlessCheckingIsOff) {
   client.set_verify_certificate(false);
   HttpRequest again(HttpMethod::Get, Uri::parse("/s", false));
   EXPECT_EQ(BodyText(Send(client, again)), "secure");
+  // The connection kept from the unchecked send does not serve a checked one.
+  client.set_verify_certificate(true);
+  HttpRequest checked(HttpMethod::Get, Uri::parse("/s", false));
+  try {
+    Send(client, checked);
+    FAIL();
+  } catch (const liberror::SystemException& e) {
+    EXPECT_EQ(e.code, 12175);
+  }
 }
 
 TEST(HttpClient, TransportFailuresNameTheCall) {
@@ -295,6 +312,13 @@ TEST(HttpClient, SixtyFourRequestsAreInFlightAtOnce) {
   std::sort(answers.begin(), answers.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(answers, expected);
+  // Each had a connection of its own, and each connection stays for later sends.
+  EXPECT_EQ(service.connections(), static_cast<std::size_t>(kRequests));
+  threads.clear();
+  for (int i = 0; i < kRequests; ++i)
+    threads.emplace_back([&, i] { answers[i] = SendText(client, HttpMethod::Get, "/held"); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(service.connections(), static_cast<std::size_t>(kRequests));
 }
 
 TEST(HttpClient, AHandlerKeepsStateAcrossCallsAndHoldsAReplyUntilReleased) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win_error.h"
@@ -41,6 +42,10 @@ struct Exchange {
         connect(WinHttpConnect(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port), 0)),
         request(WinHttpOpenRequest(connect, W(verb).c_str(), W(target).c_str(), nullptr, nullptr, nullptr,
                                    secure ? WINHTTP_FLAG_SECURE : 0)) {}
+  // A request of a session the test keeps open, on a connection handle of its own.
+  Exchange(HINTERNET shared, int port, std::string_view verb, std::string_view target)
+      : connect(WinHttpConnect(shared, u"127.0.0.1", static_cast<INTERNET_PORT>(port), 0)),
+        request(WinHttpOpenRequest(connect, W(verb).c_str(), W(target).c_str(), nullptr, nullptr, nullptr, 0)) {}
 
   bool AddHeaders(std::string_view block) {
     const std::u16string wide = W(block);
@@ -237,6 +242,104 @@ TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
     ASSERT_TRUE(x.Send());
     EXPECT_FALSE(x.Receive());
     EXPECT_EQ(GetLastError(), 12182u);  // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
+  }
+}
+
+HINTERNET OpenSession() { return WinHttpOpen(u"zendra-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0); }
+
+// The reply's body, or nullopt with the failure in GetLastError.
+std::optional<std::string> Fetch(HINTERNET session, int port, std::string_view verb, std::string_view target,
+                                 std::string_view body = {}) {
+  Exchange x(session, port, verb, target);
+  if (!x.Send(static_cast<DWORD>(body.size())) || (!body.empty() && !x.Write(body)) || !x.Receive())
+    return std::nullopt;
+  return x.Body();
+}
+
+TEST(WinHttp, ASessionKeepsItsConnectionsForItsLaterRequests) {
+  TestService service;
+  service.Script("GET", "/get", Reply::With(200, "got"));
+  service.Script("POST", "/post", Reply::With(200, "posted"));
+  Handle session(OpenSession());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Fetch(session, service.port(), "GET", "/get"), "got");
+    EXPECT_EQ(Fetch(session, service.port(), "POST", "/post", "data"), "posted");
+  }
+  EXPECT_EQ(service.connections(), 1u);
+
+  {  // requests open at once have a connection each, and both stay for later requests
+    Exchange a(session, service.port(), "GET", "/get");
+    Exchange b(session, service.port(), "GET", "/get");
+    ASSERT_TRUE(a.Send() && a.Receive());
+    ASSERT_TRUE(b.Send() && b.Receive());
+    EXPECT_EQ(a.Body(), "got");
+    EXPECT_EQ(b.Body(), "got");
+  }
+  EXPECT_EQ(service.connections(), 2u);
+  {
+    Exchange a(session, service.port(), "GET", "/get");
+    Exchange b(session, service.port(), "GET", "/get");
+    ASSERT_TRUE(a.Send() && a.Receive() && b.Send() && b.Receive());
+  }
+  EXPECT_EQ(service.connections(), 2u);
+
+  // A response left unread closes its connection, and the next request takes
+  // one of those still open; another session has its own.
+  {
+    service.Script("GET", "/long", Reply::With(200, std::string(1 << 20, 'l')));
+    Exchange unread(session, service.port(), "GET", "/long");
+    ASSERT_TRUE(unread.Send() && unread.Receive());
+  }
+  EXPECT_EQ(Fetch(session, service.port(), "GET", "/get"), "got");
+  Handle other(OpenSession());
+  EXPECT_EQ(Fetch(other, service.port(), "GET", "/get"), "got");
+  EXPECT_EQ(service.connections(), 3u);
+}
+
+TEST(WinHttp, ARequestWhoseConnectionTheServerClosedGoesOutAgainOnlyWhenThatIsSafe) {
+  enum Before { Fresh, Kept, Closed };  // a new connection, or an earlier request's, kept or closed unannounced
+  struct Case {
+    const char* name;
+    Before before;
+    const char* verb;
+    std::vector<Reply> replies;
+    std::optional<std::string> body;  // nullopt: the request fails with `error`
+    DWORD error;
+    std::size_t sent;
+  } cases[] = {
+      {"GET after an unannounced close", Closed, "GET", {Reply::With(200, "fine")}, "fine", 0, 1},
+      {"POST after an unannounced close", Closed, "POST", {Reply::With(200, "fine")}, "fine", 0, 1},
+      {"GET dropped", Fresh, "GET", {Reply::Dropped(), Reply::With(200, "again")}, std::nullopt,
+       ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 1},
+      {"GET dropped on a kept connection", Kept, "GET", {Reply::Dropped(), Reply::With(200, "again")}, "again", 0, 2},
+      {"POST dropped after its body", Fresh, "POST", {Reply::Dropped()}, std::nullopt,
+       ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 1},
+      {"POST dropped after its body on a kept connection", Kept, "POST", {Reply::Dropped()}, std::nullopt,
+       ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 1},
+      {"POST reset after its body", Fresh, "POST", {Reply::Reset()}, std::nullopt, ERROR_WINHTTP_CONNECTION_ERROR, 1},
+      {"POST reset after its body on a kept connection", Kept, "POST", {Reply::Reset()}, std::nullopt,
+       ERROR_WINHTTP_CONNECTION_ERROR, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestService service;
+    service.Script("GET", "/first", c.before == Closed ? Reply::With(200, "first").ThenClose() : Reply::With(200, "first"));
+    service.Script(c.verb, "/x", c.replies);
+    Handle session(OpenSession());
+    if (c.before != Fresh) {
+      ASSERT_EQ(Fetch(session, service.port(), "GET", "/first"), "first");
+    }
+    // The server's close reaches the client before the next request goes out:
+    // a close that crosses a request on the wire is a break like the others.
+    if (c.before == Closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string body = std::string_view(c.verb) == "POST" ? "data" : "";
+    const auto got = Fetch(session, service.port(), c.verb, "/x", body);
+    EXPECT_EQ(got, c.body);
+    if (!c.body) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(service.sent("/x"), c.sent);
+    for (const auto& seen : service.requests("/x")) EXPECT_EQ(seen.body, body);
   }
 }
 
