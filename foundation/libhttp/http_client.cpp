@@ -195,9 +195,10 @@ const char16_t* method_verb(HttpMethod method) {
 }
 
 void HttpClient::set_base_address(std::string_view text) {
-  base_ = Uri::parse(text, false);
-  if (base_->host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
-  if (!base_->query.empty()) throw LibHttpException(errors::BaseWithQuery);
+  Uri base = Uri::parse(text, false);
+  if (base.host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
+  if (!base.query.empty()) throw LibHttpException(errors::BaseWithQuery);
+  base_ = std::move(base);
 }
 
 void HttpClient::send(HttpResponse& response, HttpRequest& request) const {

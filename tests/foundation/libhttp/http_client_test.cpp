@@ -70,6 +70,7 @@ TEST(HttpClient, ResolvesAgainstTheBaseAndSendsDefaultHeadersOnce) {
 
 TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
   HttpClient client;
+  client.set_base_address("http://good/api/");
   for (const char* text : {"/relative", "http://h/?q=1"}) {
     try {
       client.set_base_address(text);
@@ -77,9 +78,11 @@ TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
     } catch (const LibHttpException& e) {
       EXPECT_EQ(e.code, 31);
     }
-    ASSERT_TRUE(client.base().has_value());  // stored all the same
+    // The refused address never takes the place of the one in force.
+    ASSERT_TRUE(client.base().has_value());
+    EXPECT_EQ(client.base()->host, "good");
+    EXPECT_EQ(client.base()->path, "api/");
   }
-  EXPECT_EQ(client.base()->query, "q=1");
 }
 
 TEST(HttpClient, ResponseBodies) {
