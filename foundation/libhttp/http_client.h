@@ -62,7 +62,9 @@ class HttpClient {
   // Resolves the request's address against the base and fills in its port
   // (in place), sends it with the default headers merged into the headers
   // that go out, answers a proxy's 407 with the configured credentials and
-  // WinHTTP's resend requests, and fills `response` for any status.
+  // WinHTTP's resend requests, and fills `response` for any status. A body
+  // of 2^31 bytes or more raises iostreams::IOStreamsException 8 as soon as
+  // its length is declared or the bytes received reach it.
   void send(HttpResponse& response, HttpRequest& request) const;
 
  private:

@@ -99,6 +99,13 @@ struct Reply {
     return *this;
   }
 
+  // The framed body goes out this many times in a row: a long reply without
+  // a long string. Not combined with Slowly or CutAfter.
+  Reply& Repeat(std::size_t times) {
+    repeat = times;
+    return *this;
+  }
+
   int status = 200;
   HeaderPairs headers;  // written in this order
   std::string body;
@@ -109,6 +116,7 @@ struct Reply {
   std::size_t piece_size = 0;  // 0: all at once
   std::chrono::milliseconds piece_interval{0};
   std::optional<std::size_t> cut_after;
+  std::size_t repeat = 1;
 };
 
 struct Received {
