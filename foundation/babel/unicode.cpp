@@ -41,6 +41,14 @@ std::u16string utf8_to_utf16le(const char* data, std::size_t size) {
   return result;
 }
 
+std::u16string utf8_to_utf16le_replacing(const char* data, std::size_t size) {
+  // A replacing conversion writes at most one unit per byte.
+  std::u16string result(size, u'\0');
+  const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, result.data(), unicode::IllFormed::Replace);
+  result.resize(outcome.written);
+  return result;
+}
+
 std::string utf16le_to_utf8(const char16_t* units, std::size_t count) {
   std::string result(unicode::Utf8Count(units, count), '\0');
   const unicode::Outcome outcome = unicode::Utf16ToUtf8(units, count, result.data(), unicode::IllFormed::Reject);

@@ -22,6 +22,11 @@ bool names_utf16le(std::string_view name);
 std::u16string utf8_to_utf16le(const char* data, std::size_t size);
 std::string utf16le_to_utf8(const char16_t* units, std::size_t count);
 
+// The same conversion that never fails: each ill-formed sequence becomes
+// U+FFFD. For bytes from outside (a reply, a counterparty's data) on their
+// way into an error text, where a failed conversion would hide the error.
+std::u16string utf8_to_utf16le_replacing(const char* data, std::size_t size);
+
 // The BabelException for a failed direct conversion.
 [[noreturn]] void throw_conversion_error(zplatform::unicode::Status status);
 

@@ -1,10 +1,12 @@
 #include "foundation/libhttp/http_client.h"
 
+#include <charconv>
 #include <cstring>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/iostreams/iostreams_exception.h"
 #include "foundation/iostreams/memory_stream.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/libhttp/libhttp_exception.h"
@@ -17,6 +19,9 @@ namespace libhttp {
 namespace {
 
 constexpr std::uint32_t kBodyPiece = 10240;
+// Every reader of a reply refuses a body of 2^31 bytes or more; refusing it
+// as it arrives keeps such a reply from filling the memory first.
+constexpr std::uint64_t kBodyLimit = 0x80000000ull;
 constexpr char kSendRequest[] = "WinHttpSendRequest";
 
 [[noreturn]] void Raise(const char* call) { throw liberror::SystemException(static_cast<int>(GetLastError()), call); }
@@ -70,6 +75,18 @@ std::uint64_t DeclaredLength(const std::string& text) {
   } catch (const std::out_of_range&) {
     throw std::out_of_range("stoull argument out of range");
   }
+}
+
+[[noreturn]] void RefuseBody() { throw iostreams::IOStreamsException(iostreams::errors::StreamTooLarge); }
+
+// Whether the reply announces a body past the limit (a number too large to
+// read counts; a text that is no number is the transport's business).
+bool DeclaresTooLarge(const Headers& headers) {
+  const auto declared = headers.get("Content-Length");
+  if (!declared) return false;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
+  return error == std::errc::result_out_of_range || (error == std::errc() && length >= kBodyLimit);
 }
 
 void SetAutologon(HINTERNET request, DWORD level) {
@@ -200,18 +217,22 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // A body framed by either header is read; so is one that runs until the
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
+  if (DeclaresTooLarge(response.headers)) RefuseBody();
   BodyBuffer body;
   bool any = framed;
+  std::uint64_t received = 0;
   std::vector<std::byte> buffer;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) Raise("WinHttpQueryDataAvailable");
     if (available == 0) break;
     any = true;
+    if (received + available >= kBodyLimit) RefuseBody();
     buffer.resize(available);
     DWORD read = 0;
     if (!WinHttpReadData(request, buffer.data(), available, &read)) Raise("WinHttpReadData");
     body.write({buffer.data(), read});
+    received += read;
   }
   if (any) response.body = body.finish();
   return false;
@@ -231,9 +252,10 @@ const char16_t* method_verb(HttpMethod method) {
 }
 
 void HttpClient::set_base_address(std::string_view text) {
-  base_ = Uri::parse(text, false);
-  if (base_->host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
-  if (!base_->query.empty()) throw LibHttpException(errors::BaseWithQuery);
+  Uri base = Uri::parse(text, false);
+  if (base.host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
+  if (!base.query.empty()) throw LibHttpException(errors::BaseWithQuery);
+  base_ = std::move(base);
 }
 
 std::shared_ptr<void> HttpClient::session(const ProxySettings& proxy) const {

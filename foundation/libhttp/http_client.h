@@ -52,7 +52,7 @@ struct ProxySettings {
 class HttpClient {
  public:
   // Parses and stores the base address; raises LibHttpException 31 when it
-  // has no host or has a query (the address stays stored).
+  // has no host or has a query, and the earlier base stays in force.
   void set_base_address(std::string_view text);
   void set_proxy_settings(const ProxySettings& settings) { proxy_ = settings; }
   void set_verify_certificate(bool verify) { verify_certificate_ = verify; }
@@ -65,7 +65,9 @@ class HttpClient {
   // Resolves the request's address against the base and fills in its port
   // (in place), sends it with the default headers merged into the headers
   // that go out, answers a proxy's 407 with the configured credentials and
-  // WinHTTP's resend requests, and fills `response` for any status.
+  // WinHTTP's resend requests, and fills `response` for any status. A body
+  // of 2^31 bytes or more raises iostreams::IOStreamsException 8 as soon as
+  // its length is declared or the bytes received reach it.
   void send(HttpResponse& response, HttpRequest& request) const;
 
  private:

@@ -43,6 +43,10 @@ std::string MapCase(const char* data, std::size_t size) {
 
 std::u16string utf8_to_utf16(const char* data, std::size_t size) { return babel::utf8_to_utf16le(data, size); }
 
+std::u16string utf8_to_utf16_replacing(std::string_view text) {
+  return babel::utf8_to_utf16le_replacing(text.data(), text.size());
+}
+
 std::string utf16_to_utf8(const char16_t* data, std::size_t count) { return babel::utf16le_to_utf8(data, count); }
 
 std::string convert_to_string(std::size_t size, const void* data, std::string_view source, std::string_view target) {

@@ -19,6 +19,9 @@ std::u16string utf8_to_utf16(const char* data, std::size_t size);
 std::string utf16_to_utf8(const char16_t* data, std::size_t count);
 
 inline std::u16string utf8_to_utf16(std::string_view text) { return utf8_to_utf16(text.data(), text.size()); }
+// Never fails: ill-formed UTF-8 becomes U+FFFD. For outside bytes bound for an
+// error text.
+std::u16string utf8_to_utf16_replacing(std::string_view text);
 inline std::string utf16_to_utf8(std::u16string_view text) { return utf16_to_utf8(text.data(), text.size()); }
 
 std::string convert_to_string(std::size_t size, const void* data, std::string_view source, std::string_view target);

@@ -14,6 +14,7 @@
 #include "fuzz/base64_fuzz_entry.h"
 #include "fuzz/cms_fuzz_entry.h"
 #include "fuzz/headers_fuzz_entry.h"
+#include "fuzz/replies_fuzz_entry.h"
 #include "fuzz/titles_fuzz_entry.h"
 #include "fuzz/uri_fuzz_entry.h"
 #include "support/platform_home.h"
@@ -28,6 +29,7 @@ struct Target {
 const Target kTargets[] = {
     {"asn1_decoders", asn1_fuzz::run_one}, {"uri", uri_fuzz::run_one},  {"base64", base64_fuzz::run_one},
     {"headers", headers_fuzz::run_one},    {"cms", cms_fuzz::run_one},    {"titles", titles_fuzz::run_one},
+    {"replies", replies_fuzz::run_one},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

@@ -539,16 +539,18 @@ bool Answer(TestService::State& state, Connection& connection, const Received& r
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
   if (!reply.body.empty() && !HasHeader(reply.headers, "Content-Type")) head += "Content-Type: text/plain\r\n";
-  std::string payload;
+  std::string payload, tail;
   switch (reply.framing) {
     case Reply::Framing::Length:
       if (!bodiless && !HasHeader(reply.headers, "Content-Length"))
-        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(reply.body.size() * reply.repeat) + "\r\n";
       payload = reply.body;
       break;
     case Reply::Framing::Chunked:
       head += "Transfer-Encoding: chunked\r\n";
       payload = ChunkEncode(reply.body, reply.chunk_size);
+      payload.resize(payload.size() - 5);  // the last chunk follows the repeats
+      tail = "0\r\n\r\n";
       break;
     default:
       payload = reply.body;
@@ -556,11 +558,19 @@ bool Answer(TestService::State& state, Connection& connection, const Received& r
   }
   if (close) head += "Connection: close\r\n";
   head += "\r\n";
-  if (request.method == "HEAD" || bodiless) payload.clear();
+  if (request.method == "HEAD" || bodiless) {
+    payload.clear();
+    tail.clear();
+  }
 
-  if (reply.piece_size == 0 && !reply.cut_after) {
-    if (!connection.Write(head + payload)) return false;
-  } else if (!connection.Write(head) || !WritePaced(state, connection, payload, reply)) {
+  if (reply.repeat != 1) {
+    if (!connection.Write(head)) return false;
+    for (std::size_t i = 0; i < reply.repeat; ++i)
+      if (!connection.Write(payload)) return false;
+    if (!connection.Write(tail)) return false;
+  } else if (reply.piece_size == 0 && !reply.cut_after) {
+    if (!connection.Write(head + payload + tail)) return false;
+  } else if (!connection.Write(head) || !WritePaced(state, connection, payload + tail, reply)) {
     return false;
   }
   if (reply.framing == Reply::Framing::Close && !reply.cut_after) connection.CloseNotify();

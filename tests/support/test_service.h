@@ -107,6 +107,13 @@ struct Reply {
     return *this;
   }
 
+  // The framed body goes out this many times in a row: a long reply without
+  // a long string. Not combined with Slowly or CutAfter.
+  Reply& Repeat(std::size_t times) {
+    repeat = times;
+    return *this;
+  }
+
   int status = 200;
   HeaderPairs headers;  // written in this order
   std::string body;
@@ -118,6 +125,7 @@ struct Reply {
   std::chrono::milliseconds piece_interval{0};
   std::optional<std::size_t> cut_after;
   bool close_after = false;
+  std::size_t repeat = 1;
 };
 
 struct Received {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/core/utils/exception/custom_exception.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
@@ -19,13 +20,23 @@ void Wait(std::future<void>& future, const std::function<void(std::exception_ptr
   }
 }
 
-std::string WhatOf(const std::exception_ptr& error) {
+// The failure's what() text; a core exception adds its details, and a
+// system text when it has one, which are all its what() lacks.
+std::u16string Describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const exception::Exception& e) {
+    std::u16string text = zn1cutils::utf8_to_utf16(e.what());
+    if (!e.details.empty()) text += u": " + e.details;
+    if (const auto* custom = dynamic_cast<const exception::CustomException*>(&e)) {
+      const std::u16string system = custom->SystemMessage();
+      if (!system.empty()) text += u" [" + system + u"]";
+    }
+    return text;
   } catch (const std::exception& e) {
-    return e.what();
+    return zn1cutils::utf8_to_utf16_replacing(e.what());  // a server's text among them
   } catch (...) {
-    return "unknown exception";
+    return u"unknown exception";
   }
 }
 
@@ -41,15 +52,15 @@ void WaitAll(std::list<std::future<void>> futures) {
 
 void ThrowCollectedErrors(const std::list<std::exception_ptr>& errors) {
   if (errors.size() == 1) std::rethrow_exception(errors.front());
-  std::string text;
+  std::u16string text;
   int number = 1;
   for (const auto& error : errors) {
-    text += std::to_string(number++);
-    text += ". ";
-    text += WhatOf(error);
-    text += '\n';
+    text += zn1cutils::utf8_to_utf16(std::to_string(number++));
+    text += u". ";
+    text += Describe(error);
+    text += u'\n';
   }
-  throw exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR, zn1cutils::utf8_to_utf16(text));
+  throw exception::Exception(addin::errors::E_ZENDRA_CLIENT_COMMON_ERROR, std::move(text));
 }
 
 }  // namespace core::utils

@@ -91,6 +91,8 @@ TEST(DoubleToString, FixedPointWithOrWithoutTrailingZeros) {
       {2.5, 2, false, "2.5"},   {2.5, 2, true, "2.50"},  {100, 0, false, "100"},  {0, 3, false, "0"},
       {100.5, 2, false, "100.5"}, {100, 2, false, "100"}, {-0.1, 2, false, "-0.1"}, {1234567.891, 11, false, "1234567.89100000006"},
       {0.125, 2, true, "0.12"},
+      // A total that rounds to zero from below is plain zero, never "-0".
+      {0.3 - (0.1 + 0.2), 2, false, "0"}, {-1e-9, 2, true, "0.00"}, {-0.0, 0, false, "0"}, {-0.4, 0, false, "0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(core::utils::string::DoubleToString(c.value, c.precision, c.keep), c.text) << c.value;

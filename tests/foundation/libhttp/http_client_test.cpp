@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/iostreams/hex_transform.h"
+#include "foundation/iostreams/iostreams_exception.h"
 #include "foundation/iostreams/memory_stream.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/libhttp/libhttp_exception.h"
@@ -70,6 +71,7 @@ TEST(HttpClient, ResolvesAgainstTheBaseAndSendsDefaultHeadersOnce) {
 
 TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
   HttpClient client;
+  client.set_base_address("http://good/api/");
   for (const char* text : {"/relative", "http://h/?q=1"}) {
     try {
       client.set_base_address(text);
@@ -77,9 +79,11 @@ TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
     } catch (const LibHttpException& e) {
       EXPECT_EQ(e.code, 31);
     }
-    ASSERT_TRUE(client.base().has_value());  // stored all the same
+    // The refused address never takes the place of the one in force.
+    ASSERT_TRUE(client.base().has_value());
+    EXPECT_EQ(client.base()->host, "good");
+    EXPECT_EQ(client.base()->path, "api/");
   }
-  EXPECT_EQ(client.base()->query, "q=1");
 }
 
 TEST(HttpClient, ResponseBodies) {
@@ -117,6 +121,29 @@ TEST(HttpClient, ResponseBodies) {
     }
   }
   EXPECT_EQ(service.connections(), 2u);  // the close-delimited body ends its connection
+}
+
+TEST(HttpClient, RefusesABodyOfTwoGigabytesAsItArrives) {
+  TestService service;
+  // Announced: refused before any of it is read (the cut would fail the read).
+  service.Script("GET", "/declared", Reply::With(200, "abc", {{"Content-Length", "10737418240"}}).CutAfter(3));
+  // Not announced: 1 MiB chunks that run 64 MiB past 2^31 bytes.
+  service.Script("GET", "/streamed", Reply::Chunked(200, std::string(1 << 20, 'x')).Repeat(2048 + 64));
+  HttpClient client;
+  client.set_base_address(service.url());
+  for (const char* path : {"/declared", "/streamed"}) {
+    SCOPED_TRACE(path);
+    HttpRequest request(HttpMethod::Get, Uri::parse(path, false));
+    HttpResponse response;
+    try {
+      client.send(response, request);
+      ADD_FAILURE() << "read " << (response.body ? response.body->size() : 0) << " bytes";
+    } catch (const iostreams::IOStreamsException& e) {
+      EXPECT_EQ(e.code, 8);
+      // Stopped before the piece that would cross the limit was kept.
+      if (response.body) EXPECT_LT(response.body->size(), 0x80000000ull);
+    }
+  }
 }
 
 TEST(HttpClient, SendsSizedAndChunkedBodies) {

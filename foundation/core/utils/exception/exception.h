@@ -14,7 +14,9 @@ namespace core::utils::exception {
 class Exception : public std::runtime_error {
  public:
   Exception(const Error& error, std::u16string details);
-  // UTF-8 details; the form most raise sites use.
+  // UTF-8 details; the form most raise sites use. Details often carry outside
+  // bytes (an id from a reply), so ill-formed UTF-8 in them becomes U+FFFD
+  // rather than a conversion error in place of this one.
   explicit Exception(const Error& error, std::string_view details = {});
 
   // `message`, or the code name when the message is empty.
@@ -26,6 +28,8 @@ class Exception : public std::runtime_error {
   // The entry's message alone: what may leave the machine, since details
   // carry the user's data.
   std::u16string entryMessage;
+  // What followed the entry's message, or empty.
+  std::u16string details;
 };
 
 }  // namespace core::utils::exception

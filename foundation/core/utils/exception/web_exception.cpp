@@ -13,7 +13,7 @@ std::u16string WebException::UserMessage() const {
   std::u16string text = u"##100[Ошибка сервера Зендра]code:";
   for (char c : std::to_string(static_cast<unsigned>(status))) text += static_cast<char16_t>(c);
   text += u", ";
-  text += zn1cutils::utf8_to_utf16(what());
+  text += zn1cutils::utf8_to_utf16_replacing(what());  // the server's own bytes
   return text;
 }
 

@@ -59,6 +59,9 @@ std::string DoubleToString(double value, int precision, bool keep_trailing_zeros
   if (precision > 60) precision = 60;
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
   std::string text = error == std::errc() ? std::string(buffer, end) : std::string();
+  // A value that rounds to zero is written without its sign: a running total
+  // left at -1e-15 by binary fractions is 0, not "-0".
+  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
   if (keep_trailing_zeros || text.find('.') == std::string::npos) return text;
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();

@@ -19,6 +19,7 @@ std::vector<std::byte> FromBase64(const char* text, std::size_t length);
 
 // `precision` digits after the point; unless `keep_trailing_zeros`, zeros at
 // the end of the fraction go, and the point with them when nothing is left.
+// A value that rounds to zero has no minus sign.
 std::string DoubleToString(double value, int precision, bool keep_trailing_zeros);
 
 // The code page of an encoding name ("utf-8" 65001, "windows-1251" 1251, ...),

@@ -243,9 +243,17 @@ TEST(DocumentAdapter, FromADocflowReply) {
 }
 
 TEST(DocumentAdapter, BadIdsAndSeveritiesFail) {
-  proto::Documents::Document badBox = Record(1);
-  badBox.set_counteragentboxid("not a guid");
-  EXPECT_THROW(DocumentAdapter{badBox}, core::utils::exception::Exception);
+  // Bytes that are not even UTF-8 are still a bad id, not a conversion failure.
+  for (const char* id : {"not a guid", "\xff\xfe not a guid \xd0"}) {
+    proto::Documents::Document badBox = Record(1);
+    badBox.set_counteragentboxid(id);
+    try {
+      DocumentAdapter adapter(badBox);
+      ADD_FAILURE() << id;
+    } catch (const core::utils::exception::Exception& error) {
+      EXPECT_STREQ(error.what(), "E_INVALID_GUID") << id;
+    }
+  }
   proto::Documents::Document badSeverity = Record(1);
   badSeverity.mutable_docflowstatus()->mutable_primarystatus()->set_severity("warning");
   try {

@@ -29,6 +29,28 @@ TEST(CoreException, CarriesTheEntryAndItsDetails) {
   EXPECT_EQ(wide.Message(), u"Неверное значение перечисления\nАкт");
 }
 
+// Details often hold outside bytes: what is not UTF-8 in them is replaced,
+// and the exception raised is still the one asked for.
+TEST(CoreException, DetailsThatAreNotUtf8AreReplacedNotRefused) {
+  const struct {
+    const char* bytes;
+    std::u16string details;
+  } cases[] = {
+      {"\xff\xfe box", u"\uFFFD\uFFFD box"},     // bytes that begin nothing
+      {"box \xd0", u"box \uFFFD"},                // cut inside a sequence
+      {"\xc0\xaf \xed\xa0\x80", u"\uFFFD \uFFFD"},  // an overlong form, a surrogate
+      {"\xd0\x90\x80\xd0\x91", u"А\uFFFDБ"},      // a stray continuation between letters
+  };
+  for (const auto& c : cases) {
+    const Exception e(E_INVALID_GUID, c.bytes);
+    EXPECT_EQ(e.GetId(), 664) << c.bytes;
+    EXPECT_EQ(e.Message(), u"Строка не является GUID'ом\n" + c.details) << c.bytes;
+  }
+  // The server's text of an HTTP failure likewise.
+  EXPECT_EQ(WebException("HTTP error", 400, "bad \xff").UserMessage(),
+            u"##100[Ошибка сервера Зендра]code:400, HTTP error: bad \uFFFD");
+}
+
 TEST(CoreException, EmptyMessageAnswersWithTheCode) {
   const Error bare{7, "E_BARE", u""};
   EXPECT_EQ(Exception(bare).Message(), u"E_BARE");

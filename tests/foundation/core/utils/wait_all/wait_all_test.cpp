@@ -9,6 +9,7 @@
 
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
+#include "foundation/core/utils/exception/win32_exception.h"
 #include "foundation/errors/errors.h"
 
 namespace {
@@ -60,6 +61,24 @@ TEST(WaitAll, SeveralFailuresBecomeOneNumberedCoreException) {
     EXPECT_EQ(e.message,
               u"При выполнении операции произошли ошибки\n"
               u"1. E_ZENDRA_POA_CONTENT_NOT_FOUND\n2. HTTP error: gone\n3. unknown exception\n");
+  }
+}
+
+TEST(WaitAll, EachFailureKeepsItsDetails) {
+  std::list<std::future<void>> futures;
+  futures.push_back(Throwing(Exception(addin::errors::E_INVALID_GUID, "box-1")));
+  futures.push_back(Throwing(core::utils::exception::Win32Exception(addin::errors::E_SYSTEM_FILE_NOT_FOUND, 2)));
+  futures.push_back(Throwing(core::utils::exception::WebException("HTTP error", 500, "down \xfe")));
+  try {
+    WaitAll(std::move(futures));
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetId(), 805);
+    EXPECT_EQ(e.message,
+              u"При выполнении операции произошли ошибки\n"
+              u"1. E_INVALID_GUID: box-1\n"
+              u"2. E_SYSTEM_FILE_NOT_FOUND [2:The system cannot find the file specified.]\n"
+              u"3. HTTP error: down \uFFFD\n");
   }
 }
 
