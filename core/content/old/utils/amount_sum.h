@@ -31,6 +31,7 @@ class AmountSum {
   void Change(double amount, bool remove);
 
   Words fixed_{};  // two's complement
+  int top_ = 0;    // no word above it was ever changed
   std::int64_t present_ = 0;
   std::int64_t nans_ = 0;
   std::int64_t negativeInfinities_ = 0;
