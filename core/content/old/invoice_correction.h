@@ -26,7 +26,9 @@ namespace core::zendra::content::old {
 // the totals while it stays false (part::CorrectionTotals). Always owned by
 // a std::shared_ptr (made by Create or FromXml): it subscribes to its items
 // through one.
-class InvoiceCorrection : public utils::IItemSubscriber, public std::enable_shared_from_this<InvoiceCorrection> {
+class InvoiceCorrection : public utils::IItemSubscriber,
+                          public part::CorrectionTotals::LineOwner,
+                          public std::enable_shared_from_this<InvoiceCorrection> {
  public:
   static std::shared_ptr<InvoiceCorrection> Create();
   // A new correction read from the title's XML. Bytes that do not parse
@@ -97,9 +99,8 @@ class InvoiceCorrection : public utils::IItemSubscriber, public std::enable_shar
   bool ManualInitialization = false;
 
  private:
-  friend class part::CorrectionTotals::Follower<InvoiceCorrection>;
   // Item `index` changed the amount named by the field.
-  void OnLineChanged(std::size_t index, const void* item, const std::string& field);
+  void OnLineChanged(std::size_t index, const void* item, const std::string& field) override;
 
   part::CorrectionTotals totals_;
 };

@@ -1,5 +1,8 @@
 #include "core/content/old/part/correction_totals.h"
 
+#include <bit>
+#include <utility>
+
 namespace core::zendra::content::old::part {
 
 namespace {
@@ -55,10 +58,17 @@ void CorrectionTotals::Record(int amount, std::size_t index, const AmountsDiff& 
 
 void CorrectionTotals::Replace(int amount, std::size_t index, const AmountsDiff& increase,
                                const AmountsDiff& decrease) {
+  const auto part = kNamed[amount].line;
   Amount& recorded = amounts_[amount];
-  recorded.increase.sum.Remove(recorded.increase.parts[index]);
-  recorded.decrease.sum.Remove(recorded.decrease.parts[index]);
-  Record(amount, index, increase, decrease);
+  for (auto [side, now] :
+       {std::pair{&recorded.increase, increase.*part}, std::pair{&recorded.decrease, decrease.*part}}) {
+    double& was = side->parts[index];
+    // An unchanged part keeps the sum, and the value it last rounded to.
+    if (std::bit_cast<std::uint64_t>(was) == std::bit_cast<std::uint64_t>(now)) continue;
+    side->sum.Remove(was);
+    side->sum.Add(now);
+    was = now;
+  }
 }
 
 void CorrectionTotals::Write(int amount, TotalsDiff& increase, TotalsDiff& decrease) const {

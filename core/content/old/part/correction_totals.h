@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,19 +35,13 @@ class CorrectionTotals {
   template <typename Line>
   using Lines = std::vector<std::shared_ptr<Line>>;
 
-  // What a container subscribes to a line's values in place of itself:
-  // it tells the container which line changed. Owner::OnLineChanged
-  // (index, line, field) must be reachable from it.
-  template <typename Owner>
-  class Follower final : public utils::IItemSubscriber {
+  // The container whose lines the totals follow: told which line changed.
+  class LineOwner {
    public:
-    Follower(Owner& owner, const void* line, std::size_t index) : owner_(owner), line_(line), index_(index) {}
-    void OnItemChanged(const std::string& field) override { owner_.OnLineChanged(index_, line_, field); }
+    virtual void OnLineChanged(std::size_t index, const void* line, const std::string& field) = 0;
 
-   private:
-    Owner& owner_;
-    const void* line_;
-    std::size_t index_;
+   protected:
+    ~LineOwner() = default;
   };
 
   CorrectionTotals();
@@ -93,11 +88,23 @@ class CorrectionTotals {
   template <typename Owner>
   std::shared_ptr<utils::IItemSubscriber> Follow(const std::shared_ptr<Owner>& owner, const void* line,
                                                  std::size_t index) {
-    followers_.push_back(std::make_unique<Follower<Owner>>(*owner, line, index));
-    return std::shared_ptr<utils::IItemSubscriber>(owner, followers_.back().get());
+    LineOwner& told = *owner;
+    return std::shared_ptr<utils::IItemSubscriber>(owner, &followers_.emplace_back(told, line, index));
   }
 
  private:
+  // What a container subscribes to a line's values in place of itself.
+  class Follower final : public utils::IItemSubscriber {
+   public:
+    Follower(LineOwner& owner, const void* line, std::size_t index) : owner_(owner), line_(line), index_(index) {}
+    void OnItemChanged(const std::string& field) override { owner_.OnLineChanged(index_, line_, field); }
+
+   private:
+    LineOwner& owner_;
+    const void* line_;
+    std::size_t index_;
+  };
+
   struct Side {
     utils::AmountSum sum;
     std::vector<double> parts;  // each line's difference, as summed
@@ -118,7 +125,7 @@ class CorrectionTotals {
   void Write(int amount, TotalsDiff& increase, TotalsDiff& decrease) const;
 
   Amount amounts_[kAmounts];
-  std::vector<std::unique_ptr<utils::IItemSubscriber>> followers_;
+  std::deque<Follower> followers_;  // where they stay while lines are added
 };
 
 }  // namespace core::zendra::content::old::part

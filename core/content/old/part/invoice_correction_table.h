@@ -20,6 +20,7 @@ namespace core::zendra::content::old::part {
 // update the totals while it stays false (CorrectionTotals). Always owned
 // by a std::shared_ptr: it subscribes to its lines through one.
 class InvoiceCorrectionTable : public utils::IItemSubscriber,
+                               public CorrectionTotals::LineOwner,
                                public std::enable_shared_from_this<InvoiceCorrectionTable> {
  public:
   const std::vector<std::shared_ptr<ExtendedInvoiceCorrectionItem>>& GetItems() const { return Items; }
@@ -53,9 +54,8 @@ class InvoiceCorrectionTable : public utils::IItemSubscriber,
   bool ManualInitialization = false;
 
  private:
-  friend class CorrectionTotals::Follower<InvoiceCorrectionTable>;
   // Line `index` changed the amount named by the field.
-  void OnLineChanged(std::size_t index, const void* line, const std::string& field);
+  void OnLineChanged(std::size_t index, const void* line, const std::string& field) override;
 
   CorrectionTotals totals_;
 };

@@ -92,6 +92,7 @@ double Round(const std::array<std::uint64_t, N>& words, int top) {
 
 void AmountSum::Change(double amount, bool remove) {
   if (IsAbsentAmount(amount)) return;
+  known_ = false;
   const std::int64_t step = remove ? -1 : 1;
   present_ += step;
   if (std::isnan(amount)) {
@@ -115,7 +116,7 @@ void AmountSum::Change(double amount, bool remove) {
   if (changed > top_) top_ = changed;
 }
 
-double AmountSum::Value() const {
+double AmountSum::Rounded() const {
   if (present_ == 0) return kAbsentAmount;
   if (nans_ != 0) return std::numeric_limits<double>::quiet_NaN();
   if (negativeInfinities_ != 0) return -std::numeric_limits<double>::infinity();

@@ -20,7 +20,14 @@ class AmountSum {
   void Add(double amount) { Change(amount, false); }
   // `amount` must have been added before.
   void Remove(double amount) { Change(amount, true); }
-  double Value() const;
+  // Kept until the next change.
+  double Value() const {
+    if (!known_) {
+      value_ = Rounded();
+      known_ = true;
+    }
+    return value_;
+  }
 
  private:
   // 2^-1074 (the least subnormal) is bit 0 and 2^1023 bit 2097; the words
@@ -29,12 +36,15 @@ class AmountSum {
   using Words = std::array<std::uint64_t, kWords>;
 
   void Change(double amount, bool remove);
+  double Rounded() const;
 
   Words fixed_{};  // two's complement
   int top_ = 0;    // no word above it was ever changed
   std::int64_t present_ = 0;
   std::int64_t nans_ = 0;
   std::int64_t negativeInfinities_ = 0;
+  mutable double value_ = 0;
+  mutable bool known_ = false;
 };
 
 }  // namespace core::zendra::content::old::utils
