@@ -11,10 +11,11 @@
 // can have changed them. They recompute from every line at the next change
 // of an amount when: a container in manual mode ignored a change of it; an
 // AmountsDiff setter or FromProto wrote an amount of any line
-// (AmountsWrittenByHand moved); the lines are not the ones recorded (a line
-// not added through the container, or removed); or the container forgot
-// them (its lines were replaced as a whole). A difference written into the
-// fields directly, by code of ours, reaches the totals at the next Recompute.
+// (AmountsWrittenByHand moved); there are more or fewer lines than recorded,
+// or the changed line is no longer where it was added (the list was changed
+// other than by the container's AddItem); or the container forgot them (it
+// replaced its lines' parts). A difference written into the fields
+// directly, by code of ours, reaches the totals at the next Recompute.
 
 #include <cstddef>
 #include <cstdint>
