@@ -1,10 +1,12 @@
 // An invoice correction filled through the model's setters as a host fills
 // it: every line gets three amounts before and three after, and each set
-// publishes, so the line recomputes its difference and the title re-sums
-// that total over every line. The peer fills the same lines unsubscribed,
-// then computes each line's differences and the totals once. Both end with
-// the same totals; at 500 and 5,000 lines. The work runs on one thread, so
-// the ratios are of CPU time, which a busy machine disturbs less.
+// publishes, so the line recomputes its difference and the title brings
+// that total up to date. The peer fills the same lines unsubscribed, then
+// computes each line's differences and the totals once, in a plain loop.
+// Both end with the same totals; from 500 to 8,000 lines, with how much the
+// fill's time grows each time the lines double (2 when it grows linearly).
+// The work runs on one thread, so the ratios are of CPU time, which a busy
+// machine disturbs less.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -88,8 +90,14 @@ void BM_SumOnce(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
 
-BENCHMARK(BM_FillPublishing)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SumOnce)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+const int kLines[] = {500, 1000, 2000, 4000, 5000, 8000};
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  for (int lines : kLines) benchmark->Arg(lines);
+}
+
+BENCHMARK(BM_FillPublishing)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumOnce)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Both ways must end with the same totals, or the comparison means nothing.
 void CheckSameTotals() {
@@ -116,8 +124,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("publishing / sum once, 500 lines", "BM_FillPublishing/500", "BM_SumOnce/500");
-  reporter.PrintRatio("publishing / sum once, 5000 lines", "BM_FillPublishing/5000", "BM_SumOnce/5000");
+  for (int lines : kLines) {
+    const std::string size = std::to_string(lines);
+    reporter.PrintRatio(("publishing / sum once, " + size + " lines").c_str(), "BM_FillPublishing/" + size,
+                        "BM_SumOnce/" + size);
+  }
+  for (int lines : {1000, 2000, 4000}) {
+    const std::string size = std::to_string(lines);
+    const std::string twice = std::to_string(2 * lines);
+    reporter.PrintRatio(("publishing, " + twice + " / " + size + " lines").c_str(), "BM_FillPublishing/" + twice,
+                        "BM_FillPublishing/" + size);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 #include <string_view>
 
-#include "core/content/old/part/correction_differences.h"
 #include "core/content/old/part/invoice_correction_item_reader.h"
 #include "core/content/xml/common_readers.h"
 #include "core/content/xml/title_xml.h"
@@ -154,6 +153,9 @@ std::shared_ptr<InvoiceCorrection> InvoiceCorrection::FromXml(const void* data, 
 }
 
 void InvoiceCorrection::ReadXml(const void* data, std::size_t size) {
+  // Items take the parts read in place of their own, and the totals are
+  // replaced: what the totals recorded no longer holds.
+  totals_.ForgetAll();
   ReadTitleXml(data, size, [this](const pugi::xml_node& document, const char* encoding, std::size_t length) {
     DocumentReader(*this, encoding, length).Read(document);
   });
@@ -164,13 +166,15 @@ std::shared_ptr<part::InvoiceCorrectionItem> InvoiceCorrection::AddItem() {
   std::shared_ptr<InvoiceCorrection> self;
   if (!ManualInitialization) self = shared_from_this();
   auto item = Items.emplace_back(std::make_shared<part::InvoiceCorrectionItem>());
+  totals_.Appended(Items.size());
   if (self) {
     // Each value part calls the item before the correction, so the totals
     // sum differences that already reflect the change.
     item->OriginalValues->Subscribe(item);
     item->CorrectedValues->Subscribe(item);
-    item->CorrectedValues->Subscribe(self);
-    item->OriginalValues->Subscribe(self);
+    const auto follower = totals_.Follow(self, item.get(), Items.size() - 1);
+    item->CorrectedValues->Subscribe(follower);
+    item->OriginalValues->Subscribe(follower);
   }
   return item;
 }
@@ -187,7 +191,12 @@ std::shared_ptr<part::StructedAdditionalInfo> InvoiceCorrection::AddStructedAddi
 
 void InvoiceCorrection::OnItemChanged(const std::string& field) {
   if (ManualInitialization) return;
-  part::RecomputeTotals(field, Items, *TotalsInc, *TotalsDec);
+  totals_.Recompute(field, Items, *TotalsInc, *TotalsDec);
+}
+
+void InvoiceCorrection::OnLineChanged(std::size_t index, const void* item, const std::string& field) {
+  if (ManualInitialization) return totals_.Forget(field);
+  totals_.Apply(field, index, item, Items, *TotalsInc, *TotalsDec);
 }
 
 void InvoiceCorrection::ToProto(proto::InvoiceCorrectionInfo& message) const {

@@ -8,6 +8,7 @@
 #include "core/content/common/additional_info.h"
 #include "core/content/common/organization_info.h"
 #include "core/content/common/signer.h"
+#include "core/content/old/part/correction_totals.h"
 #include "core/content/old/part/invoice_correction_item.h"
 #include "core/content/old/part/original_invoice.h"
 #include "core/content/old/part/totals_diff.h"
@@ -21,10 +22,13 @@ class InvoiceCorrectionInfo;
 namespace core::zendra::content::old {
 
 // An invoice correction of the older format (5.02). Items added while
-// ManualInitialization is false are subscribed, and their changes recompute
-// the totals while it stays false. Always owned by a std::shared_ptr (made
-// by Create or FromXml): it subscribes itself to its items through one.
-class InvoiceCorrection : public utils::IItemSubscriber, public std::enable_shared_from_this<InvoiceCorrection> {
+// ManualInitialization is false are subscribed, and their changes update
+// the totals while it stays false (part::CorrectionTotals). Always owned by
+// a std::shared_ptr (made by Create or FromXml): it subscribes to its items
+// through one.
+class InvoiceCorrection : public utils::IItemSubscriber,
+                          public part::CorrectionTotals::LineOwner,
+                          public std::enable_shared_from_this<InvoiceCorrection> {
  public:
   static std::shared_ptr<InvoiceCorrection> Create();
   // A new correction read from the title's XML. Bytes that do not parse
@@ -93,6 +97,12 @@ class InvoiceCorrection : public utils::IItemSubscriber, public std::enable_shar
   std::vector<std::shared_ptr<part::InvoiceCorrectionItem>> Items;
   std::vector<std::shared_ptr<part::StructedAdditionalInfo>> StructedAdditionalInfos;
   bool ManualInitialization = false;
+
+ private:
+  // Item `index` changed the amount named by the field.
+  void OnLineChanged(std::size_t index, const void* item, const std::string& field) override;
+
+  part::CorrectionTotals totals_;
 };
 
 }  // namespace core::zendra::content::old

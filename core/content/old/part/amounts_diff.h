@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/content/old/utils/publishing.h"
@@ -20,9 +21,10 @@ struct AmountsDiff {
 
   // The marker "без акциза" in any letter case is stored as the empty text.
   void SetExcise(const std::string& text);
-  void SetTotalWithVatExcluded(double value) { TotalWithVatExcluded = value; }
-  void SetVat(double value) { Vat = value; }
-  void SetTotal(double value) { Total = value; }
+  // The amount setters and FromProto count in AmountsWrittenByHand.
+  void SetTotalWithVatExcluded(double value);
+  void SetVat(double value);
+  void SetTotal(double value);
   // Texts are parsed as stod parses them; a failure leaves the amount as it was.
   void SetTotalWithVatExcluded(const std::string& text);
   void SetVat(const std::string& text);
@@ -42,5 +44,12 @@ struct AmountsDiff {
   double Vat = utils::kAbsentAmount;
   double Total = utils::kAbsentAmount;
 };
+
+// How many amounts the setters and FromProto of any AmountsDiff have written:
+// the amounts that change other than by their line's own recomputation.
+// Totals kept as running sums of their lines' differences compare it with
+// the count they last saw to learn that some line may have changed behind
+// them.
+std::uint64_t AmountsWrittenByHand();
 
 }  // namespace core::zendra::content::old::part

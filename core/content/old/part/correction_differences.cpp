@@ -61,18 +61,4 @@ void RecomputeDifference(const std::string& field, const ItemFields& before, con
   }
 }
 
-double AmountsDiff::*DiffAmount(const std::string& field) {
-  if (field == "subtotalWithVatExcluded") return &AmountsDiff::TotalWithVatExcluded;
-  if (field == "vat") return &AmountsDiff::Vat;
-  if (field == "subtotal") return &AmountsDiff::Total;
-  return nullptr;
-}
-
-double TotalsDiff::*TotalsAmount(const std::string& field) {
-  if (field == "subtotalWithVatExcluded") return &TotalsDiff::TotalWithVatExcluded;
-  if (field == "vat") return &TotalsDiff::Vat;
-  if (field == "subtotal") return &TotalsDiff::Total;
-  return nullptr;
-}
-
 }  // namespace core::zendra::content::old::part

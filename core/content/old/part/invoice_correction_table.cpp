@@ -1,6 +1,5 @@
 #include "core/content/old/part/invoice_correction_table.h"
 
-#include "core/content/old/part/correction_differences.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
 namespace core::zendra::content::old::part {
@@ -10,20 +9,27 @@ std::shared_ptr<ExtendedInvoiceCorrectionItem> InvoiceCorrectionTable::AddItem()
   std::shared_ptr<InvoiceCorrectionTable> self;
   if (!ManualInitialization) self = shared_from_this();
   auto item = Items.emplace_back(std::make_shared<ExtendedInvoiceCorrectionItem>());
+  totals_.Appended(Items.size());
   if (self) {
     // Each value part calls the line before the table, so the table sums
     // differences that already reflect the change.
     item->OriginalValues->Subscribe(item);
     item->CorrectedValues->Subscribe(item);
-    item->OriginalValues->Subscribe(self);
-    item->CorrectedValues->Subscribe(self);
+    const auto follower = totals_.Follow(self, item.get(), Items.size() - 1);
+    item->OriginalValues->Subscribe(follower);
+    item->CorrectedValues->Subscribe(follower);
   }
   return item;
 }
 
 void InvoiceCorrectionTable::OnItemChanged(const std::string& field) {
   if (ManualInitialization) return;
-  RecomputeTotals(field, Items, *TotalsInc, *TotalsDec);
+  totals_.Recompute(field, Items, *TotalsInc, *TotalsDec);
+}
+
+void InvoiceCorrectionTable::OnLineChanged(std::size_t index, const void* line, const std::string& field) {
+  if (ManualInitialization) return totals_.Forget(field);
+  totals_.Apply(field, index, line, Items, *TotalsInc, *TotalsDec);
 }
 
 void InvoiceCorrectionTable::FromProto(const Zendra::Api::Proto::Invoicing::InvoiceCorrectionTable& message,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/content/old/part/correction_totals.h"
 #include "core/content/old/part/extended_invoice_correction_item.h"
 #include "core/content/old/part/totals_diff.h"
 #include "core/content/old/utils/publishing.h"
@@ -16,9 +17,10 @@ namespace core::zendra::content::old::part {
 
 // The lines and totals of the universal correction document. Lines added
 // while ManualInitialization is false are subscribed, and their changes
-// recompute the totals while it stays false. Always owned by a
-// std::shared_ptr: it subscribes itself to its lines through one.
+// update the totals while it stays false (CorrectionTotals). Always owned
+// by a std::shared_ptr: it subscribes to its lines through one.
 class InvoiceCorrectionTable : public utils::IItemSubscriber,
+                               public CorrectionTotals::LineOwner,
                                public std::enable_shared_from_this<InvoiceCorrectionTable> {
  public:
   const std::vector<std::shared_ptr<ExtendedInvoiceCorrectionItem>>& GetItems() const { return Items; }
@@ -50,6 +52,12 @@ class InvoiceCorrectionTable : public utils::IItemSubscriber,
   std::shared_ptr<TotalsDiff> TotalsInc = std::make_shared<TotalsDiff>();
   std::shared_ptr<TotalsDiff> TotalsDec = std::make_shared<TotalsDiff>();
   bool ManualInitialization = false;
+
+ private:
+  // Line `index` changed the amount named by the field.
+  void OnLineChanged(std::size_t index, const void* line, const std::string& field) override;
+
+  CorrectionTotals totals_;
 };
 
 }  // namespace core::zendra::content::old::part
