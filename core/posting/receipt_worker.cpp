@@ -128,6 +128,11 @@ void PeriodicWorker::Pause() {
   startCondition.notify_all();
 }
 
+void PeriodicWorker::AwaitIdle() {
+  std::unique_lock lock(mutex);
+  idleCondition.wait(lock, [this] { return !busy; });
+}
+
 std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> PeriodicWorker::PowerOfAttorney() const {
   std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> shared;
   {
@@ -143,6 +148,9 @@ void PeriodicWorker::ThreadMain() {
       std::unique_lock lock(mutex);
       startCondition.wait(lock, [this] { return !paused || stopped; });
       if (stopped) return;
+      // Set under the lock that Pause takes: a pause either finds this pass
+      // under way, or the pass sees the pause before its first page.
+      busy = true;
     }
     try {
       callback(*this);
@@ -150,6 +158,8 @@ void PeriodicWorker::ThreadMain() {
       // The callback records its failures; nothing may end the thread.
     }
     std::unique_lock lock(mutex);
+    busy = false;
+    idleCondition.notify_all();
     const auto deadline = clock.now() + period;
     while (!stopped && clock.now() < deadline) clock.wait_until(sleepCondition, lock, deadline, [this] {
       return stopped.load();
@@ -216,6 +226,8 @@ void ReceiptGenerationProcess::Stop() {
   inbound->Pause();
   outbound->Pause();
   if (!held) return;
+  inbound->AwaitIdle();
+  outbound->AwaitIdle();
   mutex.Unlock();
   held = false;
   HeldHere::Drop(mutex.Name());

@@ -48,8 +48,12 @@ class PeriodicWorker {
   // Keeps the power of attorney for the passes to come and un-pauses.
   void Start(std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney);
   // Takes effect before the next page; a worker asleep between passes
-  // sleeps on, then waits for Start.
+  // sleeps on, then waits for Start. Returns at once: the worker's own pass
+  // calls it too.
   void Pause();
+  // Waits until no pass is under way: after Pause, until the page at hand
+  // has been sent.
+  void AwaitIdle();
   // Neither paused nor stopped.
   bool IsRunning() const { return !paused && !stopped; }
   // A copy of the power of attorney given to Start, taken under its lock;
@@ -65,6 +69,8 @@ class PeriodicWorker {
   mutable std::mutex mutex;  // the power of attorney and every change a wait tests
   std::condition_variable startCondition;
   std::condition_variable sleepCondition;
+  std::condition_variable idleCondition;
+  bool busy = false;  // a pass is under way
   std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney;
   std::atomic<bool> paused{true};
   std::atomic<bool> stopped{false};
@@ -94,8 +100,10 @@ class ReceiptGenerationProcess {
   // process, leaves this one stopped, without error.
   void Start(std::shared_ptr<power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney);
   // Pauses both workers and releases the named mutex whenever held, also
-  // after both workers paused themselves. The release must come from the
-  // thread that started.
+  // after both workers paused themselves. A page being sent is finished
+  // first, so Stop may take as long as that page: another process that
+  // takes the box at once would find its documents still due and send their
+  // receipts again. The release must come from the thread that started.
   void Stop();
   // At least one worker runs.
   bool IsRunning() const;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/posting/power_of_attorney_to_attach.h"
@@ -182,6 +183,36 @@ TEST_F(ReceiptWorker, StopFreesTheBoxAlsoAfterBothWorkersPausedThemselves) {
   // Released while running: the box is free again.
   first.Start(nullptr);
   EXPECT_TRUE(first.IsRunning());
+}
+
+TEST_F(ReceiptWorker, StopFreesTheBoxOnlyOnceThePageAtHandIsSent) {
+  Serve(1, {{}});
+  List(kInbound, {{{1, 1, "k1"}}});
+  const test_support::Gate generated;
+  service.Handle("POST", "/V2/GenerateReceiptXml", [generated](const Received&, std::size_t) {
+    auto reply = Reply::With(200, kReceiptXml);
+    reply.Until(generated);
+    return reply;
+  });
+  ReceiptGenerationProcess first(context);
+  ReceiptGenerationProcess second(context);
+  first.Start(nullptr);
+  ASSERT_TRUE(Eventually([&] { return Sent("/V2/GenerateReceiptXml").size() == 1; }));
+
+  // The first page is held before its post while Stop runs. Should the box
+  // be free meanwhile, the second process builds the same receipt; the page
+  // goes on after a while either way.
+  std::thread opener([&] {
+    for (int i = 0; i < 400 && Sent("/V2/GenerateReceiptXml").size() < 2; ++i)
+      std::this_thread::sleep_for(milliseconds(5));
+    generated.Open();
+  });
+  first.Stop();
+  second.Start(nullptr);
+  EXPECT_TRUE(second.IsRunning());
+  ASSERT_TRUE(Settled(3, 2, 4));
+  opener.join();
+  EXPECT_EQ(Receipted(), std::vector<std::string>{EntityId(1)});
 }
 
 }  // namespace
