@@ -18,7 +18,6 @@
 #include "foundation/errors/errors.h"
 #include "foundation/liberror/exception.h"
 #include "foundation/zn1cutils/encoding.h"
-#include "platform/processthreadsapi.h"
 
 namespace core::zendra::patch {
 
@@ -66,12 +65,12 @@ class HeldHere {
   static bool Claim(const std::u16string& name) {
     auto& held = Instance();
     std::lock_guard guard(held.lock);
-    return held.Names().insert(name).second;
+    return held.names.insert(name).second;
   }
   static void Drop(const std::u16string& name) {
     auto& held = Instance();
     std::lock_guard guard(held.lock);
-    held.Names().erase(name);
+    held.names.erase(name);
   }
 
  private:
@@ -79,17 +78,7 @@ class HeldHere {
     static HeldHere* held = new HeldHere;  // a process object may outlive the statics
     return *held;
   }
-  // A child made by fork starts with a copy of its parent's claims, but
-  // owns none of the parent's mutexes.
-  std::set<std::u16string>& Names() {
-    if (owner != GetCurrentProcessId()) {
-      names.clear();
-      owner = GetCurrentProcessId();
-    }
-    return names;
-  }
   std::mutex lock;
-  DWORD owner = GetCurrentProcessId();
   std::set<std::u16string> names;
 };
 

@@ -2,15 +2,20 @@
 // started, watched and stopped late-bound, one per certificate and box on
 // the machine.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/core/utils/clock.h"
 #include "objects/session/box.h"
@@ -41,11 +46,69 @@ bool Await(int fd, int seconds) {
 
 void Signal(int fd) { (void)!::write(fd, "x", 1); }
 
+LateBoundObject Box(std::shared_ptr<core::zendra::api::BoxContext> boxContext) {
+  return LateBoundObject(CBox::Wrap(std::move(boxContext)).p);
+}
+
+// The second host process is this test program started again with
+// kSecondHost in its environment: "<service url> <thumbprint> <fd to read>
+// <fd to write>". It runs the steps below in place of the tests; the
+// outcome is its exit code.
+constexpr char kSecondHost[] = "ZENDRA_TEST_SECOND_HOST";
+
+int RunSecondHost(const std::string& job) {
+  std::istringstream fields(job);
+  std::string url, thumbprint;
+  int in = -1, out = -1;
+  if (!(fields >> url >> thumbprint >> in >> out)) return 9;
+  const CallResult made =
+      Box(CertificateContext(url, core::utils::crypto::FindPersonalCertificate(thumbprint)))
+          .Call(u"GetReceiptGenerationProcess");
+  if (!made.ok()) return 10;
+  const LateBoundObject second = made.Object();
+  if (second.Call(u"Start").error() != S_OK) return 11;
+  if (second.Get(u"IsRun").Bool()) return 12;
+  Signal(out);
+  if (!Await(in, 60)) return 13;
+  if (second.Call(u"Start").error() != S_OK) return 14;
+  if (!second.Get(u"IsRun").Bool()) return 15;
+  if (second.Call(u"Stop").error() != S_OK) return 16;
+  return 0;
+}
+
+// Runs before any test, so that the second host process ends without
+// running the tests (nor the test program's exit handlers).
+class SecondHost : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (const char* job = std::getenv(kSecondHost)) std::_Exit(RunSecondHost(job));
+  }
+};
+[[maybe_unused]] testing::Environment* const secondHost = testing::AddGlobalTestEnvironment(new SecondHost);
+
+pid_t SpawnSecondHost(const std::string& url, const std::string& thumbprint, int in, int out) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.push_back(std::string(kSecondHost) + "=" + url + " " + thumbprint + " " + std::to_string(in) + " " +
+                        std::to_string(out));
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char program[] = "/proc/self/exe";
+  char* argv[] = {program, nullptr};
+
+  // The child's test banner stays out of this test's output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : child;
+}
+
 class ReceiptProcessObjects : public ReceiptWorkerService {
  protected:
-  static LateBoundObject Box(std::shared_ptr<core::zendra::api::BoxContext> boxContext) {
-    return LateBoundObject(CBox::Wrap(std::move(boxContext)).p);
-  }
   LateBoundObject Process() const {
     const CallResult made = Box(context).Call(u"GetReceiptGenerationProcess");
     EXPECT_TRUE(made.ok()) << made;
@@ -70,28 +133,17 @@ class ReceiptProcessObjects : public ReceiptWorkerService {
     ASSERT_TRUE(Settled(1, 1, 2));
     EXPECT_EQ(first.Get(u"IsRun").Bool(), !pausedThemselves);
 
+    // This side's ends stay out of the child, so that a child that dies
+    // ends its pipe.
     int toChild[2], fromChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(fromChild), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // No test macros here: the outcome is the exit code.
-      const auto run = [&]() -> int {
-        const CallResult made = Box(context).Call(u"GetReceiptGenerationProcess");
-        if (!made.ok()) return 10;
-        const LateBoundObject second = made.Object();
-        if (second.Call(u"Start").error() != S_OK) return 11;
-        if (second.Get(u"IsRun").Bool()) return 12;
-        Signal(fromChild[1]);
-        if (!Await(toChild[0], 60)) return 13;
-        if (second.Call(u"Start").error() != S_OK) return 14;
-        if (!second.Get(u"IsRun").Bool()) return 15;
-        if (second.Call(u"Stop").error() != S_OK) return 16;
-        return 0;
-      };
-      ::_exit(run());
-    }
+    ::fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fromChild[0], F_SETFD, FD_CLOEXEC);
+    const pid_t child = SpawnSecondHost(service.url(), recipient.thumbprint, toChild[0], fromChild[1]);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    ASSERT_GT(child, 0);
     const bool waited = Await(fromChild[0], 60);
     EXPECT_TRUE(waited);
     EXPECT_EQ(first.Call(u"Stop").error(), S_OK);
@@ -107,7 +159,8 @@ class ReceiptProcessObjects : public ReceiptWorkerService {
     } else {
       EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
   }
 };
 
@@ -213,14 +266,7 @@ TEST_F(ReceiptProcessObjects, APortClosedWhileRunningIsSearchedOncePerPeriod) {
     none.set_totalcount(0);
     return test_support::Reply::With(200, none.SerializeAsString());
   });
-  auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-      std::make_shared<core::utils::http_transport::HttpSettings>());
-  client->SetBaseUrl(closing->url());
-  namespace info = core::zendra::api::info;
-  auto boxContext = std::make_shared<core::zendra::api::BoxContext>(
-      std::make_shared<core::zendra::api::Api>(client),
-      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "token", context->GetCertificate()),
-      document_fixtures::MakeBox(document_fixtures::kOwnBox), info::BoxContextInfo::kLocalEmployee);
+  auto boxContext = CertificateContext(closing->url(), context->GetCertificate());
   boxContext->SetClock(held);
   const CallResult made = Box(boxContext).Call(u"GetReceiptGenerationProcess");
   ASSERT_TRUE(made.ok()) << made;

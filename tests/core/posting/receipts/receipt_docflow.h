@@ -42,17 +42,24 @@ struct Owing {
 
 inline constexpr char kReceiptXml[] = "<receipt/>";
 
+// The own box over the service at `url`, signed in by `certificate`.
+inline std::shared_ptr<core::zendra::api::BoxContext> CertificateContext(
+    const std::string& url, std::shared_ptr<core::utils::crypto::Certificate> certificate) {
+  auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
+      std::make_shared<core::utils::http_transport::HttpSettings>());
+  client->SetBaseUrl(url);
+  namespace info = core::zendra::api::info;
+  return std::make_shared<core::zendra::api::BoxContext>(
+      std::make_shared<core::zendra::api::Api>(client),
+      info::AuthorizedContextInfo(info::UnauthorizedContextInfo(), "token", std::move(certificate)),
+      document_fixtures::MakeBox(document_fixtures::kOwnBox), info::BoxContextInfo::kLocalEmployee);
+}
+
 class ReceiptDocflow : public BoxService {
  protected:
   ReceiptDocflow() {
     ztest::Install(recipient, ztest::StoreLocation::User);
-    context = std::make_shared<core::zendra::api::BoxContext>(
-        std::make_shared<core::zendra::api::Api>(Client()),
-        core::zendra::api::info::AuthorizedContextInfo(
-            core::zendra::api::info::UnauthorizedContextInfo(), "token",
-            core::utils::crypto::FindPersonalCertificate(recipient.thumbprint)),
-        document_fixtures::MakeBox(document_fixtures::kOwnBox),
-        core::zendra::api::info::BoxContextInfo::kLocalEmployee);
+    context = CertificateContext(service.url(), core::utils::crypto::FindPersonalCertificate(recipient.thumbprint));
     context->SetClock(clock);
     service.Handle("POST", "/V2/GenerateReceiptXml",
                    [](const Received&, std::size_t) { return Reply::With(200, kReceiptXml); });
@@ -132,13 +139,6 @@ class ReceiptDocflow : public BoxService {
   std::optional<test_support::Gate> hold;
 
  private:
-  std::shared_ptr<core::utils::http_transport::UpdatableHttpClient> Client() {
-    auto client = std::make_shared<core::utils::http_transport::UpdatableHttpClient>(
-        std::make_shared<core::utils::http_transport::HttpSettings>());
-    client->SetBaseUrl(service.url());
-    return client;
-  }
-
   // Called under the lock: one receipt less for the entity's document.
   void Answered(const std::string& messageId, const std::string& entityId) {
     auto& rounds = left[{messageId, entityId}];
