@@ -5,7 +5,8 @@
 // (its entity trees, every walk over them, a document from each tree, and the
 // event feed's flat view of it), a document record and a docflow record.
 // What hostile bytes may cause is the parse error, a bad id
-// (E_INVALID_GUID), an unknown enum name (E_UNSUPPORTED_ENUM_VALUE) and a
+// (E_INVALID_GUID), an unknown enum name (E_UNSUPPORTED_ENUM_VALUE), a tick
+// count that is no date (E_FILETIME_TO_SYSTEMTIME, E_UTC_TO_LOCAL) and a
 // message whose parent links lead nowhere; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,9 @@ void guarded(Step&& step) {
     step();
   } catch (const core::utils::exception::Exception& error) {
     const std::string_view code = error.what();
-    if (code != "E_INVALID_GUID" && code != "E_UNSUPPORTED_ENUM_VALUE") finding("core exception", error.what());
+    if (code != "E_INVALID_GUID" && code != "E_UNSUPPORTED_ENUM_VALUE" && code != "E_FILETIME_TO_SYSTEMTIME" &&
+        code != "E_UTC_TO_LOCAL")
+      finding("core exception", error.what());
     // The host is shown the message: it must always convert.
     (void)zn1cutils::utf16_to_utf8(error.Message());
   } catch (const std::out_of_range& error) {
