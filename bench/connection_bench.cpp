@@ -6,12 +6,12 @@
 // is how many connections the client's 200 requests opened, on average.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "bench/plain_libcurl.h"
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "support/test_service.h"
@@ -30,35 +30,7 @@ test_support::TestService& Service() {
   return *service;
 }
 
-// The fair peer: one easy handle for every request, so one connection, and
-// each body into a buffer new per response, as the client's body stream is.
-class PlainLibcurl {
- public:
-  PlainLibcurl() : url_(Service().url() + "/small"), curl_(curl_easy_init()) {
-    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-      static_cast<std::string*>(user)->append(data, size * count);
-      return size * count;
-    });
-  }
-  ~PlainLibcurl() { curl_easy_cleanup(curl_); }
-
-  // The body's size, 0 on failure.
-  std::size_t Get() {
-    std::string body;
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
-    const CURLcode result = curl_easy_perform(curl_);
-    benchmark::DoNotOptimize(body.data());
-    return result == CURLE_OK ? body.size() : 0;
-  }
-
- private:
-  std::string url_;
-  CURL* curl_;
-};
+using bench::PlainLibcurl;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -90,7 +62,7 @@ void BM_SessionSmallRequests(benchmark::State& state) {
     connections += Service().connections() - before;
     start = std::chrono::steady_clock::now();
     {
-      PlainLibcurl peer;
+      PlainLibcurl peer(Service().url() + "/small", kBodySize);
       for (int i = 0; i < kRequests; ++i)
         if (peer.Get() != kBodySize) state.SkipWithError("short body");
     }

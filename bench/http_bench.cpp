@@ -5,12 +5,12 @@
 // in the same iterations.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 #include <string>
 
 #include "bench/loopback_server.h"
+#include "bench/plain_libcurl.h"
 #include "foundation/libhttp/http_client.h"
 
 namespace {
@@ -23,46 +23,14 @@ bench::LoopbackServer& Server() {
   return server;
 }
 
-// The fair peer: one easy handle for every request, and each body written
-// into a buffer reserved for its whole length. The buffer is new for every
-// response, as the client's body stream is: a peer that reused one buffer
-// would skip the page faults of fresh memory that any client handing out
-// its bodies pays.
-class PlainLibcurl {
- public:
-  PlainLibcurl() : url_(Server().url() + "/big"), curl_(curl_easy_init()) {
-    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-      static_cast<std::string*>(user)->append(data, size * count);  // within the reserved length: no reallocation
-      return size * count;
-    });
-  }
-  ~PlainLibcurl() { curl_easy_cleanup(curl_); }
-
-  // The body's size, 0 on failure.
-  std::size_t Get() {
-    std::string body;
-    body.reserve(kBodySize);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
-    const CURLcode result = curl_easy_perform(curl_);
-    benchmark::DoNotOptimize(body.data());
-    return result == CURLE_OK ? body.size() : 0;
-  }
-
- private:
-  std::string url_;
-  CURL* curl_;
-};
+using bench::PlainLibcurl;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 void BM_PlainLibcurl(benchmark::State& state) {
-  PlainLibcurl peer;
+  PlainLibcurl peer(Server().url() + "/big", kBodySize);
   for (auto _ : state)
     if (peer.Get() != kBodySize) state.SkipWithError("short body");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
@@ -74,7 +42,7 @@ void BM_PlainLibcurl(benchmark::State& state) {
 void BM_HttpClient(benchmark::State& state) {
   libhttp::HttpClient client;
   client.set_base_address(Server().url());
-  PlainLibcurl peer;
+  PlainLibcurl peer(Server().url() + "/big", kBodySize);
   double seconds = 0, plain_seconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
