@@ -1,5 +1,6 @@
 #include "foundation/libhttp/http_client.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -132,6 +133,15 @@ class BodyBuffer {
  public:
   using Stream = iostreams::MemoryStream<std::byte>;
 
+  // `expected`: the length the reply announces, 0 when it announces none.
+  explicit BodyBuffer(std::uint64_t expected) {
+    if (expected > Stream::kDefaultChunkSize) {
+      stream_ = std::make_unique<Stream>();
+    } else {
+      small_.reserve(static_cast<std::size_t>(expected));
+    }
+  }
+
   void write(std::span<const std::byte> data) {
     if (!stream_ && small_.size() + data.size() <= Stream::kDefaultChunkSize) {
       small_.insert(small_.end(), data.begin(), data.end());
@@ -200,7 +210,8 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // A body framed by either header is read; so is one that runs until the
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
-  BodyBuffer body;
+  const auto length = response.headers.get("Content-Length");
+  BodyBuffer body(length ? std::strtoull(length->c_str(), nullptr, 10) : 0);
   bool any = framed;
   std::vector<std::byte> buffer;
   for (;;) {
