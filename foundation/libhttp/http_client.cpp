@@ -1,6 +1,7 @@
 #include "foundation/libhttp/http_client.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -149,6 +150,15 @@ class BodyBuffer {
  public:
   using Stream = iostreams::MemoryStream<std::byte>;
 
+  // `expected`: the length the reply announces, 0 when it announces none.
+  explicit BodyBuffer(std::uint64_t expected) {
+    if (expected > Stream::kDefaultChunkSize) {
+      stream_ = std::make_unique<Stream>();
+    } else {
+      small_.reserve(static_cast<std::size_t>(expected));
+    }
+  }
+
   void write(std::span<const std::byte> data) {
     if (!stream_ && small_.size() + data.size() <= Stream::kDefaultChunkSize) {
       small_.insert(small_.end(), data.begin(), data.end());
@@ -218,7 +228,8 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
   if (DeclaresTooLarge(response.headers)) RefuseBody();
-  BodyBuffer body;
+  const auto length = response.headers.get("Content-Length");
+  BodyBuffer body(length ? std::strtoull(length->c_str(), nullptr, 10) : 0);
   bool any = framed;
   std::uint64_t received = 0;
   std::vector<std::byte> buffer;
