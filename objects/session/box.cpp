@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <utility>
@@ -535,6 +536,10 @@ STDMETHODIMP CBox::CanSendInvoice(BSTR thumbrint, BSTR* result) {
 STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocumentBase** result) {
   return RunMember<CBox>(u"Box.GetDocumentById", [&] {
     const std::string text = FromBstr(DocumentId);
+    // A document id is a message id followed by an entity id, 36 characters
+    // each. Any other length would be cut up silently or fail with a bare
+    // text; refuse it here, naming the id as the core errors name theirs.
+    if (text.size() != 72) throw std::out_of_range("invalid string position\n" + text);
     const core::zendra::document::DocumentId id{std::string_view(text)};
     auto document = core::zendra::api::GetDocuments(context).GetByDocumentId(id, false, with_external_id != FALSE);
     // The service holds no document for the id: name the id, not a type.

@@ -1,3 +1,3 @@
-# The demo drives the component through the platform layer; it links the
-# in-house text conversions only.
+# The demo and the README's session drive the component through the platform
+# layer; they link the in-house text conversions only.
 set(ZENDRA_TEST_LIBS zfoundation)

@@ -532,6 +532,20 @@ TEST_F(DocumentById, TheBoxOpensADocumentAsTheObjectOfItsClass) {
   EXPECT_EQ(box.Call(u"GetDocumentById", {u"short"}).error(), kComError);
 }
 
+TEST_F(DocumentById, AnIdOfAnyOtherLengthThan72IsRefusedWithTheIdAsDetails) {
+  const std::u16string whole = U16(MessageId(1) + EntityId(1));
+  const std::size_t before = service.requests().size();
+  for (const std::u16string& id : {std::u16string(u"short"), std::u16string(), whole.substr(0, 36),
+                                   whole.substr(0, 71), whole + u"0"}) {
+    const CallResult refused = box.Call(u"GetDocumentById", {id});
+    EXPECT_EQ(refused.error(), kComError) << refused;
+    EXPECT_EQ(refused.source, u"Box.GetDocumentById");
+    EXPECT_EQ(refused.description, u"invalid string position\n" + id) << refused;
+  }
+  // Nothing was asked of the service.
+  EXPECT_EQ(service.requests().size(), before);
+}
+
 TEST_F(DocumentById, EachDocumentOfAPackageIsFoundByItsOwnId) {
   // A package of three documents, then with an attachment before them that
   // has no document record and belongs to none of them.
