@@ -30,9 +30,11 @@ Message(Document.Type + ": " + Document.Title);
 Message(Document.DocflowStatus.PrimaryStatus.Text);
 Message(Document.GetBase64Content("Seller"));
 
-// Send a nonformalized document to a counteragent.
+// Send a nonformalized document to a counteragent (a test box: a session
+// signed in by password sends to it under the test signature).
 Task = Box.CreatePackageSendTask2();
 Task.CounteragentId = "b0000000-0000-0000-0000-000000000001";
 Letter = Task.AddDocumentFromBase64("Nonformalized", "default", "v1", "0J/QuNGB0YzQvNC+");
 Package = Task.Send();
 Message(Package.Documents.Count);
+Message(Package.Documents.GetItem(0).DocumentId);

@@ -56,7 +56,8 @@ TEST(Demo, ASessionThroughTheComponent) {
   EXPECT_EQ(run.messages[3], "1");
   EXPECT_EQ(run.messages[4], "ООО Ромашка, INN/KPP 6671000001/667101001");
   EXPECT_EQ(run.messages[8], "Nonformalized: Договор поставки № 17");
-  EXPECT_EQ(run.messages[12], "1");
+  EXPECT_EQ(run.messages[11], "1");
+  EXPECT_EQ(run.messages[12], demo::kSentId);
   EXPECT_EQ(service.requests("/V3/PostMessage").size(), 1u);
 }
 

@@ -115,24 +115,26 @@ std::string Catalogue() {
   return catalogue.SerializePartialAsString();
 }
 
-// The letter that carries the contract: its file inline, the record beside it.
-std::string ContractLetter() {
-  const std::string id = kContractId;
+// A letter of one nonformalized document: its file inline, its record beside it.
+std::string Letter(const std::string& id, const char* title, const char* file, const std::string& content) {
   fixtures::MessageBuilder letter;
   letter.Proto().set_messageid(id.substr(0, 36));
   auto& entity = letter.AddEntity(fixtures::Attachment(id.substr(36), "", 0, fixtures::Minute(1)));
-  entity.set_filename("contract.txt");
-  entity.mutable_content()->set_size(static_cast<std::int32_t>(sizeof kContractText - 1));
-  entity.mutable_content()->set_data(kContractText);
-  *entity.mutable_documentinfo() = Listed(id, "Nonformalized", "Договор поставки № 17", "contract.txt");
+  entity.set_filename(file);
+  entity.mutable_content()->set_size(static_cast<std::int32_t>(content.size()));
+  entity.mutable_content()->set_data(content);
+  *entity.mutable_documentinfo() = Listed(id, "Nonformalized", title, file);
   return letter.Build()->SerializeAsString();
 }
 
-// The counteragent's box, as GetBox describes it.
+// The counteragent's box, as GetBox describes it: a test box, so that a
+// session signed in by password may send to it under the service's test
+// signature.
 std::string CounteragentBox() {
   proto::Box box;
   *box.mutable_organization() =
       fixtures::OrganizationWithBox("e0000000-0000-0000-0000-000000000001", "2BM-7700000001-770001001", nullptr);
+  box.mutable_organization()->set_istest(true);
   box.set_boxid(kCounteragentBoxId);
   box.set_extratext2("");
   box.set_extratext6("");
@@ -148,9 +150,10 @@ void PlayOrganization(test_support::TestService& service, std::vector<std::strin
   service.Script("GET", "/GetMyEmployee", Reply::With(200, MyEmployee()));
   service.Script("GET", "/V3/GetDocuments", Reply::With(200, Documents()));
   service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, Catalogue()));
-  service.Script("GET", "/V5/GetMessage", Reply::With(200, ContractLetter()));
+  service.Script("GET", "/V5/GetMessage", Reply::With(200, Letter(kContractId, "Договор поставки № 17", "contract.txt", kContractText)));
   service.Script("GET", "/GetBox", Reply::With(200, CounteragentBox()));
-  service.Script("POST", "/V3/PostMessage", Reply::With(200, fixtures::MessageBuilder().Build()->SerializeAsString()));
+  service.Script("POST", "/V3/PostMessage",
+                 Reply::With(200, Letter(kSentId, "Письмо", "letter.txt", "Письмо")));
   auto lock = std::make_shared<std::mutex>();
   service.Fallback([unanswered, lock](const test_support::Received& request) {
     if (unanswered) {

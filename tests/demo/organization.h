@@ -14,6 +14,9 @@ namespace demo {
 inline constexpr char kBoxId[] = "11111111-0000-0000-0000-000000000001";
 inline constexpr char kContractId[] =
     "22222222-0000-0000-0000-000000000001" "33333333-0000-0000-0000-000000000001";
+// The document the service makes of what the session sends.
+inline constexpr char kSentId[] =
+    "44444444-0000-0000-0000-000000000001" "55555555-0000-0000-0000-000000000001";
 inline constexpr char kCounteragentBoxId[] = "b0000000-0000-0000-0000-000000000001";
 // The contract's file, as the service hands it out.
 inline constexpr char kContractText[] = "Contract No. 17 of 01.03.2024";

@@ -112,6 +112,7 @@ struct Statement {
   std::string variable;          // ForEach
   std::vector<Statement> body;   // ForEach
   std::string text;              // as written
+  std::string end;               // ForEach: its closing keyword as written
   int line = 0;
 };
 
@@ -161,7 +162,8 @@ class Parser {
       if (!Is(Take(), "Do", "Цикл")) Fail("\"Do\"");
       s.text = Text(first, pos_);
       s.body = Block(true);
-      if (!Is(Take(), "EndDo", "КонецЦикла")) Fail("\"EndDo\"");
+      if (!Is(Peek(), "EndDo", "КонецЦикла")) Fail("\"EndDo\"");
+      s.end = Take().text;
       return s;
     }
     std::unique_ptr<Expr> left = Expression();
@@ -330,11 +332,13 @@ class Runner {
     throw ScriptError("line " + std::to_string(line) + ": " + what);
   }
 
-  void Show(const Statement& s, const VARIANT* value) {
+  // Statements inside a loop are indented by its depth, as they are written.
+  void Show(const std::string& statement, const VARIANT* value) {
     if (!trace_) return;
     const std::string text = value ? demo::Show(*value) : std::string();
-    trace_(s.text, value ? &text : nullptr);
+    trace_(std::string(4 * depth_, ' ') + statement, value ? &text : nullptr);
   }
+  void Show(const Statement& s, const VARIANT* value) { Show(s.text, value); }
 
   void One(const Statement& s) {
     switch (s.type) {
@@ -365,6 +369,7 @@ class Runner {
         ATL::CComPtr<IEnumVARIANT> each;
         if (FAILED(items.value.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&each))))
           Fail(s.line, "no items to go through");
+        ++depth_;
         for (;;) {
           ATL::CComVariant item;
           ULONG fetched = 0;
@@ -372,6 +377,8 @@ class Runner {
           variables_[s.variable] = item;
           Block(s.body);
         }
+        --depth_;
+        Show(s.end, nullptr);
         return;
       }
     }
@@ -438,6 +445,7 @@ class Runner {
 
   const std::function<void(const std::string&, const std::string*)>& trace_;
   std::map<std::string, ATL::CComVariant> variables_;
+  std::size_t depth_ = 0;
 };
 
 }  // namespace
