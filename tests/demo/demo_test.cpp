@@ -43,7 +43,8 @@ TEST(Demo, ASessionThroughTheComponent) {
   try {
     run = demo::RunScript(script, [](const std::string& statement, const std::string* result) {
       std::cout << statement << "\n";
-      if (result) std::cout << "    = " << *result << "\n";
+      const std::size_t indent = statement.find_first_not_of(' ');
+      if (result) std::cout << std::string(indent == std::string::npos ? 0 : indent, ' ') << "    = " << *result << "\n";
     });
   } catch (const demo::ScriptError& e) {
     ADD_FAILURE() << e.what();
