@@ -83,6 +83,24 @@ TEST_F(ReadmeSession, TheFirstSessionRunsAsWritten) {
   EXPECT_NE(signIn[0].Header("Authorization").value_or("").find("your-client-id"), std::string::npos);
 }
 
+// The session cannot pass by accident: a call that fails, a name the object
+// lacks or a statement the runner cannot read stops it with the line.
+TEST_F(ReadmeSession, AFailedCallStopsTheSessionWithItsLine) {
+  for (const char* script : {
+           "Api = New COMObject(\"Zendra.Api.InvoiceApi\");\nApi.NoSuchMember();",
+           "Api = New COMObject(\"Zendra.Api.InvoiceApi\");\nApi.ProxyMode = \"Sometimes\";",
+           "Api = New COMObject(\"Zendra.Api.InvoiceApi\");\nApi.CreateConnectionByLogin(\"a\", \"b\");",
+           "Api = New COMObject(\"Zendra.Api.InvoiceApi\");\nIf Api Then",
+       }) {
+    try {
+      demo::RunScript(script);
+      ADD_FAILURE() << script;
+    } catch (const demo::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("line 2: ", 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST_F(ReadmeSession, TheTelemetryLinesNameTheCollector) {
   const std::string block = demo::FencedBlockAfter(Readme(), "## Settings on disk");
   ASSERT_FALSE(block.empty());

@@ -5,8 +5,6 @@
 // It reads addin/typelib/addin_zendra_api.idl, the enumeration-name tables in
 // core/names and tools/objref/object_model.txt below the source root.
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
