@@ -1,6 +1,7 @@
 // A Torg-12 seller title of 5,000 goods lines read from its XML and turned
 // into the service's message, against a bare pugixml parse of the same bytes
-// that walks every element and attribute. Goal: at most 2.
+// that walks every element and attribute, both in the same iterations.
+// Goal: a ratio of at most 2.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/content/old/torg12_seller_title.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
@@ -48,16 +49,6 @@ const std::string& Waybill() {
   return bytes;
 }
 
-void BM_Torg12ReadAndConvert(benchmark::State& state) {
-  const std::string& bytes = Waybill();
-  for (auto _ : state) {
-    const auto title = core::zendra::content::old::Torg12SellerTitle::FromXml(bytes.data(), bytes.size());
-    const auto message = title->ToProto();
-    benchmark::DoNotOptimize(message->items_size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
 std::size_t Walk(const pugi::xml_node& node) {
   std::size_t seen = 0;
   for (const auto& attribute : node.attributes())
@@ -66,32 +57,36 @@ std::size_t Walk(const pugi::xml_node& node) {
   return seen;
 }
 
-void BM_PugixmlParseAndWalk(benchmark::State& state) {
+// Each iteration reads and converts the title and, on the same bytes, parses
+// and walks them with pugixml; both on this thread's CPU clock.
+void BM_Torg12ReadAndConvert(benchmark::State& state) {
   const std::string& bytes = Waybill();
+  bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
   for (auto _ : state) {
-    pugi::xml_document document;
-    document.load_buffer(bytes.data(), bytes.size(), 372, pugi::encoding_auto);
-    benchmark::DoNotOptimize(Walk(document));
+    timing.Ours([&] {
+      const auto title = core::zendra::content::old::Torg12SellerTitle::FromXml(bytes.data(), bytes.size());
+      const auto message = title->ToProto();
+      benchmark::DoNotOptimize(message->items_size());
+    });
+    timing.Peer([&] {
+      pugi::xml_document document;
+      document.load_buffer(bytes.data(), bytes.size(), 372, pugi::encoding_auto);
+      benchmark::DoNotOptimize(Walk(document));
+    });
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK(BM_Torg12ReadAndConvert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Torg12ReadAndConvert)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Each side allocates megabytes per iteration; glibc would hand them back
   // to the kernel on every free and fault them in again, which would then
-  // dominate both times and depend on the order the benchmarks run in.
+  // dominate both times.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Torg-12 read and convert / pugixml parse and walk", "BM_Torg12ReadAndConvert",
-                      "BM_PugixmlParseAndWalk");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunSideBySide(argc, argv, "Torg-12 read and convert / pugixml parse and walk",
+                              "BM_Torg12ReadAndConvert/manual_time");
 }

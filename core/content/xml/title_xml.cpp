@@ -1,6 +1,8 @@
 #include "core/content/xml/title_xml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/content/xml/utf8.h"
 #include "core/content/xml/xml_loader.h"
@@ -80,6 +82,82 @@ std::u16string_view XmlName(const char* name, std::string_view encoding, std::u1
   // Another encoding, or an ill-formed name for the converter to fail on.
   buffer = zn1cutils::convert_to_wstring(std::strlen(name), name, encoding, "UTF-16LE");
   return buffer;
+}
+
+XmlNameList::XmlNameList(std::initializer_list<std::u16string_view> names) {
+  for (const auto name : names) {
+    names_.emplace_back(name);
+    // Lone surrogates are written as their own three bytes, which no
+    // well-formed name holds: such a name is found only by conversion.
+    std::string bytes;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+      char32_t c = name[at];
+      if (c >= 0xD800 && c < 0xDC00 && at + 1 < name.size() && name[at + 1] >= 0xDC00 && name[at + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (name[++at] - 0xDC00);
+      if (c < 0x80) {
+        bytes += static_cast<char>(c);
+      } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | (c >> 6));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (c >> 12));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        bytes += static_cast<char>(0xF0 | (c >> 18));
+        bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    utf8_.push_back(std::move(bytes));
+  }
+  std::fill(std::begin(first_), std::end(first_), npos);
+  next_.assign(utf8_.size(), npos);
+  // Appended at the end of their bucket's chain, so that the first of equal
+  // names is the one found.
+  for (std::size_t at = 0; at < utf8_.size(); ++at) {
+    std::size_t* link = &first_[BucketOf(utf8_[at])];
+    bool repeated = false;
+    while (*link != npos) {
+      repeated = repeated || utf8_[*link] == utf8_[at];
+      link = &next_[*link];
+    }
+    if (!repeated) *link = at;
+  }
+}
+
+std::size_t XmlNameList::BucketOf(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  return (bytes.size() * 31 + static_cast<unsigned char>(bytes.back()) * 7 +
+          static_cast<unsigned char>(bytes[bytes.size() / 2])) %
+         kBuckets;
+}
+
+bool XmlNameList::FindWellFormed(const char* name, std::string_view encoding, std::size_t& at) const {
+  if (!IsUtf8(encoding)) return false;
+  const std::string_view bytes(name);
+  for (at = first_[BucketOf(bytes)]; at != npos; at = next_[at])
+    if (utf8_[at] == bytes) return true;
+  return utf8::IsWellFormed(bytes);
+}
+
+std::size_t XmlNameList::Find(const char* name, std::string_view encoding) const {
+  std::size_t at = npos;
+  if (FindWellFormed(name, encoding, at)) return at;
+  std::u16string buffer;
+  const auto converted = XmlName(name, encoding, buffer);
+  for (at = 0; at < names_.size(); ++at)
+    if (names_[at] == converted) return at;
+  return npos;
+}
+
+std::size_t XmlNameList::FindEach(const char* name, std::string_view encoding) const {
+  std::size_t at = npos;
+  if (FindWellFormed(name, encoding, at)) return at;
+  for (at = 0; at < names_.size(); ++at)
+    if (XmlNameIs(name, encoding, names_[at])) return at;
+  return npos;
 }
 
 std::string XmlValue(const char* value, std::string_view encoding) {

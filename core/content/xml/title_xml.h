@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -35,6 +37,39 @@ bool XmlElementIs(const pugi::xml_node& node, std::string_view encoding, std::u1
 // The name converted to UTF-16 into `buffer` (whose room is reused), for
 // matching it against many names at the cost of one conversion.
 std::u16string_view XmlName(const char* name, std::string_view encoding, std::u16string& buffer);
+// A fixed list of names that a reader matches many names against (the
+// attributes of thousands of table lines). Find answers what comparing
+// XmlName's result with each name in turn would, but a UTF-8 name is looked
+// up by its bytes, without a conversion: well-formed UTF-8 and UTF-16 spell
+// a text one way each. Names that match none of the list, and ill-formed
+// ones, are still converted, so the converter's errors stay where they were.
+class XmlNameList {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  XmlNameList(std::initializer_list<std::u16string_view> names);
+
+  // The index of the first name of the list that `name` is, or npos. Find
+  // converts a name that is not well-formed UTF-8 whole, as XmlName does;
+  // FindEach asks XmlNameIs of each name in turn, which converts only when
+  // it meets the ill-formed part before a difference.
+  std::size_t Find(const char* name, std::string_view encoding) const;
+  std::size_t FindEach(const char* name, std::string_view encoding) const;
+
+ private:
+  static constexpr std::size_t kBuckets = 64;
+  static std::size_t BucketOf(std::string_view bytes);
+  // The index of a well-formed UTF-8 name; false when the name is not one.
+  bool FindWellFormed(const char* name, std::string_view encoding, std::size_t& at) const;
+
+  std::vector<std::u16string> names_;
+  std::vector<std::string> utf8_;
+  // The UTF-8 forms hashed: each bucket's first entry and each entry's
+  // next, npos at the end; a name repeated later in the list is left out.
+  std::size_t first_[kBuckets];
+  std::vector<std::size_t> next_;
+};
+
 // An attribute or text value converted to UTF-8.
 std::string XmlValue(const char* value, std::string_view encoding);
 // The value of the element's first child node in UTF-8; "" without one.

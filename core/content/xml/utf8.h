@@ -54,17 +54,30 @@ inline bool Next(const unsigned char*& p, const unsigned char* end, char32_t& c)
 inline bool IsWellFormed(std::string_view text) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
-  while (p < end) {
-    // ASCII eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ull) break;
+  // Eight bytes at a time: a run of ASCII is skipped whole; otherwise its
+  // characters are checked one by one, a two-byte form (Cyrillic) by its
+  // lead's range and one continuation byte. A character may end past the
+  // eight bytes.
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) == 0) {
       p += 8;
+      continue;
     }
-    char32_t c;
-    if (p < end && !Next(p, end, c)) return false;
+    for (const auto stop = p + 8; p < stop;) {
+      const unsigned char lead = *p;
+      char32_t c;
+      if (lead < 0x80)
+        ++p;
+      else if (static_cast<unsigned char>(lead - 0xC2) < 0x1E && (p[1] & 0xC0) == 0x80)
+        p += 2;
+      else if (!Next(p, end, c))
+        return false;
+    }
   }
+  for (char32_t c; p < end;)
+    if (!Next(p, end, c)) return false;
   return true;
 }
 

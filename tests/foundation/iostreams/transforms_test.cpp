@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/iostreams/base64_transform.h"
 #include "foundation/iostreams/iostreams_exception.h"
@@ -96,6 +104,36 @@ TEST(DoubleToString, FixedPointWithOrWithoutTrailingZeros) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(core::utils::string::DoubleToString(c.value, c.precision, c.keep), c.text) << c.value;
+}
+
+// Up to three decimals are written without the standard formatter; they
+// must round exactly as it does, ties to even on the exact binary value.
+TEST(DoubleToString, ShortFractionsRoundAsTheStandardFormatter) {
+  std::vector<double> values = {0.125, 0.375, 2.5, 3.5, 0.0625, 2.675, 1.005, 0.0005, 5e-324, 1e-300, 0.5,
+                                4503599627370495.5, 9007199254740991.0, 9007199254740992.0, 1e300,
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(7);
+  for (int at = 0; at < 20000; ++at) {
+    const auto bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 100000000)) / 1000);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 100000000)) / 16);
+  }
+  for (const double magnitude : values) {
+    for (const double value : {magnitude, -magnitude}) {
+      for (int precision = 0; precision <= 4; ++precision) {
+        char buffer[400];
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision).ptr;
+        std::string expected(buffer, end);
+        if (expected.starts_with('-') && expected.find_first_not_of("0.", 1) == std::string::npos)
+          expected.erase(0, 1);
+        EXPECT_EQ(core::utils::string::DoubleToString(value, precision, true), expected) << value;
+      }
+    }
+  }
 }
 
 TEST(DoubleToString, IgnoresTheProcessLocale) {

@@ -30,33 +30,34 @@ void ActItem::ToProto(Zendra::Api::Proto::Invoicing::WorkItem& message) const {
 
 std::shared_ptr<ActItem> ReadActItem(const pugi::xml_node& node, const char* encoding, std::size_t encodingLength) {
   const std::string_view source(encoding, encodingLength);
+  // Texts and amounts in the order of the names below.
   static constexpr struct {
-    std::u16string_view name;
     std::string ActItem::*text;
     double ActItem::*amount;
   } kAttributes[] = {
-      {u"НаимРабот", &ActItem::Name, nullptr},
-      {u"НаимЕдИзм", &ActItem::UnitName, nullptr},
-      {u"ОКЕИ", &ActItem::UnitCode, nullptr},
-      {u"Цена", nullptr, &ActItem::Price},
-      {u"Количество", nullptr, &ActItem::Quantity},
-      {u"СумБезНДС", nullptr, &ActItem::TotalWithVatExcluded},
-      {u"СумНДС", nullptr, &ActItem::Vat},
-      {u"СумУчНДС", nullptr, &ActItem::Total},
-      {u"ИнфПолСтр", &ActItem::AdditionalInfo, nullptr},
+      {&ActItem::Name, nullptr},
+      {&ActItem::UnitName, nullptr},
+      {&ActItem::UnitCode, nullptr},
+      {nullptr, &ActItem::Price},
+      {nullptr, &ActItem::Quantity},
+      {nullptr, &ActItem::TotalWithVatExcluded},
+      {nullptr, &ActItem::Vat},
+      {nullptr, &ActItem::Total},
+      {&ActItem::AdditionalInfo, nullptr},
   };
+  static const XmlNameList kNames = {u"НаимРабот", u"НаимЕдИзм", u"ОКЕИ",     u"Цена",     u"Количество",
+                                     u"СумБезНДС", u"СумНДС",    u"СумУчНДС", u"ИнфПолСтр"};
   auto item = std::make_shared<ActItem>();
   for (const auto& attribute : node.attributes()) {
     auto value = XmlValue(attribute.value(), source);
     if (value.empty()) continue;
-    for (const auto& field : kAttributes) {
-      if (!XmlNameIs(attribute.name(), source, field.name)) continue;
-      if (field.text)
-        (*item).*field.text = std::move(value);
-      else
-        (*item).*field.amount = core::utils::string::Stod(value);
-      break;
-    }
+    const std::size_t at = kNames.FindEach(attribute.name(), source);
+    if (at == XmlNameList::npos) continue;
+    const auto& field = kAttributes[at];
+    if (field.text)
+      (*item).*field.text = std::move(value);
+    else
+      (*item).*field.amount = core::utils::string::Stod(value);
   }
   for (const auto& child : node.children()) {
     if (child.type() == pugi::node_element && XmlNameIs(child.name(), source, u"Описание"))

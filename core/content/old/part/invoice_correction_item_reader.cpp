@@ -87,31 +87,46 @@ std::shared_ptr<InvoiceCorrectionItem> ReadInvoiceCorrectionItem(const pugi::xml
   auto& before = *item->OriginalValues;
   auto& after = *item->CorrectedValues;
 
+  // Matched without conversions: a correction has thousands of lines.
+  static const XmlNameList kAttributes = {u"НаимТов",      u"ОКЕИ_ТовДо", u"ОКЕИ_ТовПосле", u"КолТовДо",
+                                          u"КолТовПосле",  u"ЦенаТовДо",  u"ЦенаТовПосле",  u"ИнфПолСтр",
+                                          u"НалСтДо",      u"НалСтПосле"};
   for (const auto& attribute : node.attributes()) {
     auto value = XmlValue(attribute.value(), name);
     if (value.empty()) continue;
-    const char* attributeName = attribute.name();
-    if (XmlNameIs(attributeName, name, u"НаимТов"))
-      item->Product = std::move(value);
-    else if (XmlNameIs(attributeName, name, u"ОКЕИ_ТовДо"))
-      before.SetUnitCode(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"ОКЕИ_ТовПосле"))
-      after.SetUnitCode(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"КолТовДо"))
-      before.SetQuantity(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"КолТовПосле"))
-      after.SetQuantity(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"ЦенаТовДо"))
-      before.SetPrice(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"ЦенаТовПосле"))
-      after.SetPrice(std::move(value));
-    else if (XmlNameIs(attributeName, name, u"ИнфПолСтр"))
-      item->StructedAdditionalInfos.push_back(std::make_shared<old::part::StructedAdditionalInfo>(
-          old::part::StructedAdditionalInfo{"0", std::move(value)}));
-    else if (XmlNameIs(attributeName, name, u"НалСтДо"))
-      before.SetTaxRate(old::utils::ParseTaxRate(value));
-    else if (XmlNameIs(attributeName, name, u"НалСтПосле"))
-      after.SetTaxRate(old::utils::ParseTaxRate(value));
+    switch (kAttributes.FindEach(attribute.name(), name)) {
+      case 0:
+        item->Product = std::move(value);
+        break;
+      case 1:
+        before.SetUnitCode(std::move(value));
+        break;
+      case 2:
+        after.SetUnitCode(std::move(value));
+        break;
+      case 3:
+        before.SetQuantity(std::move(value));
+        break;
+      case 4:
+        after.SetQuantity(std::move(value));
+        break;
+      case 5:
+        before.SetPrice(std::move(value));
+        break;
+      case 6:
+        after.SetPrice(std::move(value));
+        break;
+      case 7:
+        item->StructedAdditionalInfos.push_back(std::make_shared<old::part::StructedAdditionalInfo>(
+            old::part::StructedAdditionalInfo{"0", std::move(value)}));
+        break;
+      case 8:
+        before.SetTaxRate(old::utils::ParseTaxRate(value));
+        break;
+      case 9:
+        after.SetTaxRate(old::utils::ParseTaxRate(value));
+        break;
+    }
   }
 
   for (const auto& child : node.children()) {

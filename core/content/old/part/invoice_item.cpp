@@ -29,61 +29,82 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
                                                   std::size_t encodingLength) {
   const std::string_view source(encoding, encodingLength);
   auto item = std::make_shared<InvoiceItem>();
-  // Each name is converted once, into room reused from name to name, and
-  // then compared with every name the reader knows.
-  std::u16string nameRoom, textRoom;
+  // An invoice has thousands of lines: names are matched without being
+  // converted.
+  enum Attribute { kProduct, kUnitCode, kQuantity, kPrice, kInfo, kTotal, kTotalWithVatExcluded, kTaxRate };
+  static const XmlNameList kAttributes = {u"НаимТов",   u"ОКЕИ_Тов",   u"КолТов",      u"ЦенаТов",
+                                          u"ИнфПолСтр", u"СтТовУчНал", u"СтТовБезНДС", u"НалСт"};
+  enum Child { kExcise, kCountryOfOrigin, kDeclarationNumber, kTaxRateElement, kVat, kInfoElement };
+  static const XmlNameList kChildren = {u"Акциз", u"КодПроисх", u"НомерТД", u"НалСт", u"СумНал", u"ИнфПолСтр"};
+  std::u16string textRoom, nameRoom;
 
   for (const auto& attribute : element.attributes()) {
     auto value = XmlValue(attribute.value(), source);
     if (value.empty()) continue;
-    const auto name = XmlName(attribute.name(), source, nameRoom);
-    if (name == u"НаимТов") {
-      item->Product = std::move(value);
-    } else if (name == u"ОКЕИ_Тов") {
-      item->UnitCode = std::move(value);
-    } else if (name == u"КолТов") {
-      item->Quantity = std::move(value);
-    } else if (name == u"ЦенаТов") {
-      item->Price = std::move(value);
-    } else if (name == u"ИнфПолСтр") {
-      const auto info = item->AddStructedAdditionalInfo();
-      info->Key.assign(1, '0');  // GCC 12 warns falsely (-Wrestrict) on = "0"
-      info->Value = std::move(value);
-    } else if (name == u"СтТовУчНал") {
-      item->Total = string::Stod(value);
-    } else if (name == u"СтТовБезНДС") {
-      item->TotalWithVatExcluded = string::Stod(value);
-    } else if (name == u"НалСт") {
-      item->TaxRate = utils::ParseTaxRate(value);
+    switch (kAttributes.Find(attribute.name(), source)) {
+      case kProduct:
+        item->Product = std::move(value);
+        break;
+      case kUnitCode:
+        item->UnitCode = std::move(value);
+        break;
+      case kQuantity:
+        item->Quantity = std::move(value);
+        break;
+      case kPrice:
+        item->Price = std::move(value);
+        break;
+      case kInfo: {
+        const auto info = item->AddStructedAdditionalInfo();
+        info->Key.assign(1, '0');  // GCC 12 warns falsely (-Wrestrict) on = "0"
+        info->Value = std::move(value);
+        break;
+      }
+      case kTotal:
+        item->Total = string::Stod(value);
+        break;
+      case kTotalWithVatExcluded:
+        item->TotalWithVatExcluded = string::Stod(value);
+        break;
+      case kTaxRate:
+        item->TaxRate = utils::ParseTaxRate(value);
+        break;
     }
   }
 
   for (const auto& child : element.children()) {
     if (child.type() != pugi::node_element) continue;
-    const auto name = XmlName(child.name(), source, nameRoom);
-    if (name == u"Акциз") {
-      // The amount or the "no excise" element, whichever it holds: its text
-      // is kept as written.
-      if (const auto amount = child.first_child()) item->Excise = XmlText(amount, source);
-    } else if (name == u"КодПроисх") {
-      item->CountriesOfOrigin.push_back(XmlText(child, source));
-    } else if (name == u"НомерТД") {
-      item->CustomsDeclarationNumbers.push_back(XmlText(child, source));
-    } else if (name == u"НалСт") {
-      for (const auto& attribute : child.attributes()) {
-        if (XmlNameIs(attribute.name(), source, u"НалСтВел"))
-          item->TaxRate = utils::ParseTaxRate(XmlValue(attribute.value(), source));
+    switch (kChildren.Find(child.name(), source)) {
+      case kExcise:
+        // The amount or the "no excise" element, whichever it holds: its
+        // text is kept as written.
+        if (const auto amount = child.first_child()) item->Excise = XmlText(amount, source);
+        break;
+      case kCountryOfOrigin:
+        item->CountriesOfOrigin.push_back(XmlText(child, source));
+        break;
+      case kDeclarationNumber:
+        item->CustomsDeclarationNumbers.push_back(XmlText(child, source));
+        break;
+      case kTaxRateElement:
+        for (const auto& attribute : child.attributes()) {
+          if (XmlNameIs(attribute.name(), source, u"НалСтВел"))
+            item->TaxRate = utils::ParseTaxRate(XmlValue(attribute.value(), source));
+        }
+        break;
+      case kVat: {
+        const auto amount = child.first_child();
+        if (!amount) break;
+        const auto text = XmlName(amount.first_child().value(), source, textRoom);
+        if (XmlName(amount.name(), source, nameRoom) == u"СумНДС" && !text.empty())
+          item->Vat = string::Stod(text);
+        else
+          item->Vat = utils::kAbsentAmount;
+        break;
       }
-    } else if (name == u"СумНал") {
-      const auto amount = child.first_child();
-      if (!amount) continue;
-      const auto text = XmlName(amount.first_child().value(), source, textRoom);
-      if (XmlName(amount.name(), source, nameRoom) == u"СумНДС" && !text.empty())
-        item->Vat = string::Stod(text);
-      else
-        item->Vat = utils::kAbsentAmount;
-    } else if (name == u"ИнфПолСтр") {
-      ReadStructedAdditionalInfo(child, encoding, encodingLength, *item->AddStructedAdditionalInfo());
+      case kInfoElement:
+        ReadStructedAdditionalInfo(child, encoding, encodingLength, *item->AddStructedAdditionalInfo());
+        break;
     }
   }
   return item;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -59,47 +60,41 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
   using core::utils::string::Stod;
   using core::utils::string::Stoi;
   using Text = void (TorgItem::*)(std::string);
-  static constexpr struct {
-    std::u16string_view name;
-    Text set;
-  } kTexts[] = {
-      {u"НаимТов", &TorgItem::SetProduct},     {u"ХарактерТов", &TorgItem::SetFeature},
-      {u"СортТов", &TorgItem::SetSort},        {u"АртикулТов", &TorgItem::SetArticle},
-      {u"КодТов", &TorgItem::SetProductCode},  {u"НаимЕдИзм", &TorgItem::SetUnitName},
-      {u"ОКЕИ_Тов", &TorgItem::SetUnitCode},   {u"ВидУпак", &TorgItem::SetParcelType},
-      {u"ИнфПолСтр", &TorgItem::SetAdditionalInfo},
+  static constexpr Text kTexts[] = {
+      &TorgItem::SetProduct,  &TorgItem::SetFeature,  &TorgItem::SetSort,
+      &TorgItem::SetArticle,  &TorgItem::SetProductCode, &TorgItem::SetUnitName,
+      &TorgItem::SetUnitCode, &TorgItem::SetParcelType,  &TorgItem::SetAdditionalInfo,
   };
   using Number = void (TorgItem::*)(double);
-  static constexpr struct {
-    std::u16string_view name;
-    Number set;
-  } kNumbers[] = {
-      {u"Брутто", &TorgItem::SetGrossQuantity},
-      {u"Нетто", &TorgItem::SetQuantity},
-      {u"Цена", &TorgItem::SetPrice},
-      {u"СумБезНДС", &TorgItem::SetTotalWithVatExcluded},
-      {u"СумНДС", &TorgItem::SetVat},
-      {u"СумУчНДС", &TorgItem::SetTotal},
+  static constexpr Number kNumbers[] = {
+      &TorgItem::SetGrossQuantity,        &TorgItem::SetQuantity, &TorgItem::SetPrice,
+      &TorgItem::SetTotalWithVatExcluded, &TorgItem::SetVat,      &TorgItem::SetTotal,
+  };
+  constexpr std::size_t kNumbersAt = std::size(kTexts);
+  constexpr std::size_t kOthersAt = kNumbersAt + std::size(kNumbers);
+  // The texts, the numbers, then the parcel capacity and count and the tax
+  // rate. A waybill has thousands of lines: the names are matched without
+  // being converted.
+  static const XmlNameList kNames = {
+      u"НаимТов", u"ХарактерТов", u"СортТов", u"АртикулТов", u"КодТов", u"НаимЕдИзм", u"ОКЕИ_Тов", u"ВидУпак",
+      u"ИнфПолСтр", u"Брутто", u"Нетто", u"Цена", u"СумБезНДС", u"СумНДС", u"СумУчНДС", u"Место", u"КолМест",
+      u"СтавкаНДС",
   };
   const std::string_view source(encoding, encodingLength);
-  std::u16string buffer;
   for (const auto& attribute : item.attributes()) {
     auto value = XmlValue(attribute.value(), source);
     if (value.empty()) continue;
-    // One conversion of the name for all the comparisons: a waybill has
-    // thousands of lines.
-    const auto name = XmlName(attribute.name(), source, buffer);
-    [&] {
-      for (const auto& field : kTexts) {
-        if (name == field.name) return (line.*field.set)(std::move(value));
-      }
-      for (const auto& field : kNumbers) {
-        if (name == field.name) return (line.*field.set)(Stod(value));
-      }
-      if (name == u"Место") return line.SetParcelCapacity(Stoi(value));
-      if (name == u"КолМест") return line.SetParcelsQuantity(Stoi(value));
-      if (name == u"СтавкаНДС") return line.SetTaxRate(value);
-    }();
+    const std::size_t at = kNames.Find(attribute.name(), source);
+    if (at < kNumbersAt)
+      (line.*kTexts[at])(std::move(value));
+    else if (at < kOthersAt)
+      (line.*kNumbers[at - kNumbersAt])(Stod(value));
+    else if (at == kOthersAt)
+      line.SetParcelCapacity(Stoi(value));
+    else if (at == kOthersAt + 1)
+      line.SetParcelsQuantity(Stoi(value));
+    else if (at == kOthersAt + 2)
+      line.SetTaxRate(value);
   }
 }
 

@@ -1,8 +1,11 @@
 #include "foundation/core/utils/string/conversions.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "foundation/core/utils/string/comparers.h"
@@ -53,19 +56,65 @@ std::vector<std::byte> FromBase64(const char* text, std::size_t length) {
   return bytes;
 }
 
+namespace {
+
+// Fixed notation with up to three decimals, written as to_chars writes it,
+// for the amounts and quantities that documents carry by the thousand. A
+// double below 2^53 is m * 2^e exactly, with m below 2^53, so m * 10^3 fits
+// 64 bits and the decimal is rounded from the exact value (to nearest, ties
+// to even) by integer arithmetic. Nothing for anything else.
+char* ShortFixed(char* out, double value, int precision) {
+  static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000};
+  if (precision > 3 || !std::isfinite(value)) return nullptr;
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 9007199254740992.0) return nullptr;
+  const std::uint64_t scale = kScales[precision];
+  std::uint64_t scaled = 0;
+  if (magnitude != 0) {
+    int exponent = 0;
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
+    const int shift = 53 - exponent;
+    if (shift <= 0) {
+      scaled = (mantissa << -shift) * scale;
+    } else if (shift < 64) {
+      const std::uint64_t exact = mantissa * scale;
+      scaled = exact >> shift;
+      const std::uint64_t rest = exact & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }  // else below half of the last digit: 0
+  }
+  if (std::signbit(value)) *out++ = '-';
+  out = std::to_chars(out, out + 20, scaled / scale).ptr;
+  if (precision > 0) {
+    *out++ = '.';
+    std::uint64_t fraction = scaled % scale;
+    for (int at = precision - 1; at >= 0; --at, fraction /= 10) out[at] = static_cast<char>('0' + fraction % 10);
+    out += precision;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DoubleToString(double value, int precision, bool keep_trailing_zeros) {
   char buffer[400];  // the longest fixed form of a double with up to 60 digits after the point
   if (precision < 0) precision = 0;
   if (precision > 60) precision = 60;
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
-  std::string text = error == std::errc() ? std::string(buffer, end) : std::string();
+  char* end = ShortFixed(buffer, value, precision);
+  if (end == nullptr) {
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc()) return std::string();
+    end = result.ptr;
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   // A value that rounds to zero is written without its sign: a running total
   // left at -1e-15 by binary fractions is 0, not "-0".
-  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-  if (keep_trailing_zeros || text.find('.') == std::string::npos) return text;
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  return text;
+  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string_view::npos) text.remove_prefix(1);
+  if (keep_trailing_zeros || text.find('.') == std::string_view::npos) return std::string(text);
+  text = text.substr(0, text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.remove_suffix(1);
+  return std::string(text);
 }
 
 std::optional<unsigned int> GetCodePage(std::string_view name) {

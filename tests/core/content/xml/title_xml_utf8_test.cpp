@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/content/xml/title_xml.h"
 #include "foundation/babel/babel_exception.h"
@@ -68,6 +69,31 @@ TEST(TitleXmlUtf8, ASurrogateFromACharacterReferenceFailsAsAValue) {
                     EXPECT_THROW(content::XmlValue(element.first_attribute().value(), encoding),
                                  babel::BabelException);
                   });
+}
+
+TEST(TitleXmlUtf8, NameListFindsTheFirstNameAsTheConversionWould) {
+  ForFirstElement("<Файл><Документ><Э Д😀=\"1\" Цена=\"2\" Ц=\"3\" x=\"4\" Д=\"5\"/></Документ></Файл>",
+                  [](const pugi::xml_node& element, std::string_view encoding) {
+                    const content::XmlNameList names = {u"Цена", u"Д😀", u"Д", u"Цена", u"x"};
+                    std::vector<std::size_t> found;
+                    for (const auto& attribute : element.attributes()) {
+                      found.push_back(names.Find(attribute.name(), encoding));
+                      EXPECT_EQ(names.FindEach(attribute.name(), encoding), found.back());
+                    }
+                    EXPECT_EQ(found, (std::vector<std::size_t>{1, 0, content::XmlNameList::npos, 4, 2}));
+                  });
+}
+
+// Find converts an ill-formed name whole, as XmlName does; FindEach only
+// when no name differs from it before the ill-formed byte, as XmlNameIs.
+TEST(TitleXmlUtf8, NameListMeetsTheConverterWhereItsComparisonWould) {
+  const content::XmlNameList names = {u"Цена", u"Ц"};
+  const std::string illFormed = "Ц\xC0\x80";
+  EXPECT_THROW(names.Find(illFormed.c_str(), "UTF-8"), babel::BabelException);
+  EXPECT_THROW(names.FindEach(illFormed.c_str(), "UTF-8"), babel::BabelException);
+  const std::string differsFirst = "Z\xC0\x80";
+  EXPECT_THROW(names.Find(differsFirst.c_str(), "UTF-8"), babel::BabelException);
+  EXPECT_EQ(names.FindEach(differsFirst.c_str(), "UTF-8"), content::XmlNameList::npos);
 }
 
 }  // namespace
