@@ -141,7 +141,9 @@ TEST(HttpClient, RefusesABodyOfTwoGigabytesAsItArrives) {
     } catch (const iostreams::IOStreamsException& e) {
       EXPECT_EQ(e.code, 8);
       // Stopped before the piece that would cross the limit was kept.
-      if (response.body) EXPECT_LT(response.body->size(), 0x80000000ull);
+      if (response.body) {
+        EXPECT_LT(response.body->size(), 0x80000000ull);
+      }
     }
   }
 }

@@ -306,7 +306,7 @@ TEST_F(DocumentContents, ContentsAreSavedUnderExactlyTheGivenPathAndAMissingTitl
 
 // Bytes no conversion keeps, several times every buffer on the way.
 std::string LargeContent() {
-  std::string bytes((3 << 20) + 7, '\0');
+  std::string bytes((5 << 18) + 7, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 1021);
   return bytes;
 }

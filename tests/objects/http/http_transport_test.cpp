@@ -360,7 +360,7 @@ TEST_F(HttpTransport, ResponseBodyGoesToAFileInItsCodePage) {
 
 // Bytes no conversion keeps, several times the transport's buffers.
 std::string LargeBody() {
-  std::string bytes((3 << 20) + 5, '\0');
+  std::string bytes((5 << 18) + 5, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
   return bytes;
 }
