@@ -3,8 +3,10 @@
 // transfers done the plain way with libcurl: the body streamed between the
 // socket and the file through one easy handle. Both sides talk to the same
 // loopback server, which drains each request's body, answers and closes the
-// connection. Each benchmark reports "peak_MiB", how far the process's
-// resident peak rose above where it stood when the benchmark began.
+// connection. The host transport's benchmarks time the plain transfer in the
+// same iterations (bench/side_by_side.h) and report its "ratio"; each
+// benchmark reports "peak_MiB", how far the process's resident peak rose
+// above where it stood when the benchmark began.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -25,6 +27,7 @@
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "objects/http/http_transport.h"
 #include "platform/atl/atlbase.h"
@@ -166,17 +169,6 @@ bool SendThrough(IHttpTransport* transport, IHttpRequest* request) {
          status == 200;
 }
 
-void BM_HostDownload(benchmark::State& state) {
-  ATL::CComPtr<IHttpTransport> transport = MakeTransport();
-  ATL::CComPtr<IHttpRequest> request = MakeRequest(transport, u"GET", DownloadPath(), true);
-  bench::PeakMemory peak;
-  for (auto _ : state) {
-    if (!SendThrough(transport, request) || std::filesystem::file_size(DownloadPath()) != kBodySize)
-      state.SkipWithError("download failed");
-  }
-  Finish(state, peak, "HostDownload");
-}
-
 // The plain way: one easy handle, the body written to the file as it comes.
 class PlainLibcurl {
  public:
@@ -235,13 +227,27 @@ void BM_CurlDownload(benchmark::State& state) {
   Finish(state, peak, "CurlDownload");
 }
 
+void BM_HostDownload(benchmark::State& state) {
+  ATL::CComPtr<IHttpTransport> transport = MakeTransport();
+  ATL::CComPtr<IHttpRequest> request = MakeRequest(transport, u"GET", DownloadPath(), true);
+  PlainLibcurl peer;
+  const std::string peerPath = (Directory() / "peer-download.bin").string();
+  bench::PeakMemory peak;
+  bench::TimePaired(
+      state, "download",
+      [&] { return SendThrough(transport, request) && std::filesystem::file_size(DownloadPath()) == kBodySize; },
+      [&] { return peer.Download(peerPath) && std::filesystem::file_size(peerPath) == kBodySize; });
+  Finish(state, peak, "HostDownload");
+}
+
 void BM_HostUpload(benchmark::State& state) {
   ATL::CComPtr<IHttpTransport> transport = MakeTransport();
   ATL::CComPtr<IHttpRequest> request = MakeRequest(transport, u"PUT", UploadPath(), false);
+  PlainLibcurl peer;
   bench::PeakMemory peak;
-  for (auto _ : state) {
-    if (!SendThrough(transport, request) || Server().last_upload() != kBodySize) state.SkipWithError("upload failed");
-  }
+  bench::TimePaired(
+      state, "upload", [&] { return SendThrough(transport, request) && Server().last_upload() == kBodySize; },
+      [&] { return peer.Upload(UploadPath()) && Server().last_upload() == kBodySize; });
   Finish(state, peak, "HostUpload");
 }
 
@@ -255,9 +261,9 @@ void BM_CurlUpload(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_HostDownload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_HostDownload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_CurlUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_HostUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_HostUpload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 void PrintPeakRatio(const char* label, const char* ours, const char* peer) {
   const auto a = Peaks().find(ours), b = Peaks().find(peer);
@@ -275,10 +281,8 @@ int main(int argc, char** argv) {
   Directory();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("host transport / plain libcurl, 10 MiB download to a file", "BM_HostDownload/iterations:20/real_time",
-                      "BM_CurlDownload/iterations:20/real_time");
-  reporter.PrintRatio("host transport / plain libcurl, 10 MiB upload from a file", "BM_HostUpload/iterations:20/real_time",
-                      "BM_CurlUpload/iterations:20/real_time");
+  bench::PrintPaired("host transport / plain libcurl, 10 MiB download to a file, same iterations", "download");
+  bench::PrintPaired("host transport / plain libcurl, 10 MiB upload from a file, same iterations", "upload");
   PrintPeakRatio("download, host transport vs plain libcurl", "HostDownload", "CurlDownload");
   PrintPeakRatio("upload, host transport vs plain libcurl", "HostUpload", "CurlUpload");
   std::error_code ignored;

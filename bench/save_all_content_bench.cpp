@@ -3,17 +3,19 @@
 // loopback server, each download and file on the thread pool) against
 // writing the same 20 MiB with std::ofstream, one file after another. Every
 // iteration saves a new document object, so every content is downloaded
-// again. Both are timed in the same iterations: "ratio" is the save's time
-// over the plain writes', and "peak_MiB" how far the process's resident peak
-// rose above where it stood when the benchmark began.
+// again. Both are timed in the same iterations (bench/side_by_side.h):
+// "ratio" is the save's time over the plain writes', and "peak_MiB" how far
+// the process's resident peak rose above where it stood when the benchmark
+// began.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "bench/received_document_fixture.h"
+#include "bench/side_by_side.h"
 #include "core/api/api.h"
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
@@ -113,21 +116,21 @@ void WritePlain(const fs::path& directory, const std::string& content) {
   }
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double& Peak(const char* name) {
+  static std::map<std::string, double> peaks;
+  return peaks[name];
 }
 
+// The peer alone, for the rise of its own peak.
 void BM_PlainOfstream(benchmark::State& state) {
   const auto& content = Server().content();
   const auto directory = Directory("plain");
   const bench::PeakMemory peak;
   for (auto _ : state) WritePlain(directory, content);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
-  state.counters["peak_MiB"] = peak.RiseMiB();
+  state.counters["peak_MiB"] = Peak("peer") = peak.RiseMiB();
 }
 
-// Each iteration times one save and, untimed by the library, the plain
-// writes, so that the ratio compares runs under the same load.
 void BM_SaveAllContent(benchmark::State& state) {
   const auto box = bench::BenchBox(kBox);
   const auto context = bench::MakeBoxContext(Server().url(), box);
@@ -135,27 +138,25 @@ void BM_SaveAllContent(benchmark::State& state) {
   const auto saved = Directory("saved");
   const auto plain = Directory("plain");
   const core::utils::fs::Directory target(saved.u16string());
-  double seconds = 0, plainSeconds = 0;
   const bench::PeakMemory peak;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    try {
-      const auto document = NewDocument(box);
-      core::zendra::api::SaveAllContent(context).Save(*document, target, false);
-    } catch (const std::exception& error) {
-      state.SkipWithError(error.what());
-      break;
-    }
-    const double took = Seconds(start);
-    seconds += took;
-    state.SetIterationTime(took);
-    start = std::chrono::steady_clock::now();
-    WritePlain(plain, content);
-    plainSeconds += Seconds(start);
-  }
+  bench::TimePaired(
+      state, "save all",
+      [&] {
+        try {
+          const auto document = NewDocument(box);
+          core::zendra::api::SaveAllContent(context).Save(*document, target, false);
+          return true;
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "SaveAllContent: %s\n", error.what());
+          return false;
+        }
+      },
+      [&] {
+        WritePlain(plain, content);
+        return true;
+      });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
-  if (plainSeconds > 0) state.counters["ratio"] = seconds / plainSeconds;
-  state.counters["peak_MiB"] = peak.RiseMiB();
+  state.counters["peak_MiB"] = Peak("ours") = peak.RiseMiB();
 }
 
 BENCHMARK(BM_PlainOfstream)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -167,8 +168,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("save all content / std::ofstream", "BM_SaveAllContent/iterations:20/manual_time",
-                      "BM_PlainOfstream/iterations:20");
+  bench::PrintPaired("save all content / std::ofstream, 20 x 1 MiB, same iterations", "save all");
+  // The plain writes in SaveAllContent's benchmark hold nothing beyond the
+  // content the server keeps: the rise there is the save's own.
+  std::printf("peak memory rise, 20 x 1 MiB: SaveAllContent %.1f MiB, std::ofstream %.1f MiB\n", Peak("ours"),
+              Peak("peer"));
   benchmark::Shutdown();
   fs::remove_all(fs::temp_directory_path() / ("zendra-save-bench-" + std::to_string(getpid())));
   return 0;

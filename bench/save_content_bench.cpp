@@ -4,18 +4,20 @@
 // libcurl download of the same content written to a file with
 // std::ofstream as it arrives. Every iteration saves through a new document
 // object, so the content is downloaded again. Both are timed in the same
-// iterations: "ratio" is SaveContent's time over the peer's, and "peak_MiB"
-// how far the process's resident peak rose above where it stood when the
-// benchmark began (goal: at most twice the content, 128 MiB).
+// iterations (bench/side_by_side.h): "ratio" is SaveContent's time over the
+// peer's, and "peak_MiB" how far the process's resident peak rose above where
+// it stood when the benchmark began (the content goes to the file as it
+// arrives: the rise is a few buffers, not the content).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,7 @@
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "bench/received_document_fixture.h"
+#include "bench/side_by_side.h"
 #include "objects/document/document_base.h"
 #include "platform/atl/atlbase.h"
 
@@ -117,10 +120,12 @@ class CurlToOfstream {
   CURL* curl_;
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double& Peak(const char* name) {
+  static std::map<std::string, double> peaks;
+  return peaks[name];
 }
 
+// The peer alone, for the rise of its own peak.
 void BM_CurlOfstream(benchmark::State& state) {
   Server();
   CurlToOfstream peer(Directory() / "peer.bin");
@@ -128,42 +133,25 @@ void BM_CurlOfstream(benchmark::State& state) {
   for (auto _ : state)
     if (!peer.Save()) state.SkipWithError("download failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kContentSize));
-  state.counters["peak_MiB"] = peak.RiseMiB();
+  state.counters["peak_MiB"] = Peak("peer") = peak.RiseMiB();
 }
 
-// Each iteration times one SaveContent and, untimed by the library, the
-// peer's download, so that the ratio compares runs under the same load.
 void BM_SaveContent(benchmark::State& state) {
   const auto box = bench::BenchBox(kBox);
   const auto context = bench::MakeBoxContext(Server().url(), box);
   const auto target = Directory() / "content.bin";
   ATL::CComBSTR path(target.u16string().c_str());
   CurlToOfstream peer(Directory() / "peer.bin");
-  double seconds = 0, peerSeconds = 0;
   const bench::PeakMemory peak;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    {
-      const ATL::CComPtr<IDocumentBase> document = NewDocument(context, box);
-      if (FAILED(document->SaveContent(path))) {
-        state.SkipWithError("SaveContent failed");
-        break;
-      }
-    }
-    const double took = Seconds(start);
-    seconds += took;
-    state.SetIterationTime(took);
-    start = std::chrono::steady_clock::now();
-    if (!peer.Save()) {
-      state.SkipWithError("download failed");
-      break;
-    }
-    peerSeconds += Seconds(start);
-  }
-  if (fs::file_size(target) != kContentSize) state.SkipWithError("short file");
+  bench::TimePaired(
+      state, "save",
+      [&] {
+        const ATL::CComPtr<IDocumentBase> document = NewDocument(context, box);
+        return SUCCEEDED(document->SaveContent(path)) && fs::file_size(target) == kContentSize;
+      },
+      [&] { return peer.Save(); });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kContentSize));
-  if (peerSeconds > 0) state.counters["ratio"] = seconds / peerSeconds;
-  state.counters["peak_MiB"] = peak.RiseMiB();
+  state.counters["peak_MiB"] = Peak("ours") = peak.RiseMiB();
 }
 
 BENCHMARK(BM_CurlOfstream)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -176,8 +164,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("SaveContent / libcurl + std::ofstream", "BM_SaveContent/iterations:10/manual_time",
-                      "BM_CurlOfstream/iterations:10");
+  bench::PrintPaired("SaveContent / libcurl + std::ofstream, 64 MiB, same iterations", "save");
+  // The rise over SaveContent's benchmark holds the peer's calls too, which
+  // write as they receive: it is SaveContent's own.
+  std::printf("peak memory rise, 64 MiB content: SaveContent %.1f MiB, libcurl + std::ofstream %.1f MiB\n",
+              Peak("ours"), Peak("peer"));
   benchmark::Shutdown();
   fs::remove_all(Directory());
   return 0;

@@ -197,8 +197,14 @@ Response Api::GetMessage(const BoxId& boxId, std::string_view messageId, bool or
   return Call(Op::GetMessage,
               {boxId.Text(), messageId, entityId, Flag(originalSignature), Flag(injectEntityContent)});
 }
-Response Api::GetEntityContent(const BoxId& boxId, std::string_view messageId, std::string_view entityId) const {
-  return Call(Op::GetEntityContent, {boxId.Text(), messageId, entityId});
+Response Api::GetEntityContent(const BoxId& boxId, std::string_view messageId, std::string_view entityId,
+                                libhttp::BodySink* sink) const {
+  if (sink == nullptr) return Call(Op::GetEntityContent, {boxId.Text(), messageId, entityId});
+  RequireBody(Op::GetEntityContent, "none");
+  const Endpoint& row = EndpointOf(Op::GetEntityContent);
+  libhttp::HttpRequest request = MakeRequest(ComposeTarget(row.target, {boxId.Text(), messageId, entityId}), row.method);
+  request.sink = sink;
+  return Send(std::move(request));
 }
 Response Api::GetEvent(const BoxId& boxId, std::string_view eventId) const {
   return Call(Op::GetEvent, {boxId.Text(), eventId});

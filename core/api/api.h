@@ -146,7 +146,9 @@ class Api {
   // Messages, entities and events.
   Response GetMessage(const BoxId& boxId, std::string_view messageId, bool originalSignature, std::string entityId,
                       bool injectEntityContent) const;
-  Response GetEntityContent(const BoxId& boxId, std::string_view messageId, std::string_view entityId) const;
+  // With a sink, the body of the reply goes where the sink says (libhttp::BodySink).
+  Response GetEntityContent(const BoxId& boxId, std::string_view messageId, std::string_view entityId,
+                            libhttp::BodySink* sink = nullptr) const;
   Response GetEvent(const BoxId& boxId, std::string_view eventId) const;
   Response GetNewEvents(const BoxId& boxId, std::string_view afterEventId) const;
   Response MarkAsRead(const BoxId& boxId, std::string messageId, std::string entityId) const;

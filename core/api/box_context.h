@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,10 @@
 #include "core/api/info/box_reference_data.h"
 #include "core/domain/document/document_id.h"
 #include "foundation/core/utils/clock.h"
+
+namespace core::utils::fs {
+class File;
+}
 
 namespace Zendra::Api::Proto::Workflows {
 class ParticipantSetting;
@@ -190,6 +196,11 @@ class BoxContext {
   Zendra::Api::Proto::Events::BoxEventList GetNewEvents(std::string_view afterEventId);
   // The content's bytes as a string, which an entity can take over whole.
   std::string GetEntityContent(const document::DocumentId& documentId);
+  // The content written to `file` as it arrives, raising what
+  // GetEntityContent raises (the file then keeps its content). An empty
+  // content replaces the file only with `writeEmpty`. Returns the size.
+  std::uint64_t SaveEntityContent(const document::DocumentId& documentId,
+                                  const std::function<utils::fs::File()>& file, bool writeEmpty);
   void MarkAsRead(const document::DocumentId& documentId);
   // An empty entity id deletes the whole message.
   void Delete(const document::DocumentId& documentId);

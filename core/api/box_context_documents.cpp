@@ -127,6 +127,14 @@ std::string BoxContext::GetEntityContent(const document::DocumentId& documentId)
   return ReadReplyText(api->GetEntityContent(GetBox()->GetBoxId(), documentId.messageId, documentId.entityId));
 }
 
+std::uint64_t BoxContext::SaveEntityContent(const document::DocumentId& documentId,
+                                            const std::function<utils::fs::File()>& file, bool writeEmpty) {
+  ReplyToFile sink(file);
+  CheckReply(api->GetEntityContent(GetBox()->GetBoxId(), documentId.messageId, documentId.entityId, &sink));
+  if (sink.size() != 0 || writeEmpty) sink.Commit();
+  return sink.size();
+}
+
 void BoxContext::MarkAsRead(const document::DocumentId& documentId) {
   CheckReply(api->MarkAsRead(GetBox()->GetBoxId(), documentId.messageId, documentId.entityId));
 }

@@ -8,6 +8,7 @@
 #include "core/domain/box/box.h"
 #include "core/domain/power_of_attorney/registration_result.h"
 #include "core/domain/user/user.h"
+#include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/run_async.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
@@ -27,6 +28,14 @@ std::span<const std::byte> BoxOperations::GetEntityContent(message::Entity& enti
   // Taken over by the entity: a content is held once, however large.
   entity.SetContent(context->GetEntityContent(entity.GetDocumentId()));
   return entity.GetContent();
+}
+
+std::uint64_t BoxOperations::SaveEntityContent(message::Entity& entity, const std::function<utils::fs::File()>& file,
+                                               bool writeEmpty) const {
+  if (!entity.HasContent()) return context->SaveEntityContent(entity.GetDocumentId(), file, writeEmpty);
+  const auto content = entity.GetContent();
+  if (!content.empty() || writeEmpty) file().Write(content.size(), content.data());
+  return content.size();
 }
 
 std::shared_ptr<message::EntitiesTree> BoxOperations::GetDocumentMessage(document::Document& document,

@@ -44,6 +44,9 @@ class Message;
 namespace core::zendra::user {
 class User;
 }
+namespace core::utils::fs {
+class File;
+}
 namespace core::zendra::user::employee {
 class EmployeeV2;
 }
@@ -92,6 +95,13 @@ class BoxOperations {
   // none (empty content counts as none, so it is asked for again). The view
   // stays valid while the entity lives.
   std::span<const std::byte> GetEntityContent(message::Entity& entity) const;
+  // The entity's content written to `file`: from the entity when it holds
+  // one, else streamed from the service without being stored on the entity
+  // (a content saved to a file is never held whole in memory). An empty
+  // content replaces the file only with `writeEmpty`. Returns the size.
+  // `file` is asked for the file only when a byte is to be written.
+  std::uint64_t SaveEntityContent(message::Entity& entity, const std::function<utils::fs::File()>& file,
+                                  bool writeEmpty) const;
 
   // The entity tree of the document within its message. Without
   // `originalSignature` a tree the document holds is returned as it is, and

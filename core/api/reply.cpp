@@ -77,4 +77,9 @@ std::vector<std::byte> ReadBodyBytes(const libhttp::HttpResponse& response) {
 
 std::string ReadStreamText(iostreams::IStream& stream) { return ReadWhole<std::string>(stream); }
 
+utils::fs::File::Replacement& ReplyToFile::Open() {
+  if (!replacement_) replacement_.emplace(file_());
+  return *replacement_;
+}
+
 }  // namespace core::zendra::api

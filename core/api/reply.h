@@ -6,9 +6,14 @@
 // text). A reply without a body, or with an empty one, reads as empty.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "foundation/core/utils/fs/file.h"
 #include "foundation/iostreams/stream.h"
 #include "foundation/libhttp/http_client.h"
 
@@ -48,5 +53,29 @@ std::string ReadBodyText(const libhttp::HttpResponse& response);
 std::vector<std::byte> ReadBodyBytes(const libhttp::HttpResponse& response);
 // From position 0; 2^31 bytes or more raise the stream library's exception.
 std::string ReadStreamText(iostreams::IStream& stream);
+
+// The file a content goes to, made only when its first byte is written (or
+// an empty content is), so that a path that cannot be used fails at the
+// moment, and with the error, that it did when contents were written whole.
+using FileToWrite = std::function<utils::fs::File()>;
+
+// The body of a reply of status 200 written to a file's replacement as it
+// arrives, so that no content is ever held whole; any other reply keeps its
+// body in memory for its error text. Commit once the reply is checked.
+class ReplyToFile : public libhttp::BodySink {
+ public:
+  explicit ReplyToFile(FileToWrite file) : file_(std::move(file)) {}
+
+  bool accepts(const libhttp::HttpResponse& response) override { return response.status == 200; }
+  void write(std::span<const std::byte> data) override { Open().Append(data.data(), data.size()); }
+  void Commit() { Open().Commit(); }
+  std::uint64_t size() const { return replacement_ ? replacement_->size() : 0; }
+
+ private:
+  utils::fs::File::Replacement& Open();
+
+  FileToWrite file_;
+  std::optional<utils::fs::File::Replacement> replacement_;
+};
 
 }  // namespace core::zendra::api

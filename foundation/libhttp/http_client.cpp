@@ -185,7 +185,8 @@ class BodyBuffer {
 };
 
 // Returns true when the request must be sent again.
-bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& proxy, RetryState& state) {
+bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& proxy, RetryState& state,
+             BodySink* sink) {
   if (!WinHttpReceiveResponse(request, nullptr)) {
     const DWORD error = GetLastError();
     if (error != ERROR_WINHTTP_RESEND_REQUEST) throw liberror::SystemException(static_cast<int>(error), "WinHttpReceiveResponse");
@@ -228,8 +229,9 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
   if (DeclaresTooLarge(response.headers)) RefuseBody();
+  const bool sunk = sink != nullptr && sink->accepts(response);
   const auto length = response.headers.get("Content-Length");
-  BodyBuffer body(length ? std::strtoull(length->c_str(), nullptr, 10) : 0);
+  BodyBuffer body(sunk || !length ? 0 : std::strtoull(length->c_str(), nullptr, 10));
   bool any = framed;
   std::uint64_t received = 0;
   std::vector<std::byte> buffer;
@@ -242,10 +244,15 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
     buffer.resize(available);
     DWORD read = 0;
     if (!WinHttpReadData(request, buffer.data(), available, &read)) Raise("WinHttpReadData");
-    body.write({buffer.data(), read});
+    if (sunk) {
+      sink->write({buffer.data(), read});
+    } else {
+      body.write({buffer.data(), read});
+    }
     received += read;
   }
-  if (any) response.body = body.finish();
+  if (any && sunk) response.sunk = true;
+  if (any && !sunk) response.body = body.finish();
   return false;
 }
 
@@ -325,6 +332,7 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
   response.status = 0;
   response.headers.clear();
   response.body.reset();
+  response.sunk = false;
   RetryState state;
   if (!proxy.user.empty() || !proxy.password.empty()) SetAutologon(handle.get(), WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
 
@@ -337,7 +345,7 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
 
   do {
     SendOnce(handle.get(), request.content.get());
-  } while (Receive(handle.get(), response, proxy, state));
+  } while (Receive(handle.get(), response, proxy, state, request.sink));
 }
 
 }  // namespace libhttp

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "foundation/iostreams/stream.h"
@@ -24,6 +25,20 @@ enum class HttpMethod : std::uint8_t { Get = 0, Put = 1, Post = 2, Delete = 3, H
 
 const char16_t* method_verb(HttpMethod method);
 
+struct HttpResponse;
+
+// Where a reply's body goes as it arrives, instead of into memory: a body
+// written to a file passes through one small buffer, however large it is.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // Asked once the head of the reply that ends the send is in (status and
+  // headers set); a body refused here goes to HttpResponse::body as usual.
+  virtual bool accepts(const HttpResponse& response) = 0;
+  // The next bytes of an accepted body. An exception ends the send with it.
+  virtual void write(std::span<const std::byte> data) = 0;
+};
+
 struct HttpRequest {
   HttpRequest(HttpMethod method, Uri uri) : method(method), uri(std::move(uri)) {}
 
@@ -31,12 +46,16 @@ struct HttpRequest {
   Uri uri;  // relative when the client has a base address
   Headers headers;
   std::unique_ptr<HttpContent> content;
+  BodySink* sink = nullptr;  // not owned; none keeps every body in memory
 };
 
 struct HttpResponse {
   std::int32_t status = 0;
   Headers headers;
   std::unique_ptr<iostreams::IStream> body;  // a MemoryStream at position 0; none without a body
+  // The body went to the request's sink whole (then `body` is none); false
+  // when the reply had no body at all, as `body` is none then.
+  bool sunk = false;
 };
 
 // WinHTTP access types: 0 find the proxy for each request, 1 no proxy, any

@@ -40,11 +40,10 @@ void CBoxEvent::SendStatistic(const char* action) const {
 
 void CBoxEvent::SaveEntity(const std::string& entityId, BSTR path) const {
   if (entityId.empty()) throw core::utils::exception::Exception(addin::errors::E_ZENDRA_EMPTY_ENTITY_ID);
-  const std::string content =
-      context->GetEntityContent(core::zendra::document::DocumentId(record->GetDocumentId().messageId, entityId));
   // The host's path ends at its first NUL, whatever the BSTR's length says.
-  core::utils::fs::File(path == nullptr ? std::u16string() : std::u16string(path))
-      .Write(content.size(), content.data());
+  const std::u16string file = path == nullptr ? std::u16string() : std::u16string(path);
+  context->SaveEntityContent(core::zendra::document::DocumentId(record->GetDocumentId().messageId, entityId),
+                             [&file] { return core::utils::fs::File(file); }, true);
 }
 
 STDMETHODIMP CBoxEvent::get_Timestamp(DATE* value) {

@@ -38,9 +38,7 @@ constexpr int kBuyerContent = 1;
 // No content for the kind writes nothing: an existing file is not touched.
 void SaveOneContent(core::zendra::document::DocumentOperations& operations,
                     const std::shared_ptr<core::zendra::document::Document>& document, int kind, BSTR path) {
-  const auto bytes = operations.GetContent(document, kind);
-  if (bytes.empty()) return;
-  core::utils::fs::File(PathArgument(path)).Write(bytes.size(), bytes.data());
+  operations.SaveContent(document, kind, PathArgument(path));
 }
 
 }  // namespace

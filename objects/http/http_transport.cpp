@@ -1,9 +1,12 @@
 #include "objects/http/http_transport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +27,7 @@
 #include "foundation/iostreams/file_stream.h"
 #include "foundation/iostreams/iostreams_exception.h"
 #include "foundation/iostreams/memory_stream.h"
+#include "foundation/liberror/system_exception.h"
 #include "foundation/libhttp/content.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/http/http_content.h"
@@ -156,6 +160,66 @@ ATL::CComBSTR ReadText(IHttpContent* content, HRESULT (STDMETHODCALLTYPE IHttpCo
   return text;
 }
 
+// A request body file read ahead in large pieces: the client reads a body in
+// small ones, each of which would otherwise be a system call. A body is only
+// read and sought; any other use drops what was read ahead first.
+class ReadAheadFile : public iostreams::IStream {
+ public:
+  explicit ReadAheadFile(std::unique_ptr<iostreams::FileStream> file) : file_(std::move(file)) {}
+
+  std::string read_all(iostreams::IToStringTransform<std::byte>& transform) override {
+    Drop();
+    return file_->read_all(transform);
+  }
+  std::uint64_t size() override { return file_->size(); }
+  std::uint64_t position() override { return file_->position() - (end_ - at_); }
+  void seek(std::int64_t offset, iostreams::SeekOrigin origin) override {
+    Drop();
+    file_->seek(offset, origin);
+  }
+  void set_size(std::uint64_t size) override {
+    Drop();
+    file_->set_size(size);
+  }
+  std::uint32_t write(std::span<const std::byte> data) override {
+    Drop();
+    return file_->write(data);
+  }
+  // As many bytes as asked for, fewer only at the end of the file.
+  std::uint32_t read(std::span<std::byte> buffer) override {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      if (at_ == end_) {
+        const std::size_t wanted = buffer.size() - done;
+        if (wanted >= kPiece) return static_cast<std::uint32_t>(done + file_->read(buffer.subspan(done)));
+        if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::byte[]>(kPiece);
+        end_ = file_->read({ahead_.get(), kPiece});
+        at_ = 0;
+        if (end_ == 0) break;
+      }
+      const std::size_t n = std::min(buffer.size() - done, end_ - at_);
+      std::memcpy(buffer.data() + done, ahead_.get() + at_, n);
+      done += n;
+      at_ += n;
+    }
+    return static_cast<std::uint32_t>(done);
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  // Puts the file where the reader stands.
+  void Drop() {
+    if (at_ != end_) file_->seek(-static_cast<std::int64_t>(end_ - at_), iostreams::SeekOrigin::Current);
+    at_ = end_ = 0;
+  }
+
+  std::unique_ptr<iostreams::FileStream> file_;
+  std::unique_ptr<std::byte[]> ahead_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
 std::unique_ptr<iostreams::IStream> MakeRequestBody(IHttpContent* content, const std::optional<std::u16string>& charset) {
   const ATL::CComBSTR codePage = ReadText(content, &IHttpContent::get_ConvertingCodePage);
   const ATL::CComBSTR filePath = ReadText(content, &IHttpContent::get_FilePath);
@@ -168,7 +232,7 @@ std::unique_ptr<iostreams::IStream> MakeRequestBody(IHttpContent* content, const
       return std::make_unique<iostreams::MemoryStream<std::byte>>(
           ConvertEncoding(ReadAllBytes(*file), View(codePage), *charset));
     }
-    return file;
+    return std::make_unique<ReadAheadFile>(std::move(file));
   }
   const ATL::CComBSTR data = ReadText(content, &IHttpContent::get_DataString);
   if (data.Length() == 0) return std::make_unique<iostreams::MemoryStream<std::byte>>();
@@ -239,11 +303,71 @@ void ToLibHttpRequest(libhttp::HttpRequest& record, IHttpRequest* request) {
   }
 }
 
-void StoreResponseBody(IHttpRequest* request, iostreams::IStream* body, const std::optional<std::u16string>& charset) {
-  const ATL::CComPtr<IHttpContent> content = ReadContent(request, &IHttpRequest::get_ResponseContent);
+// Where the response body goes: the response content the request names, if
+// any, read before the exchange so that a body bound for a file can go there
+// as it arrives.
+struct ResponseTarget {
+  explicit ResponseTarget(IHttpRequest* request) : content(ReadContent(request, &IHttpRequest::get_ResponseContent)) {
+    if (!content) return;
+    codePage = ReadText(content, &IHttpContent::get_ConvertingCodePage);
+    filePath = ReadText(content, &IHttpContent::get_FilePath);
+  }
+  // A file body that is converted needs the whole body first.
+  bool Converts(const libhttp::Headers& headers) const { return codePage.Length() != 0 && GetCharset(headers); }
+
+  ATL::CComPtr<IHttpContent> content;
+  ATL::CComBSTR codePage;
+  ATL::CComBSTR filePath;
+};
+
+// A body bound for a file as it is, written as it arrives to a new file
+// beside the target. Once the exchange is over (and a request body file,
+// which may be the target, is closed) the target is opened as a body from
+// memory would open it, so the same errors arise at the same point, and then
+// replaced by the new file; a failed exchange leaves the target untouched.
+// Where no file can be made beside the target, the body stays in memory and
+// is written as before.
+class ResponseFile : public libhttp::BodySink {
+ public:
+  explicit ResponseFile(const ResponseTarget& target) : target_(target) {}
+
+  bool accepts(const libhttp::HttpResponse& response) override {
+    if (!target_.content || target_.filePath.Length() == 0 || target_.Converts(response.headers)) return false;
+    try {
+      replacement_.emplace(core::utils::fs::File(std::u16string(View(target_.filePath))));
+      replacement_->Append(nullptr, 0);  // makes the new file
+      return true;
+    } catch (const std::exception&) {
+      replacement_.reset();
+      return false;
+    }
+  }
+
+  void write(std::span<const std::byte> data) override {
+    try {
+      replacement_->Append(data.data(), data.size());
+    } catch (const liberror::SystemException& error) {
+      throw liberror::SystemException(error.code, "WriteFile");
+    }
+  }
+
+  void Commit() {
+    iostreams::FileStream(FromBstr(target_.filePath), iostreams::FileAccess::Write, iostreams::FileMode::CreateAlways, 0,
+                          0);
+    replacement_->Commit();
+  }
+
+ private:
+  const ResponseTarget& target_;
+  std::optional<core::utils::fs::File::Replacement> replacement_;
+};
+
+void StoreResponseBody(const ResponseTarget& target, iostreams::IStream* body,
+                       const std::optional<std::u16string>& charset) {
+  const ATL::CComPtr<IHttpContent>& content = target.content;
   if (!content) return;
-  const ATL::CComBSTR codePage = ReadText(content, &IHttpContent::get_ConvertingCodePage);
-  const ATL::CComBSTR filePath = ReadText(content, &IHttpContent::get_FilePath);
+  const ATL::CComBSTR& codePage = target.codePage;
+  const ATL::CComBSTR& filePath = target.filePath;
   if (body == nullptr) return;
   if (filePath.Length() != 0) {
     if (codePage.Length() != 0 && charset) {
@@ -310,9 +434,16 @@ STDMETHODIMP CHttpTransport::Send(IHttpRequest* request, IHttpResponse** result)
     if (request == nullptr) return E_POINTER;
     libhttp::HttpRequest record(libhttp::HttpMethod::Get, libhttp::Uri{});
     ToLibHttpRequest(record, request);
+    const ResponseTarget target(request);
+    ResponseFile file(target);
+    record.sink = &file;
     libhttp::HttpResponse response = client->Send(record);
     record.content.reset();  // closes a body file, which may be the file the response goes to
-    StoreResponseBody(request, response.body.get(), GetCharset(response.headers));
+    if (response.sunk) {
+      file.Commit();
+    } else {
+      StoreResponseBody(target, response.body.get(), GetCharset(response.headers));
+    }
     ATL::CComPtr<IHttpResponse> wrapped = CHttpResponse::Wrap(std::move(response));
     return ReturnObject(wrapped.p, result);
   });

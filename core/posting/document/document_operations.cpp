@@ -290,6 +290,12 @@ std::span<const std::byte> DocumentOperations::GetContent(const DocumentPtr& doc
   return operations.GetEntityContent(*entity);
 }
 
+void DocumentOperations::SaveContent(const DocumentPtr& document, int titleIndex, const std::u16string& path) {
+  const auto tree = operations.GetDocumentMessage(*document, false);
+  const auto& entity = zendra::message::SelectContentEntity(tree, titleIndex);
+  if (entity) operations.SaveEntityContent(*entity, [&path] { return core::utils::fs::File(path); }, false);
+}
+
 std::shared_ptr<content::representation::xsd::XmlRepresentation> DocumentOperations::GetDynamicContent(
     const DocumentPtr& document, int titleIndex) {
   const auto tree = operations.GetDocumentMessage(*document, false);

@@ -81,6 +81,10 @@ class DocumentOperations {
   // indexes nothing), kept on its entity; an empty view when there is no
   // such entity. The view stays valid while the document holds its message.
   std::span<const std::byte> GetContent(const DocumentPtr& document, int titleIndex);
+  // The same content written to the file at `path` without being held whole
+  // in memory (nor kept on its entity, unless it already was); no content
+  // writes nothing, and an existing file is not touched.
+  void SaveContent(const DocumentPtr& document, int titleIndex, const std::u16string& path);
   // The same content in Base64, "" when there is none.
   std::string GetBase64Content(const DocumentPtr& document, int titleIndex);
   // On a detached thread: GetBase64Content on a copy of these operations,

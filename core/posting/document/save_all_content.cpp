@@ -147,8 +147,9 @@ void SavePowerOfAttorney(const std::shared_ptr<BoxContext>& context, const Power
   save(*powerOfAttorney, target.Get());
 }
 
+// Streamed to the file: twenty contents at once are never held in memory.
 void WriteContent(const BoxOperations& operations, message::Entity& entity, const Target& target) {
-  target.Write(operations.GetEntityContent(entity));
+  operations.SaveEntityContent(entity, [&target] { return target.Get(); }, true);
 }
 
 // One attachment's content, its signatures and their powers of attorney.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "handles.h"
 #include "platform/win_error.h"
@@ -25,6 +26,11 @@ namespace {
 // reads, small enough that this buffer and the caller's read buffer stay
 // in cache instead of growing to fresh memory for every response.
 constexpr std::size_t kMaxBuffered = 64 << 10;
+// A sized body's bytes are gathered from the caller's writes up to this much
+// (libcurl's upload buffer) before libcurl runs: callers write in small
+// pieces, and each run of libcurl costs a turn of its state machine and a
+// send of its own.
+constexpr std::size_t kGatheredBody = 64 << 10;
 constexpr int kMaxRedirects = 10;
 
 void EnsureCurl() {
@@ -138,7 +144,8 @@ struct Transfer {
     error = 0;
     error_text[0] = '\0';
     started = prereq = upload = chunked = send_paused = recv_paused = false;
-    upload_size = supplied = 0;
+    upload_size = supplied = accepted = 0;
+    gathered.clear();
     pending = nullptr;
     pending_size = 0;
     deframer.Reset();
@@ -174,7 +181,9 @@ struct Transfer {
   bool upload = false;
   bool chunked = false;
   std::uint64_t upload_size = 0;
-  std::uint64_t supplied = 0;
+  std::uint64_t supplied = 0;  // body bytes libcurl took
+  std::uint64_t accepted = 0;  // body bytes the caller handed over (sized bodies)
+  std::vector<char> gathered;  // accepted bytes of a sized body not yet given to libcurl
   const char* pending = nullptr;  // the caller's body bytes not yet taken by libcurl
   std::size_t pending_size = 0;
   bool send_paused = false;
@@ -565,6 +574,7 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_READFUNCTION, OnRead);
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kGatheredBody));
   curl_easy_setopt(e, CURLOPT_READDATA, &t);
   curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrereq);
   curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
@@ -627,6 +637,7 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   }
   t.pending = static_cast<const char*>(optional);
   t.pending_size = optional != nullptr ? optional_size : 0;
+  t.accepted = t.pending_size;
 
   curl_slist_free_all(t.slist);
   t.slist = nullptr;
@@ -709,24 +720,59 @@ BOOL WINAPI WinHttpWriteData(HINTERNET hRequest, LPCVOID lpBuffer, DWORD dwNumbe
   Transfer* t = request->transfer.get();
   if (t == nullptr || !t->started || t->response_ready || !t->upload) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   if (lpdwNumberOfBytesWritten != nullptr) *lpdwNumberOfBytesWritten = 0;
-  if (!t->chunked && t->supplied + dwNumberOfBytesToWrite > t->upload_size) return Fail(ERROR_INVALID_PARAMETER);
+  if (!t->chunked && t->accepted + dwNumberOfBytesToWrite > t->upload_size) return Fail(ERROR_INVALID_PARAMETER);
   if (t->done) {
     if (t->result != CURLE_OK || t->error != 0) return Fail(TransferError(*t));
     // The server answered before taking the whole body; what is left has nowhere to go.
     if (lpdwNumberOfBytesWritten != nullptr) *lpdwNumberOfBytesWritten = dwNumberOfBytesToWrite;
     return TRUE;
   }
-  t->pending = static_cast<const char*>(lpBuffer);
-  t->pending_size = dwNumberOfBytesToWrite;
-  Resume(*t);
-  Drive(*t, [&] { return t->pending_size == 0 || t->deframer.bad() || t->deframer.done(); },
-        [&] { return request->timeouts.send; });
-  const std::size_t left = t->pending_size;
-  t->pending = nullptr;
-  t->pending_size = 0;
-  if (t->deframer.bad()) return Fail(ERROR_INVALID_PARAMETER);
+  // Runs libcurl until it took `size` bytes (or the transfer ended); returns
+  // how many it left.
+  const auto send = [&](const char* bytes, std::size_t size) {
+    t->pending = bytes;
+    t->pending_size = size;
+    Resume(*t);
+    Drive(*t, [&] { return t->pending_size == 0 || t->deframer.bad() || t->deframer.done(); },
+          [&] { return request->timeouts.send; });
+    const std::size_t left = t->pending_size;
+    t->pending = nullptr;
+    t->pending_size = 0;
+    return left;
+  };
+  const auto* bytes = static_cast<const char*>(lpBuffer);
+  std::size_t size = dwNumberOfBytesToWrite, left = 0;
+  if (t->chunked) {
+    left = send(bytes, size);
+    if (t->deframer.bad()) return Fail(ERROR_INVALID_PARAMETER);
+  } else {
+    // A sized body goes out in whole upload buffers, gathered from the
+    // caller's pieces; the last bytes always go out here, so that every
+    // failure while the body is sent is a write's, as without gathering.
+    t->accepted += size;
+    const bool last = t->accepted == t->upload_size;
+    while (size > 0 || (last && !t->gathered.empty())) {
+      if (t->gathered.empty() && (size >= kGatheredBody || last)) {
+        left = send(bytes, size);
+        break;
+      }
+      const std::size_t take = std::min(size, kGatheredBody - t->gathered.size());
+      t->gathered.insert(t->gathered.end(), bytes, bytes + take);
+      bytes += take;
+      size -= take;
+      if (t->gathered.size() < kGatheredBody && !last) break;
+      const std::size_t kept = send(t->gathered.data(), t->gathered.size());
+      t->gathered.clear();
+      if (t->done) {
+        left = kept + size;  // the server answered before taking it all
+        break;
+      }
+    }
+  }
   if (t->done && (t->result != CURLE_OK || t->error != 0)) return Fail(TransferError(*t));
-  if (lpdwNumberOfBytesWritten != nullptr) *lpdwNumberOfBytesWritten = static_cast<DWORD>(dwNumberOfBytesToWrite - left);
+  // Bytes gathered in earlier calls were counted written by them.
+  if (lpdwNumberOfBytesWritten != nullptr)
+    *lpdwNumberOfBytesWritten = static_cast<DWORD>(dwNumberOfBytesToWrite - std::min<std::size_t>(left, dwNumberOfBytesToWrite));
   return TRUE;
 }
 
@@ -741,7 +787,7 @@ BOOL WINAPI WinHttpReceiveResponse(HINTERNET hRequest, LPVOID lpReserved) {
   if (t->upload && !t->done) {
     if (t->chunked) {
       t->deframer.Finish();
-    } else if (t->supplied < t->upload_size) {
+    } else if (t->accepted < t->upload_size) {
       return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     }
   }

@@ -141,9 +141,80 @@ TEST(HttpClient, RefusesABodyOfTwoGigabytesAsItArrives) {
     } catch (const iostreams::IOStreamsException& e) {
       EXPECT_EQ(e.code, 8);
       // Stopped before the piece that would cross the limit was kept.
-      if (response.body) EXPECT_LT(response.body->size(), 0x80000000ull);
+      if (response.body) {
+        EXPECT_LT(response.body->size(), 0x80000000ull);
+      }
     }
   }
+}
+
+// Keeps what it is given and the pieces' largest size; takes 200 replies only.
+class RecordingSink : public BodySink {
+ public:
+  bool accepts(const HttpResponse& response) override { return response.status == 200; }
+  void write(std::span<const std::byte> data) override {
+    bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+    largest = std::max(largest, data.size());
+  }
+  std::string bytes;
+  std::size_t largest = 0;
+};
+
+TEST(HttpClient, ASinkTakesTheBodiesItAcceptsAsTheyArrive) {
+  std::string big(3 * iostreams::MemoryStream<std::byte>::kDefaultChunkSize + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool sunk;
+    std::string body;  // in the sink when sunk, else in memory
+  } cases[] = {
+      {"sized, several stream chunks", Reply::With(200, big), true, big},
+      {"chunked", Reply::Chunked(200, big, 100000), true, big},
+      {"close-delimited", Reply::CloseDelimited(200, big), true, big},
+      {"empty", Reply::With(200, ""), true, ""},
+      {"refused", Reply::With(404, "not here"), false, "not here"},
+      {"no body at all", Reply::CloseDelimited(204, ""), false, "<none>"},
+  };
+  TestService service;
+  HttpClient client;
+  client.set_base_address(service.url());
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Script("GET", "/b", c.reply);
+    RecordingSink sink;
+    HttpRequest request(HttpMethod::Get, Uri::parse("/b", false));
+    request.sink = &sink;
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.sunk, c.sunk);
+    EXPECT_TRUE((c.sunk ? sink.bytes : BodyText(response)) == c.body);
+    if (c.sunk) {
+      EXPECT_FALSE(response.body);
+      // Pieces as the transport hands them over, never the whole body at once.
+      EXPECT_LE(sink.largest, std::size_t{1} << 20);
+    } else {
+      EXPECT_TRUE(sink.bytes.empty());
+    }
+  }
+
+  // A body cut short fails the send as it does without a sink, after the
+  // sink was given what did arrive.
+  service.Script("GET", "/cut", Reply::With(200, big).CutAfter(big.size() / 2));
+  const auto failure = [&](BodySink* with) {
+    HttpRequest request(HttpMethod::Get, Uri::parse("/cut", false));
+    request.sink = with;
+    try {
+      Send(client, request);
+    } catch (const liberror::SystemException& e) {
+      return std::to_string(e.code) + " " + e.context;
+    }
+    return std::string("no failure");
+  };
+  RecordingSink sink;
+  EXPECT_EQ(failure(&sink), failure(nullptr));
+  EXPECT_EQ(failure(nullptr).rfind("12030 ", 0), 0u);
+  EXPECT_TRUE(sink.bytes == big.substr(0, sink.bytes.size())) << sink.bytes.size();
+  EXPECT_LE(sink.bytes.size(), big.size() / 2);
 }
 
 TEST(HttpClient, SendsSizedAndChunkedBodies) {

@@ -304,6 +304,38 @@ TEST_F(DocumentContents, ContentsAreSavedUnderExactlyTheGivenPathAndAMissingTitl
   EXPECT_EQ(failed.source, u"DocumentBase.SaveContent");
 }
 
+// Bytes no conversion keeps, several times every buffer on the way.
+std::string LargeContent() {
+  std::string bytes((5 << 18) + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 1021);
+  return bytes;
+}
+
+TEST_F(DocumentContents, ALargeContentGoesToItsFileWholeAndACutOneLeavesTheOldFile) {
+  const std::string big = LargeContent();
+  service.Script("GET", "/V4/GetEntityContent", Reply::With(200, big));
+  WriteFile(directory / "big.bin", "old");
+  const CallResult saved = Open(1).Call(u"SaveContent", {PathOf("big.bin")});
+  ASSERT_TRUE(saved.ok()) << saved;
+  EXPECT_TRUE(ReadFile(directory / "big.bin") == big);
+  EXPECT_EQ(Written(directory).size(), 1u);
+
+  // Cut midway: the failure is the one a content read into memory meets;
+  // the old file keeps its bytes, a new one is not made, and nothing is
+  // left beside them.
+  service.Script("GET", "/V4/GetEntityContent", Reply::With(200, big).CutAfter(big.size() / 2));
+  const CallResult inMemory = Open(2).Call(u"GetBase64Content", {u"Seller"});
+  ASSERT_FALSE(inMemory.ok());
+  for (const char* name : {"big.bin", "new.bin"}) {
+    SCOPED_TRACE(name);
+    const CallResult cut = Open(3).Call(u"SaveContent", {PathOf(name)});
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error(), inMemory.error());
+    EXPECT_EQ(cut.description, inMemory.description);
+  }
+  EXPECT_EQ(Written(directory), (Files{{"big.bin", big}}));
+}
+
 class PrintForms : public DocumentContents {
  protected:
   PrintForms() { context->SetClock(clock); }
@@ -497,6 +529,30 @@ TEST_F(SavingAll, EveryFileLandsInsideTheDirectoryUnderItsName) {
   const CallResult missing = document.Call(u"SaveAllContent", {(root / "missing").u16string()});
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.source, u"DocumentBase.SaveAllContent");
+}
+
+TEST_F(SavingAll, LargeContentsAreWrittenWholeAndACutOneLeavesNoFile) {
+  const std::string big = LargeContent();
+  const auto twoAttachments = [](events::Message& letter) {
+    const std::string document = letter.entities(0).entityid();
+    letter.mutable_entities(0)->set_filename("one.bin");
+    *letter.add_entities() = fixtures::Attachment("two", document, 0, fixtures::Minute(2));
+    letter.mutable_entities(1)->set_filename("two.bin");
+  };
+  service.Script("GET", "/V4/GetEntityContent", Reply::With(200, big));
+  const CallResult saved = Open(1, twoAttachments).Call(u"SaveAllContent", {directory.u16string()});
+  ASSERT_TRUE(saved.ok()) << saved;
+  const Files written = Written(directory);
+  EXPECT_EQ(written.size(), 3u);  // and the print form
+  EXPECT_TRUE(written.at("one.bin") == big);
+  EXPECT_TRUE(written.at("two.bin") == big);
+
+  const fs::path second = root / "second";
+  fs::create_directory(second);
+  service.Script("GET", "/V4/GetEntityContent", Reply::With(200, big).CutAfter(big.size() / 2));
+  const CallResult cut = Open(2, twoAttachments).Call(u"SaveAllContent", {second.u16string()});
+  EXPECT_FALSE(cut.ok());
+  EXPECT_EQ(Written(second), (Files{{"Печатная форма A_B_ 1.pdf", "print form"}}));
 }
 
 TEST_F(SavingAll, InTheBackgroundTheResultIsTrueOnceEveryFileIsWrittenOrTheFailure) {

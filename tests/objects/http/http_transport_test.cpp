@@ -358,6 +358,61 @@ TEST_F(HttpTransport, ResponseBodyGoesToAFileInItsCodePage) {
   EXPECT_EQ(service_.request_count(), 3u);
 }
 
+// Bytes no conversion keeps, several times the transport's buffers.
+std::string LargeBody() {
+  std::string bytes((5 << 18) + 5, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
+  return bytes;
+}
+
+TEST_F(HttpTransport, ALargeResponseBodyGoesToItsFileWholeOrNotAtAll) {
+  const std::string body = LargeBody();
+  const LateBoundObject transport = Transport();
+  const auto send = [&](const std::string& path, const std::string& file) {
+    const LateBoundObject request = Request(transport, path);
+    request.Put(u"ResponseContent", Factory().Call(u"CreateFileContent", {Wide(Path(file))}).Object());
+    return transport.Call(u"Send", {request});
+  };
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(directory_)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (Reply reply : {Reply::With(200, body), Reply::Chunked(200, body, 70000), Reply::CloseDelimited(200, body)}) {
+    WriteFile("big.bin", "old");
+    service_.Script("GET", "/big", std::move(reply));
+    const CallResult sent = send("/big", "big.bin");
+    ASSERT_TRUE(sent.ok()) << sent;
+    EXPECT_TRUE(ReadFile("big.bin") == body);
+    EXPECT_EQ(files(), std::vector<std::string>{"big.bin"});
+  }
+
+  // Cut midway: the send fails, the old file stays as it was and no other
+  // is left beside it; where there was none, none is made.
+  service_.Script("GET", "/cut", Reply::With(200, body).CutAfter(body.size() / 2));
+  const CallResult cut = send("/cut", "big.bin");
+  EXPECT_EQ(cut.error(), kComError) << cut;
+  EXPECT_EQ(send("/cut", "new.bin").description, cut.description);
+  // The same failure as a body bound for memory meets.
+  const LateBoundObject inMemory = Request(transport, "/cut");
+  inMemory.Put(u"ResponseContent", Factory().Call(u"CreateMemoryContent").Object());
+  EXPECT_EQ(transport.Call(u"Send", {inMemory}).description, cut.description);
+  EXPECT_TRUE(ReadFile("big.bin") == body);
+  EXPECT_EQ(files(), std::vector<std::string>{"big.bin"});
+
+  // The body file of the request may be the file the response replaces.
+  service_.Script("PUT", "/echo", Reply::With(200, "echoed"));
+  const LateBoundObject request = Request(transport, "/echo", u"PUT");
+  const LateBoundObject file = Factory().Call(u"CreateFileContent", {Wide(Path("big.bin"))}).Object();
+  request.Put(u"RequestContent", file);
+  request.Put(u"ResponseContent", file);
+  const CallResult echoed = transport.Call(u"Send", {request});
+  ASSERT_TRUE(echoed.ok()) << echoed;
+  EXPECT_TRUE(service_.requests().back().body == body);
+  EXPECT_EQ(ReadFile("big.bin"), "echoed");
+}
+
 TEST_F(HttpTransport, ResponseHeadersAreShownAsReceived) {
   service_.Script("HEAD", "/h", Reply::With(200, "", {{"X-Twice", "a"}, {"X-Twice", "b"}, {"X-Name", "Value; with=parts"}}));
   const LateBoundObject transport = Transport();

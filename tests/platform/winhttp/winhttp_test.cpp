@@ -166,6 +166,20 @@ TEST(WinHttp, StreamsASizedBodyFromTheCallersBuffers) {
   EXPECT_EQ(request.HeaderCount("Expect"), 0u);
 }
 
+// Small writes are gathered before they go out; a connection that breaks
+// while the body goes out still fails a write, not the receive.
+TEST(WinHttp, ABrokenUploadInSmallPiecesFailsAtAWrite) {
+  TestService service;
+  const std::string body(8 << 20, 'u');
+  service.Script("PUT", "/early", Reply::DroppedOnArrival());
+  Exchange x(service.port(), "PUT", "/early");
+  ASSERT_TRUE(x.Send(static_cast<DWORD>(body.size())));
+  std::size_t at = 0;
+  while (at < body.size() && x.Write(std::string_view(body).substr(at, 10240))) at += 10240;
+  EXPECT_LT(at, body.size());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CONNECTION_ERROR));
+}
+
 TEST(WinHttp, PostWithoutBodyAnnouncesLengthZero) {
   TestService service;
   service.Script("POST", "/empty", Reply::With(200));

@@ -56,27 +56,51 @@ std::vector<std::byte> File::Read() const {
 }
 
 void File::Write(std::size_t size, const void* data) const {
-  // The bytes go to a new file beside the target, which then takes the
-  // target's name in one rename: a reader sees the old content or the whole
-  // new one, and a failure midway leaves the old file as it was.
-  std::u16string temporary;
-  FileHandle handle = OpenTemporary(temporary);
-  const auto discard = [&](DWORD error) {
-    handle.reset();
-    DeleteFileW(temporary.c_str());
-    ThrowError(error);
-  };
+  Replacement replacement(*this);
+  replacement.Append(data, size);
+  replacement.Commit();
+}
+
+// The bytes go to a new file beside the target, which then takes the target's
+// name in one rename: a reader sees the old content or the whole new one, and
+// a failure midway leaves the old file as it was.
+File::Replacement::~Replacement() {
+  if (handle_.get() == INVALID_HANDLE_VALUE) return;
+  handle_.reset();
+  DeleteFileW(temporary_.c_str());
+}
+
+void File::Replacement::Discard(DWORD error) {
+  if (handle_.get() != INVALID_HANDLE_VALUE) {
+    handle_.reset();
+    DeleteFileW(temporary_.c_str());
+  }
+  target_.ThrowError(error);
+}
+
+void File::Replacement::Append(const void* data, std::size_t size) {
+  if (handle_.get() == INVALID_HANDLE_VALUE) handle_ = target_.OpenTemporary(temporary_);
   const auto* bytes = static_cast<const std::byte*>(data);
   std::size_t done = 0;
   while (done < size) {
     const auto want = static_cast<DWORD>(std::min(kChunk, size - done));
     DWORD put = 0;
-    if (!WriteFile(handle.get(), bytes + done, want, &put, nullptr)) discard(GetLastError());
-    if (put == 0) discard(ERROR_WRITE_FAULT);
+    if (!WriteFile(handle_.get(), bytes + done, want, &put, nullptr)) Discard(GetLastError());
+    if (put == 0) Discard(ERROR_WRITE_FAULT);
     done += put;
   }
-  handle.reset();
-  if (!MoveFileExW(temporary.c_str(), GetLongPath().c_str(), MOVEFILE_REPLACE_EXISTING)) discard(GetLastError());
+  size_ += size;
+}
+
+void File::Replacement::Commit() {
+  if (handle_.get() == INVALID_HANDLE_VALUE) handle_ = target_.OpenTemporary(temporary_);
+  // Closed before the rename, so that every byte is in the file it names.
+  handle_.reset();
+  if (!MoveFileExW(temporary_.c_str(), target_.GetLongPath().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary_.c_str());
+    target_.ThrowError(error);
+  }
 }
 
 FileHandle File::OpenTemporary(std::u16string& temporary) const {

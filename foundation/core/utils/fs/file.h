@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,39 @@ class File : public FileSystemItem {
   // is left behind. Errors name this file.
   void Write(std::size_t size, const void* data) const;
 
+  // Write's replacement made piece by piece (below).
+  class Replacement;
+
  private:
   // A new file beside this one, open for writing; its path goes to `temporary`.
   FileHandle OpenTemporary(std::u16string& temporary) const;
 
   Directory directory_;
+};
+
+// Write's replacement made piece by piece, for a content that arrives in
+// pieces: the pieces go to a new file beside the target (made at the first
+// piece, or at Commit when there is none), which takes the target's name
+// at Commit. Dropped without Commit, or failing, it removes the new file
+// and the target keeps its content. Errors name the target.
+class File::Replacement {
+ public:
+  explicit Replacement(const File& target) : target_(target) {}
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  void Append(const void* data, std::size_t size);
+  void Commit();
+  std::uint64_t size() const { return size_; }
+
+ private:
+  [[noreturn]] void Discard(DWORD error);
+
+  File target_;
+  FileHandle handle_;
+  std::u16string temporary_;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace core::utils::fs
