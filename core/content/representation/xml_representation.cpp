@@ -1,7 +1,10 @@
 #include "core/content/representation/xml_representation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <unordered_map>
 #include <sstream>
 
@@ -21,12 +24,7 @@ namespace errors = addin::errors;
 
 constexpr std::int32_t kMembersPerKind = 1000;
 constexpr std::int32_t kFirstInvalidDispId = 9000;
-constexpr std::string_view kLoweredSimpleContentName = "simplecontentvalue";
-
-bool StartsWithAdd(std::string_view name) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return name.size() >= 4 && lower(name[0]) == 'a' && lower(name[1]) == 'd' && lower(name[2]) == 'd';
-}
+constexpr std::u16string_view kLoweredSimpleContentName = u"simplecontentvalue";
 
 // The text of an element: its first text or CDATA child, or "".
 std::string TextOf(const pugi::xml_node& element) { return element.text().get(); }
@@ -289,27 +287,112 @@ Member DispIdToMemberKind(std::int32_t dispid) {
 // Each member name lowered as the case-insensitive comparer lowers it, to
 // the first member of that name in the order of the search; "Add" targets
 // apart, simple lists before complex ones.
+namespace {
+
+// FNV-1a over the units of a lowered name.
+constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
+constexpr std::uint64_t HashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001B3ull; }
+
+// A lowered name with its hash, as a lookup makes it.
+struct HashedName {
+  std::u16string_view text;
+  std::uint64_t hash;
+};
+
+}  // namespace
+
 struct XmlRepresentation::NameIndex {
-  std::unordered_map<std::string, Member> members;
-  std::unordered_map<std::string, Member> addTargets;
+  // Keys are lowered names; a lookup passes its hash along, so that the
+  // name is read once, while it is lowered.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const noexcept {
+      std::uint64_t hash = kHashStart;
+      for (const char16_t unit : name) hash = HashStep(hash, unit);
+      return static_cast<std::size_t>(hash);
+    }
+    std::size_t operator()(const HashedName& name) const noexcept { return static_cast<std::size_t>(name.hash); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+    bool operator()(std::u16string_view a, const HashedName& b) const noexcept { return (*this)(a, b.text); }
+    bool operator()(const HashedName& a, std::u16string_view b) const noexcept { return (*this)(a.text, b); }
+  };
+  using Map = std::unordered_map<std::u16string, Member, Hash, Equal>;
+  Map members;
+  Map addTargets;
 };
 
 namespace {
 
+// A name lowered unit by unit, in place when it is short, so that a lookup
+// allocates nothing, and hashed as it is lowered. A name with a lone
+// surrogate is not well formed: it cannot equal a member's name.
+class LoweredName {
+ public:
+  explicit LoweredName(std::u16string_view name) {
+    char16_t* out = name.size() <= kInline ? inline_ : (long_.resize(name.size()), long_.data());
+    std::uint64_t hash = kHashStart;
+    bool surrogates = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char16_t unit = name[i];
+      surrogates |= (unit & 0xF800) == 0xD800;
+      out[i] = zn1cutils::lower_case_unit(unit);
+      hash = HashStep(hash, out[i]);
+    }
+    if (surrogates) wellFormed_ = PairedSurrogates(name);
+    text_ = std::u16string_view(out, name.size());
+    hash_ = hash;
+  }
+  LoweredName(const LoweredName&) = delete;
+  LoweredName& operator=(const LoweredName&) = delete;
+
+  bool wellFormed() const { return wellFormed_; }
+  std::u16string_view text() const { return text_; }
+  HashedName hashed() const { return {text_, hash_}; }
+
+ private:
+  static bool PairedSurrogates(std::u16string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if ((name[i] & 0xF800) != 0xD800) continue;
+      if (name[i] >= 0xDC00 || i + 1 == name.size() || (name[i + 1] & 0xFC00) != 0xDC00) return false;
+      ++i;
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kInline = 64;
+  char16_t inline_[kInline];
+  std::u16string long_;
+  std::u16string_view text_;
+  std::uint64_t hash_ = 0;
+  bool wellFormed_ = true;
+};
+
 // Names that are not UTF-8 cannot equal a lowered name: they are left out.
-std::optional<std::string> Lowered(std::string_view name) {
+std::optional<std::u16string> Lowered(std::string_view name) {
   try {
-    return zn1cutils::to_lower(name);
+    std::u16string units = zn1cutils::utf8_to_utf16(name);
+    for (char16_t& unit : units) unit = zn1cutils::lower_case_unit(unit);
+    return units;
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
-template <typename Records, typename Name>
-void AddNames(std::unordered_map<std::string, Member>& map, const Records& records, MemberKind kind, Name nameOf) {
+template <typename Map, typename Records, typename Name>
+void AddNames(Map& map, const Records& records, MemberKind kind, Name nameOf) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto lowered = Lowered(nameOf(records[i]))) map.try_emplace(std::move(*lowered), Member{kind, static_cast<int>(i)});
   }
+}
+
+bool StartsWithAdd(std::u16string_view name) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  return name.size() >= 4 && lower(name[0]) == u'a' && lower(name[1]) == u'd' && lower(name[2]) == u'd';
 }
 
 }  // namespace
@@ -365,18 +448,28 @@ XmlRepresentationPtr XmlRepresentation::Clone() const {
 // The first kind that has the name wins: attributes, simple elements,
 // children, simple element lists, complex element lists; then the node's
 // own text, then "Add" followed by a list's name.
-std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
-  const auto lowered = Lowered(memberName);
-  if (!lowered) return std::nullopt;
-  if (const auto found = index->members.find(*lowered); found != index->members.end()) return found->second;
-  if (body.text && *lowered == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
+std::optional<Member> XmlRepresentation::FindMember(std::u16string_view memberName) const {
+  const LoweredName lowered(memberName);
+  if (!lowered.wellFormed()) return std::nullopt;
+  if (const auto found = index->members.find(lowered.hashed()); found != index->members.end()) return found->second;
+  if (body.text && lowered.text() == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
   if (StartsWithAdd(memberName)) {
     // "add" is ASCII: the rest of the lowered name is the lowered rest.
-    if (const auto found = index->addTargets.find(lowered->substr(3)); found != index->addTargets.end()) {
+    if (const auto found = index->addTargets.find(lowered.text().substr(3)); found != index->addTargets.end()) {
       return found->second;
     }
   }
   return std::nullopt;
+}
+
+std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
+  std::u16string units;
+  try {
+    units = zn1cutils::utf8_to_utf16(memberName);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return FindMember(std::u16string_view(units));
 }
 
 std::vector<std::byte> XmlRepresentation::ToXml() const {

@@ -69,18 +69,22 @@ std::u16string FoldName(const OLECHAR* text) {
 
 std::u16string FoldName(const std::u16string& text) {
   std::u16string out = text;
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0x410 && c <= 0x42F) {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0x400 && c <= 0x40F) {
-      c = static_cast<char16_t>(c + 0x50);
-    }
-  }
+  for (char16_t& c : out) c = FoldUnit(c);
   return out;
+}
+
+FoldedName::FoldedName(const OLECHAR* text) {
+  std::size_t n = 0;
+  for (; text[n] != 0; ++n) {
+    if (n == kInline) {
+      long_.assign(inline_, kInline);
+      for (; text[n] != 0; ++n) long_.push_back(FoldUnit(text[n]));
+      data_ = long_.data();
+      break;
+    }
+    inline_[n] = FoldUnit(text[n]);
+  }
+  size_ = n;
 }
 
 // ---- TypeView ----
@@ -172,7 +176,7 @@ STDMETHODIMP TypeView::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID*
   if (rgszNames == nullptr || pMemId == nullptr || cNames == 0) return E_INVALIDARG;
   for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
   if (rgszNames[0] == nullptr) return DISP_E_UNKNOWNNAME;
-  auto it = byName_.find(FoldName(rgszNames[0]));
+  auto it = byName_.find(FoldedName(rgszNames[0]).view());
   if (it == byName_.end()) return DISP_E_UNKNOWNNAME;
   const Function* f = funcs_[it->second];
   pMemId[0] = f->iface.memid;
@@ -181,9 +185,9 @@ STDMETHODIMP TypeView::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID*
   for (UINT i = 1; i < cNames; ++i) {
     bool found = false;
     if (rgszNames[i] != nullptr) {
-      std::u16string name = FoldName(rgszNames[i]);
+      const FoldedName name(rgszNames[i]);
       for (std::size_t k = 0; k < f->foldedParams.size(); ++k) {
-        if (f->foldedParams[k] == name) {
+        if (f->foldedParams[k] == name.view()) {
           pMemId[i] = static_cast<MEMBERID>(k);
           found = true;
           break;

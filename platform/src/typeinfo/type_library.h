@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,9 +50,42 @@ struct Function {
   mutable std::atomic<const CallPlan*> plan{nullptr};
 };
 
-// Letter case folded for the comparisons of names, which ignore it.
+// Letter case folded for the comparisons of names, which ignore it: ASCII,
+// Latin-1 and the basic Cyrillic letters.
+constexpr char16_t FoldUnit(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c < 0xC0) return c;
+  if (c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);
+  return c;
+}
 std::u16string FoldName(const OLECHAR* text);
 std::u16string FoldName(const std::u16string& text);
+
+// The folded form of a NUL-terminated name, made without an allocation when
+// the name is short: what a name lookup folds on every call.
+class FoldedName {
+ public:
+  explicit FoldedName(const OLECHAR* text);
+  FoldedName(const FoldedName&) = delete;
+  FoldedName& operator=(const FoldedName&) = delete;
+  std::u16string_view view() const { return {data_, size_}; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  char16_t inline_[kInline];
+  std::u16string long_;
+  const char16_t* data_ = inline_;
+  std::size_t size_ = 0;
+};
+
+// Hashing of names that finds a std::u16string key by a view, so that a
+// lookup need not build a string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view name) const noexcept { return std::hash<std::u16string_view>{}(name); }
+};
 
 class TypeView final : public ITypeInfo {
  public:
@@ -121,7 +156,7 @@ class TypeView final : public ITypeInfo {
   HREFTYPE partner_ = 0;
   bool dispatchForm_ = false;
   bool dispatchable_ = false;
-  std::unordered_map<std::u16string, UINT> byName_;  // folded name -> first function
+  std::unordered_map<std::u16string, UINT, NameHash, std::equal_to<>> byName_;  // folded name -> first function
   // The functions by member id, for Invoke: each id's functions in the view's
   // order with their invocation kinds, found through an open-addressed table
   // of the ids (a power of two long; `count` 0 marks a free entry).
