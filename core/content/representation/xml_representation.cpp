@@ -324,52 +324,69 @@ struct XmlRepresentation::NameIndex {
   using Map = std::unordered_map<std::u16string, Member, Hash, Equal>;
   Map members;
   Map addTargets;
+
+  // The members again, for the lookup of every GetIDsOfNames: an
+  // open-addressed table of their hashes (a power of two long, at most half
+  // full; a null name marks a free slot) over the keys of `members`.
+  struct Slot {
+    std::uint64_t hash = 0;
+    const std::u16string* name = nullptr;
+    Member member{};
+  };
+  std::vector<Slot> slots;
+
+  void FillSlots() {
+    std::size_t size = 4;
+    while (size < 2 * members.size()) size *= 2;
+    slots.assign(size, Slot{});
+    for (const auto& [name, member] : members) {
+      const std::uint64_t hash = Hash{}(name);
+      std::size_t h = static_cast<std::size_t>(hash) & (size - 1);
+      while (slots[h].name != nullptr) h = (h + 1) & (size - 1);
+      slots[h] = Slot{hash, &name, member};
+    }
+  }
+
+  std::optional<Member> FindMember(const HashedName& wanted) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t h = static_cast<std::size_t>(wanted.hash) & mask;; h = (h + 1) & mask) {
+      const Slot& slot = slots[h];
+      if (slot.name == nullptr) return std::nullopt;
+      if (slot.hash == wanted.hash && Equal{}(*slot.name, wanted.text)) return slot.member;
+    }
+  }
 };
 
 namespace {
 
 // A name lowered unit by unit, in place when it is short, so that a lookup
-// allocates nothing, and hashed as it is lowered. A name with a lone
-// surrogate is not well formed: it cannot equal a member's name.
+// allocates nothing, and hashed as it is lowered. Lowering leaves surrogates
+// as they are, so a name with a lone surrogate needs no check of its own: it
+// cannot equal a member's name, which came from UTF-8.
 class LoweredName {
  public:
   explicit LoweredName(std::u16string_view name) {
     char16_t* out = name.size() <= kInline ? inline_ : (long_.resize(name.size()), long_.data());
     std::uint64_t hash = kHashStart;
-    bool surrogates = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-      const char16_t unit = name[i];
-      surrogates |= (unit & 0xF800) == 0xD800;
-      out[i] = zn1cutils::lower_case_unit(unit);
+      out[i] = zn1cutils::lower_case_unit(name[i]);
       hash = HashStep(hash, out[i]);
     }
-    if (surrogates) wellFormed_ = PairedSurrogates(name);
     text_ = std::u16string_view(out, name.size());
     hash_ = hash;
   }
   LoweredName(const LoweredName&) = delete;
   LoweredName& operator=(const LoweredName&) = delete;
 
-  bool wellFormed() const { return wellFormed_; }
   std::u16string_view text() const { return text_; }
   HashedName hashed() const { return {text_, hash_}; }
 
  private:
-  static bool PairedSurrogates(std::u16string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if ((name[i] & 0xF800) != 0xD800) continue;
-      if (name[i] >= 0xDC00 || i + 1 == name.size() || (name[i + 1] & 0xFC00) != 0xDC00) return false;
-      ++i;
-    }
-    return true;
-  }
-
   static constexpr std::size_t kInline = 64;
   char16_t inline_[kInline];
   std::u16string long_;
   std::u16string_view text_;
   std::uint64_t hash_ = 0;
-  bool wellFormed_ = true;
 };
 
 // Names that are not UTF-8 cannot equal a lowered name: they are left out.
@@ -409,6 +426,7 @@ XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id
   AddNames(made->members, this->body.complexElementLists, MemberKind::ComplexElementList, recordName);
   AddNames(made->addTargets, this->body.simpleElementLists, MemberKind::AddToSimpleElementList, recordName);
   AddNames(made->addTargets, this->body.complexElementLists, MemberKind::AddToComplexElementList, recordName);
+  made->FillSlots();
   index = std::move(made);
 }
 
@@ -450,8 +468,7 @@ XmlRepresentationPtr XmlRepresentation::Clone() const {
 // own text, then "Add" followed by a list's name.
 std::optional<Member> XmlRepresentation::FindMember(std::u16string_view memberName) const {
   const LoweredName lowered(memberName);
-  if (!lowered.wellFormed()) return std::nullopt;
-  if (const auto found = index->members.find(lowered.hashed()); found != index->members.end()) return found->second;
+  if (const auto found = index->FindMember(lowered.hashed())) return found;
   if (body.text && lowered.text() == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
   if (StartsWithAdd(memberName)) {
     // "add" is ASCII: the rest of the lowered name is the lowered rest.
