@@ -1,17 +1,16 @@
 // The cost of the late-bound path against the direct one: a property read
 // through IDispatch::Invoke with a cached DISPID against the virtual call,
-// and GetIDsOfNames of one name against a hash lookup. Prints the ratios.
+// and GetIDsOfNames of one name against a hash lookup, each pair run side by
+// side in the same iterations. Prints the ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 
-#include "bench/late_bound_get.h"
-#include "bench/ratio_reporter.h"
 #include "bench/dispatch_bench.h"
+#include "bench/side_by_side.h"
 #include "platform/atl/atlcom.h"
 
 namespace {
@@ -59,53 +58,60 @@ ATL::CComPtr<ICounter> MakeCounter() {
   return ATL::CComPtr<ICounter>(object);
 }
 
-void DirectVirtualCall(benchmark::State& state) {
-  ATL::CComPtr<ICounter> counter = MakeCounter();
-  for (auto _ : state) {
-    LONG value = 0;
-    counter->get_Value(&value);
-    benchmark::DoNotOptimize(value);
-  }
-}
-BENCHMARK(DirectVirtualCall);
-
 void LateBoundPropertyGet(benchmark::State& state) {
   ATL::CComPtr<ICounter> counter = MakeCounter();
-  bench::LateBoundGet(state, counter, u"Value");
+  LPOLESTR name = const_cast<LPOLESTR>(u"Value");
+  DISPID id = DISPID_UNKNOWN;
+  if (counter->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) != S_OK) {
+    state.SkipWithError("GetIDsOfNames failed");
+    return;
+  }
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  bench::TimeBatches(
+      state,
+      [&] {
+        VARIANT result;
+        VariantInit(&result);
+        counter->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+        benchmark::DoNotOptimize(result);
+        VariantClear(&result);
+      },
+      [&] {
+        LONG value = 0;
+        counter->get_Value(&value);
+        benchmark::DoNotOptimize(value);
+      });
 }
-BENCHMARK(LateBoundPropertyGet);
+BENCHMARK(LateBoundPropertyGet)->UseManualTime();
 
 void GetIDsOfNamesOfOneName(benchmark::State& state) {
   ATL::CComPtr<ICounter> counter = MakeCounter();
   LPOLESTR name = const_cast<LPOLESTR>(u"Value");
-  for (auto _ : state) {
-    DISPID id = DISPID_UNKNOWN;
-    counter->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-    benchmark::DoNotOptimize(id);
-  }
-}
-BENCHMARK(GetIDsOfNamesOfOneName);
-
-void HashLookup(benchmark::State& state) {
   const std::unordered_map<std::u16string, DISPID> ids = {
       {u"Value", 0x60020000}, {u"Name", 0x60020002}, {u"Reset", 0x60020003}};
-  const char16_t* name = u"Value";
-  for (auto _ : state) {
-    auto it = ids.find(name);
-    benchmark::DoNotOptimize(it->second);
-  }
+  bench::TimeBatches(
+      state,
+      [&] {
+        DISPID id = DISPID_UNKNOWN;
+        counter->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+        benchmark::DoNotOptimize(id);
+      },
+      [&] {
+        auto it = ids.find(name);
+        benchmark::DoNotOptimize(it->second);
+      });
 }
-BENCHMARK(HashLookup);
+BENCHMARK(GetIDsOfNamesOfOneName)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("late-bound property get / direct virtual call", "LateBoundPropertyGet", "DirectVirtualCall");
-  reporter.PrintRatio("GetIDsOfNames of one name / hash lookup", "GetIDsOfNamesOfOneName", "HashLookup");
+  reporter.PrintRatio("late-bound property get / direct virtual call", "LateBoundPropertyGet");
+  reporter.PrintRatio("GetIDsOfNames of one name / hash lookup", "GetIDsOfNamesOfOneName");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,10 @@
 // Name resolution of a dynamic content against a type-library interface:
 // GetIDsOfNames of the last of 300 members of a schema node (150 attributes,
-// then 150 simple elements, named in Cyrillic as titles' schemas name them),
-// a linear scan that ignores letter case, against GetIDsOfNames of a member
-// of the component's own value collection, answered from its type library.
-// The host asks once per name and keeps the DISPID; goal: at most 10.
+// then 150 simple elements, named in Cyrillic as titles' schemas name them)
+// in another letter case, against GetIDsOfNames of a member of the
+// component's own value collection, answered from its type library; both run
+// side by side in the same iterations. The host asks once per name and keeps
+// the DISPID.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/bench_module.h"
 #include "bench/peak_memory.h"
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/content/representation/xml_representation.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/content/dynamic_content.h"
@@ -40,34 +41,40 @@ std::shared_ptr<xsd::XmlRepresentation> Node() {
 // The name as a host script may write it: another letter case.
 const std::u16string kLastName = zn1cutils::utf8_to_utf16(zn1cutils::to_lower(MemberName(kMembers - 1)));
 
-void Resolve(benchmark::State& state, IDispatch* object, const std::u16string& text, DISPID expected) {
-  std::u16string copy = text;
-  LPOLESTR name = copy.data();
-  DISPID id = DISPID_UNKNOWN;
-  if (object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) != S_OK || id != expected) {
-    std::fprintf(stderr, "the name does not resolve to %d\n", expected);
-    std::exit(1);
+// One resolution of the name, checked once before the run.
+class Resolver {
+ public:
+  Resolver(IDispatch* object, const std::u16string& text, DISPID expected) : object_(object), copy_(text) {
+    name_ = copy_.data();
+    if ((*this)() != expected) {
+      std::fprintf(stderr, "the name does not resolve to %d\n", expected);
+      std::exit(1);
+    }
   }
-  for (auto _ : state) {
-    object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-    benchmark::DoNotOptimize(id);
+  DISPID operator()() {
+    DISPID id = DISPID_UNKNOWN;
+    object_->GetIDsOfNames(IID_NULL, &name_, 1, LOCALE_USER_DEFAULT, &id);
+    return id;
   }
-}
+
+ private:
+  IDispatch* object_;
+  std::u16string copy_;
+  LPOLESTR name_;
+};
 
 void BM_DynamicContentLastOf300(benchmark::State& state) {
   const auto object = CDynamicContent::Wrap(Node());
-  Resolve(state, object, kLastName, 1000 + kMembers / 2 - 1);
-}
-BENCHMARK(BM_DynamicContentLastOf300);
-
-void BM_TypeLibraryMember(benchmark::State& state) {
   const ATL::CComPtr<IValueCollection> collection = CValueCollection::Create();
-  DISPID expected = DISPID_UNKNOWN;
-  LPOLESTR count = const_cast<LPOLESTR>(u"Count");
-  collection->GetIDsOfNames(IID_NULL, &count, 1, LOCALE_USER_DEFAULT, &expected);
-  Resolve(state, collection, u"count", expected);
+  DISPID count = DISPID_UNKNOWN;
+  LPOLESTR countName = const_cast<LPOLESTR>(u"Count");
+  collection->GetIDsOfNames(IID_NULL, &countName, 1, LOCALE_USER_DEFAULT, &count);
+  Resolver ours(object, kLastName, 1000 + kMembers / 2 - 1);
+  Resolver peer(collection, u"count", count);
+  bench::TimeBatches(
+      state, [&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(peer()); });
 }
-BENCHMARK(BM_TypeLibraryMember);
+BENCHMARK(BM_DynamicContentLastOf300)->UseManualTime();
 
 void PrintPeakMemory() {
   bench::PeakMemory peak;
@@ -87,10 +94,9 @@ int main(int argc, char** argv) {
   PrintPeakMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("GetIDsOfNames: last of 300 node members / type-library member", "BM_DynamicContentLastOf300",
-                      "BM_TypeLibraryMember");
+  reporter.PrintRatio("GetIDsOfNames: last of 300 node members / type-library member", "BM_DynamicContentLastOf300");
   benchmark::Shutdown();
   return 0;
 }

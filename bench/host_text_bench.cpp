@@ -1,7 +1,8 @@
 // A text property read the way the host reads it against a boolean one: the
 // root object made by ProgID, each member's DISPID asked once, then
 // IDispatch::Invoke by that id, the result VARIANT cleared as the host clears
-// it. The text is 38 Cyrillic characters. Prints the ratio text / boolean.
+// it. The text is 38 Cyrillic characters. Both gets run side by side in the
+// same iterations; prints the ratio text / boolean.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -9,11 +10,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "platform/atl/atlcomcli.h"
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
@@ -96,25 +96,21 @@ Host& TheHost() {
 void BM_LateBoundTextGet(benchmark::State& state) {
   Host& host = TheHost();
   if (host.Get(host.text_) != VT_BSTR) state.SkipWithError("not a text");
-  for (auto _ : state) benchmark::DoNotOptimize(host.Get(host.text_));
-}
-
-void BM_LateBoundBoolGet(benchmark::State& state) {
-  Host& host = TheHost();
   if (host.Get(host.flag_) != VT_BOOL) state.SkipWithError("not a boolean");
-  for (auto _ : state) benchmark::DoNotOptimize(host.Get(host.flag_));
+  bench::TimeBatches(
+      state, [&] { benchmark::DoNotOptimize(host.Get(host.text_)); },
+      [&] { benchmark::DoNotOptimize(host.Get(host.flag_)); });
 }
 
-BENCHMARK(BM_LateBoundTextGet);
-BENCHMARK(BM_LateBoundBoolGet);
+BENCHMARK(BM_LateBoundTextGet)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("text get / VerifySslCertificate get", "BM_LateBoundTextGet", "BM_LateBoundBoolGet");
+  reporter.PrintRatio("text get / VerifySslCertificate get", "BM_LateBoundTextGet");
   benchmark::Shutdown();
   return 0;
 }

@@ -82,6 +82,47 @@ class SideBySide {
   double ours_ = 0, peer_ = 0;
 };
 
+// Batches of a cheap operation, for work too short to time one call at a
+// time: each iteration runs a batch of ours and a batch of the peer's (which
+// goes first alternates, so neither always finds the caches the other left).
+// The benchmark's time is one batch of ours; "ours_ns" and "peer_ns" are per
+// operation and "ratio" ours over the peer's over the whole run.
+//
+//   bench::TimeBatches(state, [&] { ours(); }, [&] { peer(); });
+
+// Operations per timed batch: long enough that reading the clock is lost in
+// it, short enough that load on the machine hits both sides alike.
+inline constexpr int kSideBySideBatch = 64;
+
+template <class Ours, class Peer>
+void TimeBatches(benchmark::State& state, Ours&& ours, Peer&& peer, int batch = kSideBySideBatch) {
+  using Clock = std::chrono::steady_clock;
+  // Not inlined, so that a profile shows each side's batches as a function
+  // of their own (under callgrind, their instruction counts).
+  auto timed = [batch](auto& operation) __attribute__((noinline)) {
+    const auto start = Clock::now();
+    for (int i = 0; i < batch; ++i) operation();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double oursSeconds = 0, peerSeconds = 0;
+  bool peerFirst = false;
+  for (auto _ : state) {
+    double peerTook = 0;
+    if (peerFirst) peerTook = timed(peer);
+    const double took = timed(ours);
+    if (!peerFirst) peerTook = timed(peer);
+    peerFirst = !peerFirst;
+    oursSeconds += took;
+    peerSeconds += peerTook;
+    state.SetIterationTime(took);
+  }
+  const double operations = static_cast<double>(state.iterations()) * batch;
+  if (operations == 0 || peerSeconds <= 0) return;
+  state.counters["ours_ns"] = oursSeconds * 1e9 / operations;
+  state.counters["peer_ns"] = peerSeconds * 1e9 / operations;
+  state.counters["ratio"] = oursSeconds / peerSeconds;
+}
+
 // The console reporter that keeps the "ratio" counter of every run, the
 // repetitions' median included.
 class SideBySideReporter : public benchmark::ConsoleReporter {
@@ -90,10 +131,15 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const auto ratio = run.counters.find("ratio");
       if (ratio == run.counters.end()) continue;
-      if (run.run_type == Run::RT_Iteration)
+      // Kept under the full name and the function's name alone, either of
+      // which PrintRatio may be given.
+      if (run.run_type == Run::RT_Iteration) {
         ratios_[run.benchmark_name()] = ratio->second.value;
-      else if (run.aggregate_name == "median")
+        ratios_[run.run_name.function_name] = ratio->second.value;
+      } else if (run.aggregate_name == "median") {
         medians_[run.run_name.str()] = ratio->second.value;
+        medians_[run.run_name.function_name] = ratio->second.value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -14,7 +14,6 @@
 #include "foundation/core/utils/string/numbers.h"
 #include "foundation/errors/errors.h"
 #include "foundation/liberror/system_exception.h"
-#include "foundation/zn1cutils/bstr.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "platform/unicode.h"
 
@@ -53,7 +52,7 @@ BSTR Utf8ToBstr(const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string FromBstr(BSTR text) { return zn1cutils::bstr_to_utf8(text); }
+std::string FromBstr(BSTR text) { return babel::utf16le_to_utf8(text, SysStringLen(text)); }
 
 BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
   if (babel::names_utf8(encoding)) return Utf8ToBstr(data, size);

@@ -26,17 +26,16 @@ String Convert(std::size_t size, const void* data, std::string_view source, std:
   return result;
 }
 
-template <char16_t (*MapAbove0xFF)(char16_t), char16_t From, char16_t To>
+template <char16_t (*MapUnit)(char16_t)>
 std::string MapCase(const char* data, std::size_t size) {
   std::u16string units = utf8_to_utf16(data, size);
-  for (char16_t& unit : units) {
-    if (unit < 0x100) {
-      if (unit >= From && unit <= From + 25) unit = static_cast<char16_t>(unit - From + To);
-    } else if (unit != 0xFFFF) {
-      unit = MapAbove0xFF(unit);
-    }
-  }
+  for (char16_t& unit : units) unit = MapUnit(unit);
   return utf16_to_utf8(units.data(), units.size());
+}
+
+char16_t UpperCaseUnit(char16_t unit) {
+  if (unit < 0x100) return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+  return unit == 0xFFFF ? unit : details::upper_unit(unit);
 }
 
 }  // namespace
@@ -66,11 +65,11 @@ std::u16string convert_to_wstring(std::size_t size, const void* data, std::strin
 }
 
 std::string to_lower(const char* data, std::size_t size) {
-  return MapCase<details::lower_unit, u'A', u'a'>(data, size);
+  return MapCase<lower_case_unit>(data, size);
 }
 
 std::string to_upper(const char* data, std::size_t size) {
-  return MapCase<details::upper_unit, u'a', u'A'>(data, size);
+  return MapCase<UpperCaseUnit>(data, size);
 }
 
 }  // namespace zn1cutils

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/zn1cutils/case_table.h"
+
 namespace zn1cutils {
 
 std::u16string utf8_to_utf16(const char* data, std::size_t size);
@@ -32,6 +34,13 @@ std::u16string convert_to_wstring(std::size_t size, const void* data, std::strin
 // Letter case, unit by unit: below U+0100 only 'A'-'Z'/'a'-'z' change; from
 // U+0100 up a fixed table of simple case mappings applies (Cyrillic included).
 std::string to_lower(const char* data, std::size_t size);
+// The lower case of one UTF-16 unit as to_lower maps it. Inline for ASCII
+// and the basic Cyrillic letters, which make up the names compared per call.
+inline char16_t lower_case_unit(char16_t unit) {
+  if (unit < 0x100) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
+  if (unit >= 0x410 && unit < 0x460) return unit < 0x430 ? static_cast<char16_t>(unit + 0x20) : unit;
+  return unit == 0xFFFF ? unit : details::lower_unit(unit);
+}
 std::string to_upper(const char* data, std::size_t size);
 
 inline std::string to_lower(std::string_view text) { return to_lower(text.data(), text.size()); }

@@ -15,7 +15,6 @@
 #include "addin/support/value_collection.h"
 #include "core/content/representation/type_description.h"
 #include "core/content/representation/xml_representation.h"
-#include "foundation/core/utils/string/comparers.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "platform/oleauto.h"
 
@@ -34,10 +33,20 @@ constexpr DISPID kFirstInvalidDispId = 9000;
 bool Addressable(const Member& member) { return member.index <= kLastAddressableIndex; }
 
 // The member a name designates on the node, when it has a DISPID.
-std::optional<Member> FindAddressable(const xsd::XmlRepresentation& node, std::string_view name) {
+template <class Name>
+std::optional<Member> FindAddressable(const xsd::XmlRepresentation& node, Name name) {
   auto member = node.FindMember(name);
   if (member && !Addressable(*member)) return std::nullopt;
   return member;
+}
+
+// Letter case ignored as the node's own names ignore it.
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (zn1cutils::lower_case_unit(a[i]) != zn1cutils::lower_case_unit(b[i])) return false;
+  }
+  return true;
 }
 
 std::size_t CountOf(const xsd::XmlRepresentation& node, MemberKind kind) {
@@ -271,15 +280,13 @@ HRESULT CDynamicContent::DoGetIDsOfNames(LPOLESTR* names, UINT count, DISPID* id
   if (names == nullptr || ids == nullptr || count == 0) return DISP_E_UNKNOWNNAME;
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   if (names[0] == nullptr) return DISP_E_UNKNOWNNAME;
-  const std::u16string_view wide(names[0]);
-  const std::string name = zn1cutils::utf16_to_utf8(wide);
+  const std::u16string_view name(names[0]);
   std::optional<DISPID> id;
   if (const auto member = FindAddressable(*node, name)) {
     id = xsd::MemberKindToDispId(member->kind, member->index);
   } else {
-    const core::utils::string::CaseInsensitiveComparer comparer(name);
     for (const auto& method : kFixedMethods) {
-      if (comparer.Equals(zn1cutils::utf16_to_utf8(method.name))) {
+      if (SameName(name, method.name)) {
         id = method.id;
         break;
       }

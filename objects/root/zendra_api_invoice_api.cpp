@@ -34,6 +34,11 @@ using addin::details::ReturnObject;
 using addin::details::ReturnValue;
 using addin::details::RunMember;
 
+// The characters of a BSTR, embedded NULs included; none for null.
+std::u16string HostText(BSTR value) {
+  return value == nullptr ? std::u16string() : std::u16string(value, SysStringLen(value));
+}
+
 HRESULT ReturnText(BSTR text, BSTR* value) {
   if (text == nullptr) return E_OUTOFMEMORY;
   *value = text;
@@ -86,7 +91,9 @@ ATL::CComPtr<IValueCollection> MakeCertificateCollection(
 
 STDMETHODIMP CZendraApiInvoiceApi::put_ApiClientId(BSTR value) {
   try {
+    std::u16string text = HostText(value);
     context.SetApiClientId(FromBstr(value));
+    apiClientIdText = std::move(text);
     return S_OK;
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ApiClientId");
@@ -96,7 +103,7 @@ STDMETHODIMP CZendraApiInvoiceApi::put_ApiClientId(BSTR value) {
 STDMETHODIMP CZendraApiInvoiceApi::get_ApiClientId(BSTR* value) {
   try {
     if (value == nullptr) return E_POINTER;
-    return ReturnText(ToBstr(context.GetApiClientId(), "UTF-8"), value);
+    return ReturnText(SysAllocStringLen(apiClientIdText.data(), static_cast<UINT>(apiClientIdText.size())), value);
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ApiClientId");
   }
@@ -104,7 +111,9 @@ STDMETHODIMP CZendraApiInvoiceApi::get_ApiClientId(BSTR* value) {
 
 STDMETHODIMP CZendraApiInvoiceApi::put_ServerUrl(BSTR value) {
   try {
+    std::u16string text = HostText(value);
     context.SetServerUrl(FromBstr(value));
+    serverUrlText = std::move(text);
     return S_OK;
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ServerUrl");
@@ -114,7 +123,7 @@ STDMETHODIMP CZendraApiInvoiceApi::put_ServerUrl(BSTR value) {
 STDMETHODIMP CZendraApiInvoiceApi::get_ServerUrl(BSTR* value) {
   try {
     if (value == nullptr) return E_POINTER;
-    return ReturnText(ToBstr(context.GetServerUrl(), "UTF-8"), value);
+    return ReturnText(SysAllocStringLen(serverUrlText.data(), static_cast<UINT>(serverUrlText.size())), value);
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ServerUrl");
   }

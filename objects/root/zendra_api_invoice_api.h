@@ -5,6 +5,8 @@
 // pre-login context that belongs to this object alone; its methods sign in,
 // list certificates, probe the service, hash data and report the version.
 
+#include <string>
+
 #include "addin/details/com_class_base.h"
 #include "addin/details/resource_ids.h"
 #include "addin/typelib/addin_zendra_api.h"
@@ -42,4 +44,8 @@ class CZendraApiInvoiceApi : public ComCoClassBase<CZendraApiInvoiceApi, IZendra
 
  private:
   core::zendra::api::UnauthorizedContext context;
+  // The host's own text of ApiClientId and ServerUrl as last put, which the
+  // context holds as UTF-8: a get hands it back without converting again.
+  std::u16string apiClientIdText;
+  std::u16string serverUrlText;
 };

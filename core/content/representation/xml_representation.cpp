@@ -1,7 +1,10 @@
 #include "core/content/representation/xml_representation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <unordered_map>
 #include <sstream>
 
@@ -21,12 +24,7 @@ namespace errors = addin::errors;
 
 constexpr std::int32_t kMembersPerKind = 1000;
 constexpr std::int32_t kFirstInvalidDispId = 9000;
-constexpr std::string_view kLoweredSimpleContentName = "simplecontentvalue";
-
-bool StartsWithAdd(std::string_view name) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return name.size() >= 4 && lower(name[0]) == 'a' && lower(name[1]) == 'd' && lower(name[2]) == 'd';
-}
+constexpr std::u16string_view kLoweredSimpleContentName = u"simplecontentvalue";
 
 // The text of an element: its first text or CDATA child, or "".
 std::string TextOf(const pugi::xml_node& element) { return element.text().get(); }
@@ -289,27 +287,129 @@ Member DispIdToMemberKind(std::int32_t dispid) {
 // Each member name lowered as the case-insensitive comparer lowers it, to
 // the first member of that name in the order of the search; "Add" targets
 // apart, simple lists before complex ones.
+namespace {
+
+// FNV-1a over the units of a lowered name.
+constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
+constexpr std::uint64_t HashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001B3ull; }
+
+// A lowered name with its hash, as a lookup makes it.
+struct HashedName {
+  std::u16string_view text;
+  std::uint64_t hash;
+};
+
+}  // namespace
+
 struct XmlRepresentation::NameIndex {
-  std::unordered_map<std::string, Member> members;
-  std::unordered_map<std::string, Member> addTargets;
+  // Keys are lowered names; a lookup passes its hash along, so that the
+  // name is read once, while it is lowered.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const noexcept {
+      std::uint64_t hash = kHashStart;
+      for (const char16_t unit : name) hash = HashStep(hash, unit);
+      return static_cast<std::size_t>(hash);
+    }
+    std::size_t operator()(const HashedName& name) const noexcept { return static_cast<std::size_t>(name.hash); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+    bool operator()(std::u16string_view a, const HashedName& b) const noexcept { return (*this)(a, b.text); }
+    bool operator()(const HashedName& a, std::u16string_view b) const noexcept { return (*this)(a.text, b); }
+  };
+  using Map = std::unordered_map<std::u16string, Member, Hash, Equal>;
+  Map members;
+  Map addTargets;
+
+  // The members again, for the lookup of every GetIDsOfNames: an
+  // open-addressed table of their hashes (a power of two long, at most half
+  // full; a null name marks a free slot) over the keys of `members`.
+  struct Slot {
+    std::uint64_t hash = 0;
+    const std::u16string* name = nullptr;
+    Member member{};
+  };
+  std::vector<Slot> slots;
+
+  void FillSlots() {
+    std::size_t size = 4;
+    while (size < 2 * members.size()) size *= 2;
+    slots.assign(size, Slot{});
+    for (const auto& [name, member] : members) {
+      const std::uint64_t hash = Hash{}(name);
+      std::size_t h = static_cast<std::size_t>(hash) & (size - 1);
+      while (slots[h].name != nullptr) h = (h + 1) & (size - 1);
+      slots[h] = Slot{hash, &name, member};
+    }
+  }
+
+  std::optional<Member> FindMember(const HashedName& wanted) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t h = static_cast<std::size_t>(wanted.hash) & mask;; h = (h + 1) & mask) {
+      const Slot& slot = slots[h];
+      if (slot.name == nullptr) return std::nullopt;
+      if (slot.hash == wanted.hash && Equal{}(*slot.name, wanted.text)) return slot.member;
+    }
+  }
 };
 
 namespace {
 
+// A name lowered unit by unit, in place when it is short, so that a lookup
+// allocates nothing, and hashed as it is lowered. Lowering leaves surrogates
+// as they are, so a name with a lone surrogate needs no check of its own: it
+// cannot equal a member's name, which came from UTF-8.
+class LoweredName {
+ public:
+  explicit LoweredName(std::u16string_view name) {
+    char16_t* out = name.size() <= kInline ? inline_ : (long_.resize(name.size()), long_.data());
+    std::uint64_t hash = kHashStart;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      out[i] = zn1cutils::lower_case_unit(name[i]);
+      hash = HashStep(hash, out[i]);
+    }
+    text_ = std::u16string_view(out, name.size());
+    hash_ = hash;
+  }
+  LoweredName(const LoweredName&) = delete;
+  LoweredName& operator=(const LoweredName&) = delete;
+
+  std::u16string_view text() const { return text_; }
+  HashedName hashed() const { return {text_, hash_}; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  char16_t inline_[kInline];
+  std::u16string long_;
+  std::u16string_view text_;
+  std::uint64_t hash_ = 0;
+};
+
 // Names that are not UTF-8 cannot equal a lowered name: they are left out.
-std::optional<std::string> Lowered(std::string_view name) {
+std::optional<std::u16string> Lowered(std::string_view name) {
   try {
-    return zn1cutils::to_lower(name);
+    std::u16string units = zn1cutils::utf8_to_utf16(name);
+    for (char16_t& unit : units) unit = zn1cutils::lower_case_unit(unit);
+    return units;
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
-template <typename Records, typename Name>
-void AddNames(std::unordered_map<std::string, Member>& map, const Records& records, MemberKind kind, Name nameOf) {
+template <typename Map, typename Records, typename Name>
+void AddNames(Map& map, const Records& records, MemberKind kind, Name nameOf) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto lowered = Lowered(nameOf(records[i]))) map.try_emplace(std::move(*lowered), Member{kind, static_cast<int>(i)});
   }
+}
+
+bool StartsWithAdd(std::u16string_view name) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  return name.size() >= 4 && lower(name[0]) == u'a' && lower(name[1]) == u'd' && lower(name[2]) == u'd';
 }
 
 }  // namespace
@@ -326,6 +426,7 @@ XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id
   AddNames(made->members, this->body.complexElementLists, MemberKind::ComplexElementList, recordName);
   AddNames(made->addTargets, this->body.simpleElementLists, MemberKind::AddToSimpleElementList, recordName);
   AddNames(made->addTargets, this->body.complexElementLists, MemberKind::AddToComplexElementList, recordName);
+  made->FillSlots();
   index = std::move(made);
 }
 
@@ -365,18 +466,27 @@ XmlRepresentationPtr XmlRepresentation::Clone() const {
 // The first kind that has the name wins: attributes, simple elements,
 // children, simple element lists, complex element lists; then the node's
 // own text, then "Add" followed by a list's name.
-std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
-  const auto lowered = Lowered(memberName);
-  if (!lowered) return std::nullopt;
-  if (const auto found = index->members.find(*lowered); found != index->members.end()) return found->second;
-  if (body.text && *lowered == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
+std::optional<Member> XmlRepresentation::FindMember(std::u16string_view memberName) const {
+  const LoweredName lowered(memberName);
+  if (const auto found = index->FindMember(lowered.hashed())) return found;
+  if (body.text && lowered.text() == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
   if (StartsWithAdd(memberName)) {
     // "add" is ASCII: the rest of the lowered name is the lowered rest.
-    if (const auto found = index->addTargets.find(lowered->substr(3)); found != index->addTargets.end()) {
+    if (const auto found = index->addTargets.find(lowered.text().substr(3)); found != index->addTargets.end()) {
       return found->second;
     }
   }
   return std::nullopt;
+}
+
+std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
+  std::u16string units;
+  try {
+    units = zn1cutils::utf8_to_utf16(memberName);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return FindMember(std::u16string_view(units));
 }
 
 std::vector<std::byte> XmlRepresentation::ToXml() const {

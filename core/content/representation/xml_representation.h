@@ -180,10 +180,13 @@ class XmlRepresentation {
   // complex element lists share their prototypes and items with this node.
   XmlRepresentationPtr Clone() const;
 
-  // The member a name designates, letter case ignored; see the source for
-  // the order of the search. The names are looked up in an index made with
-  // the node and shared by its clones, so a lookup costs one lowering of
-  // the name, however many members the node has.
+  // The member a name designates, letter case ignored as
+  // zn1cutils::to_lower ignores it; see the source for the order of the
+  // search. The names are looked up in an index made with the node and shared
+  // by its clones, so a lookup costs one lowering of the name, however many
+  // members the node has; a name with a lone surrogate designates nothing.
+  std::optional<Member> FindMember(std::u16string_view memberName) const;
+  // The same for a UTF-8 name; one that is not UTF-8 designates nothing.
   std::optional<Member> FindMember(std::string_view memberName) const;
 
   // The document of the root's children: an XML declaration of version 1.0,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
@@ -69,18 +70,30 @@ std::u16string FoldName(const OLECHAR* text) {
 
 std::u16string FoldName(const std::u16string& text) {
   std::u16string out = text;
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0x410 && c <= 0x42F) {
-      c = static_cast<char16_t>(c + 0x20);
-    } else if (c >= 0x400 && c <= 0x40F) {
-      c = static_cast<char16_t>(c + 0x50);
-    }
-  }
+  for (char16_t& c : out) c = FoldUnit(c);
   return out;
+}
+
+FoldedName::FoldedName(const OLECHAR* text) {
+  std::size_t n = 0;
+  std::uint64_t hash = kNameHashStart;
+  for (; text[n] != 0; ++n) {
+    if (n == kInline) {
+      long_.assign(inline_, kInline);
+      for (; text[n] != 0; ++n) {
+        const char16_t folded = FoldUnit(text[n]);
+        long_.push_back(folded);
+        hash = NameHashStep(hash, folded);
+      }
+      data_ = long_.data();
+      break;
+    }
+    const char16_t folded = FoldUnit(text[n]);
+    inline_[n] = folded;
+    hash = NameHashStep(hash, folded);
+  }
+  size_ = n;
+  hash_ = hash;
 }
 
 // ---- TypeView ----
@@ -172,18 +185,17 @@ STDMETHODIMP TypeView::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID*
   if (rgszNames == nullptr || pMemId == nullptr || cNames == 0) return E_INVALIDARG;
   for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
   if (rgszNames[0] == nullptr) return DISP_E_UNKNOWNNAME;
-  auto it = byName_.find(FoldName(rgszNames[0]));
-  if (it == byName_.end()) return DISP_E_UNKNOWNNAME;
-  const Function* f = funcs_[it->second];
+  const Function* f = FindByName(FoldedName(rgszNames[0]).hashed());
+  if (f == nullptr) return DISP_E_UNKNOWNNAME;
   pMemId[0] = f->iface.memid;
   HRESULT hr = S_OK;
   // The other names are the member's parameters; their ids are their positions.
   for (UINT i = 1; i < cNames; ++i) {
     bool found = false;
     if (rgszNames[i] != nullptr) {
-      std::u16string name = FoldName(rgszNames[i]);
+      const FoldedName name(rgszNames[i]);
       for (std::size_t k = 0; k < f->foldedParams.size(); ++k) {
-        if (f->foldedParams[k] == name) {
+        if (f->foldedParams[k] == name.view()) {
           pMemId[i] = static_cast<MEMBERID>(k);
           found = true;
           break;
@@ -263,11 +275,44 @@ STDMETHODIMP_(void) TypeView::ReleaseTypeAttr(TYPEATTR*) {}
 STDMETHODIMP_(void) TypeView::ReleaseFuncDesc(FUNCDESC*) {}
 STDMETHODIMP_(void) TypeView::ReleaseVarDesc(VARDESC*) {}
 
+static std::uint64_t HashOfFolded(std::u16string_view name) {
+  std::uint64_t hash = kNameHashStart;
+  for (const char16_t unit : name) hash = NameHashStep(hash, unit);
+  return hash;
+}
+
+const Function* TypeView::FindByName(const HashedName& name) const {
+  if (nameTable_.empty()) return nullptr;
+  const std::size_t mask = nameTable_.size() - 1;
+  for (std::size_t h = static_cast<std::size_t>(name.hash) & mask;; h = (h + 1) & mask) {
+    const NameEntry& e = nameTable_[h];
+    if (e.index == kNoFunction) return nullptr;
+    if (e.hash != name.hash) continue;
+    const std::u16string& folded = funcs_[e.index]->folded;
+    if (folded.size() == name.text.size() &&
+        std::memcmp(folded.data(), name.text.data(), folded.size() * sizeof(char16_t)) == 0) {
+      return funcs_[e.index];
+    }
+  }
+}
+
 void TypeView::IndexFunctions() {
   std::vector<std::pair<MEMBERID, UINT>> byMemid;
   byMemid.reserve(funcs_.size());
+  if (!funcs_.empty()) {
+    std::size_t size = 4;
+    while (size < 2 * funcs_.size()) size *= 2;
+    nameTable_.assign(size, NameEntry{});
+  }
   for (UINT k = 0; k < funcs_.size(); ++k) {
-    byName_.emplace(funcs_[k]->folded, k);
+    // The first function of a name keeps it.
+    const std::u16string& folded = funcs_[k]->folded;
+    const HashedName name{folded, HashOfFolded(folded)};
+    if (FindByName(name) == nullptr) {
+      std::size_t h = static_cast<std::size_t>(name.hash) & (nameTable_.size() - 1);
+      while (nameTable_[h].index != kNoFunction) h = (h + 1) & (nameTable_.size() - 1);
+      nameTable_[h] = NameEntry{name.hash, k};
+    }
     byMemid.emplace_back(funcs_[k]->iface.memid, k);
   }
   if (byMemid.empty()) return;

@@ -13,10 +13,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/oaidl.h"
@@ -48,9 +49,56 @@ struct Function {
   mutable std::atomic<const CallPlan*> plan{nullptr};
 };
 
-// Letter case folded for the comparisons of names, which ignore it.
+// Letter case folded for the comparisons of names, which ignore it: ASCII,
+// Latin-1 and the basic Cyrillic letters, each unit below U+0460 by a table.
+inline constexpr char16_t kFoldLimit = 0x460;
+inline constexpr auto kFoldTable = [] {
+  struct Table {
+    char16_t to[kFoldLimit];
+  } table{};
+  for (char16_t c = 0; c < kFoldLimit; ++c) {
+    char16_t folded = c;
+    if (c >= u'A' && c <= u'Z') folded = static_cast<char16_t>(c + 0x20);
+    else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) folded = static_cast<char16_t>(c + 0x20);
+    else if (c >= 0x410 && c <= 0x42F) folded = static_cast<char16_t>(c + 0x20);
+    else if (c >= 0x400 && c <= 0x40F) folded = static_cast<char16_t>(c + 0x50);
+    table.to[c] = folded;
+  }
+  return table;
+}();
+constexpr char16_t FoldUnit(char16_t c) { return c < kFoldLimit ? kFoldTable.to[c] : c; }
 std::u16string FoldName(const OLECHAR* text);
 std::u16string FoldName(const std::u16string& text);
+
+// FNV-1a over the units of a folded name.
+constexpr std::uint64_t kNameHashStart = 0xCBF29CE484222325ull;
+constexpr std::uint64_t NameHashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001B3ull; }
+
+// A folded name with its hash, as a lookup makes it.
+struct HashedName {
+  std::u16string_view text;
+  std::uint64_t hash;
+};
+
+// The folded form of a NUL-terminated name and its hash, made in one pass
+// and without an allocation when the name is short: what a name lookup does
+// on every call.
+class FoldedName {
+ public:
+  explicit FoldedName(const OLECHAR* text);
+  FoldedName(const FoldedName&) = delete;
+  FoldedName& operator=(const FoldedName&) = delete;
+  std::u16string_view view() const { return {data_, size_}; }
+  HashedName hashed() const { return {view(), hash_}; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  char16_t inline_[kInline];
+  std::u16string long_;
+  const char16_t* data_ = inline_;
+  std::size_t size_ = 0;
+  std::uint64_t hash_ = kNameHashStart;
+};
 
 class TypeView final : public ITypeInfo {
  public:
@@ -121,7 +169,16 @@ class TypeView final : public ITypeInfo {
   HREFTYPE partner_ = 0;
   bool dispatchForm_ = false;
   bool dispatchable_ = false;
-  std::unordered_map<std::u16string, UINT> byName_;  // folded name -> first function
+  // The first function of each folded name, found through an open-addressed
+  // table of the names' hashes (a power of two long, at most half full;
+  // `index` kNoFunction marks a free entry).
+  struct NameEntry {
+    std::uint64_t hash = 0;
+    UINT index = kNoFunction;
+  };
+  static constexpr UINT kNoFunction = ~UINT{0};
+  const Function* FindByName(const HashedName& name) const;
+  std::vector<NameEntry> nameTable_;
   // The functions by member id, for Invoke: each id's functions in the view's
   // order with their invocation kinds, found through an open-addressed table
   // of the ids (a power of two long; `count` 0 marks a free entry).

@@ -95,4 +95,19 @@ TEST(LetterCase, ChangesAsciiAndLettersAboveLatin1Only) {
   EXPECT_EQ(BabelCodeOf([] { zn1cutils::to_lower("\xFF"); }), 2);
 }
 
+// The unit-by-unit lowering that name lookups use agrees with the case table
+// for every unit, its shortcuts included.
+TEST(LetterCase, OneUnitLowersAsTheTableSays) {
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    const auto u = static_cast<char16_t>(unit);
+    char16_t expected = u;
+    if (u < 0x100) {
+      if (u >= u'A' && u <= u'Z') expected = static_cast<char16_t>(u + 0x20);
+    } else if (u != 0xFFFF) {
+      expected = zn1cutils::details::lower_unit(u);
+    }
+    ASSERT_EQ(zn1cutils::lower_case_unit(u), expected) << static_cast<unsigned>(unit);
+  }
+}
+
 }  // namespace

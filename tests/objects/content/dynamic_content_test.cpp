@@ -77,6 +77,16 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
   XmlRepresentation::Body named;
   named.simpleElements.emplace_back("HasProperty", "", 0);
   named.simpleElements.emplace_back("Add", "", 0);
+  // A name past what a lookup lowers in place, and one outside the BMP.
+  std::string longName;
+  std::u16string longUpper, longTooLong = u"Я";
+  for (int i = 0; i < 5; ++i) {
+    longName += "СведенияОбОтгрузке";
+    longUpper += u"СВЕДЕНИЯОБОТГРУЗКЕ";
+  }
+  longTooLong += longUpper;
+  named.simpleElements.emplace_back(longName, "", 0);
+  named.simpleElements.emplace_back("Знак\U0001F600", "", 0);
 
   const LateBoundObject doc = Wrap(simpleAndComplex);
   const LateBoundObject shadows = Wrap(Node("S", std::move(shadowing)));
@@ -113,6 +123,12 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
       {&hides, u"HasProperty", 1000},
       {&hides, u"add", 1001},
       {&hides, u"GetPropertiesNames", 8000},
+      {&hides, longUpper, 1002},
+      {&hides, longTooLong, kUnknown},
+      {&hides, u"ЗНАК\U0001F600", 1003},
+      // A lone surrogate names nothing.
+      {&hides, u"ЗНАК\xD83D", kUnknown},
+      {&doc, u"Номер\xDE00", kUnknown},
   };
   for (const auto& c : cases) {
     HRESULT hr = S_OK;

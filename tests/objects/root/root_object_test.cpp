@@ -117,6 +117,25 @@ TEST_F(RootObject, EverySettingReadsBack) {
   EXPECT_EQ(root_.Get(u"VerifySslCertificate").value.boolVal, VARIANT_FALSE);
 }
 
+// The client id and the server URL read back as the host wrote them,
+// embedded NULs included; a text that is not UTF-16 is refused and the
+// property keeps what it had.
+TEST_F(RootObject, TextSettingsReadBackExactlyOrKeepTheirValue) {
+  const std::u16string withNul(u"client\0Ω", 8);
+  const std::u16string loneSurrogate(u"id-\xD800");
+  for (const char16_t* name : {u"ApiClientId", u"ServerUrl"}) {
+    ASSERT_TRUE(root_.Put(name, withNul).ok());
+    EXPECT_EQ(root_.Get(name).Text(), withNul);
+    EXPECT_FALSE(root_.Put(name, loneSurrogate).ok());
+    EXPECT_EQ(root_.Get(name).Text(), withNul);
+    ASSERT_TRUE(root_.Put(name, u"").ok());
+    const CallResult empty = root_.Get(name);
+    EXPECT_EQ(empty.vt(), VT_BSTR);
+    EXPECT_NE(empty.value.bstrVal, nullptr);
+    EXPECT_EQ(empty.Text(), u"");
+  }
+}
+
 TEST_F(RootObject, UnknownNamesFailAndChangeNothing) {
   ASSERT_TRUE(root_.Put(u"ProxyMode", u"UseProxy").ok());
   const CallResult lower = root_.Put(u"ProxyMode", u"noproxy");

@@ -60,6 +60,14 @@ HRESULT AddMember(ICreateTypeInfo* type, UINT index, const Member& m) {
   return type->SetFuncAndParamNames(index, names.data(), static_cast<UINT>(names.size()));
 }
 
+// A name longer than lookups fold in place.
+std::u16string Repeated(std::u16string_view part, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+const std::u16string kLongName = Repeated(u"СведенияОбОтгрузке", 5);
+
 const std::vector<Member>& NodeMembers() {
   static const std::vector<Member> members = {
       {u"Number", 0, INVOKE_PROPERTYGET, VT_BSTR, {}, {u"Number"}},
@@ -68,6 +76,7 @@ const std::vector<Member>& NodeMembers() {
       {u"AddLine", 6000, INVOKE_FUNC, VT_DISPATCH, {}, {u"AddLine"}},
       {u"AddNote", 5000, INVOKE_FUNC, VT_VOID, {VT_BSTR}, {u"AddNote", u"val"}},
       {u"HasProperty", 8001, INVOKE_FUNC, VT_BOOL, {VT_VARIANT}, {u"HasProperty", u"val"}},
+      {kLongName, 1001, INVOKE_PROPERTYGET, VT_BSTR, {}, {kLongName}},
   };
   return members;
 }
@@ -146,9 +155,13 @@ TEST(CreateTypeInfo, ADispatchTypeReadsBackAsDescribed) {
     HRESULT hr;
     MEMBERID memid;
   };
+  const std::u16string longUpper = Repeated(u"СВЕДЕНИЯОБОТГРУЗКЕ", 5);
+  const std::u16string longMissing = Repeated(u"СВЕДЕНИЯОБОТГРУЗКЕ", 6);
   const Lookup lookups[] = {{u"number", S_OK, 0},
                             {u"ADDNOTE", S_OK, 5000},
                             {u"HasProperty", S_OK, 8001},
+                            {longUpper.c_str(), S_OK, 1001},
+                            {longMissing.c_str(), DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
                             {u"Missing", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}};
   for (const Lookup& l : lookups) {
     LPOLESTR name = const_cast<LPOLESTR>(l.name);
@@ -156,6 +169,12 @@ TEST(CreateTypeInfo, ADispatchTypeReadsBackAsDescribed) {
     EXPECT_EQ(info->GetIDsOfNames(&name, 1, &memid), l.hr) << "expected member " << l.memid;
     EXPECT_EQ(memid, l.memid);
   }
+  // Further names are the member's parameters, by position.
+  LPOLESTR withParameter[] = {const_cast<LPOLESTR>(u"addnote"), const_cast<LPOLESTR>(u"VAL")};
+  MEMBERID memids[2] = {};
+  EXPECT_EQ(info->GetIDsOfNames(withParameter, 2, memids), S_OK);
+  EXPECT_EQ(memids[0], 5000);
+  EXPECT_EQ(memids[1], 0);
 
   // The implemented type is the system's IDispatch.
   HREFTYPE href = 0;
