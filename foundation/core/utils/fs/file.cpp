@@ -63,7 +63,7 @@ void File::Write(std::size_t size, const void* data) const {
   FileHandle handle = OpenTemporary(temporary);
   const auto discard = [&](DWORD error) {
     handle.reset();
-    DeleteFileW(temporary.c_str());
+    DeleteFileW(platform::as_wide(temporary.c_str()));
     ThrowError(error);
   };
   const auto* bytes = static_cast<const std::byte*>(data);
@@ -76,7 +76,7 @@ void File::Write(std::size_t size, const void* data) const {
     done += put;
   }
   handle.reset();
-  if (!MoveFileExW(temporary.c_str(), GetLongPath().c_str(), MOVEFILE_REPLACE_EXISTING)) discard(GetLastError());
+  if (!MoveFileExW(platform::as_wide(temporary.c_str()), platform::as_wide(GetLongPath().c_str()), MOVEFILE_REPLACE_EXISTING)) discard(GetLastError());
 }
 
 FileHandle File::OpenTemporary(std::u16string& temporary) const {
@@ -85,7 +85,7 @@ FileHandle File::OpenTemporary(std::u16string& temporary) const {
   for (;;) {
     const std::u16string n = zn1cutils::utf8_to_utf16(std::to_string(counter.fetch_add(1)));
     temporary = GetLongPath() + u"." + pid + u"-" + n + u".tmp";
-    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    HANDLE handle = CreateFileW(platform::as_wide(temporary.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FileHandle(handle);
     const DWORD error = GetLastError();
