@@ -151,7 +151,8 @@ bool EncodeWithSystem(UINT codepage, const char16_t* in, std::size_t count, std:
     // shows as a difference on the way back.
     const int units = MultiByteToWideChar(codepage, 0, converted.data(), bytes, nullptr, 0);
     std::u16string back(static_cast<std::size_t>(units > 0 ? units : 0), u'\0');
-    if (units <= 0 || MultiByteToWideChar(codepage, 0, converted.data(), bytes, platform::as_wide(back.data()), units) != units ||
+    if (units <= 0 ||
+        MultiByteToWideChar(codepage, 0, converted.data(), bytes, platform::as_wide(back.data()), units) != units ||
         back != std::u16string_view(in, count)) {
       return false;
     }

@@ -32,9 +32,8 @@ std::optional<ProxyConfig> ie_proxy_config() {
   config.proxy = TakeText(raw.lpszProxy);
   config.bypass = TakeText(raw.lpszProxyBypass);
   if (raw.lpszAutoConfigUrl != nullptr)
-    config.auto_config_url = std::shared_ptr<const char16_t>(platform::as_u16(raw.lpszAutoConfigUrl), [](const char16_t* p) {
-      GlobalFree(const_cast<char16_t*>(p));
-    });
+    config.auto_config_url = std::shared_ptr<const char16_t>(
+        platform::as_u16(raw.lpszAutoConfigUrl), [](const char16_t* p) { GlobalFree(const_cast<char16_t*>(p)); });
   return config;
 }
 
@@ -141,7 +140,8 @@ bool set_proxy_credentials(const ProxySettings& settings, RetryState& state, voi
   state.schemes &= ~scheme;
   const std::u16string user = zn1cutils::utf8_to_utf16(settings.user);
   const std::u16string password = zn1cutils::utf8_to_utf16(settings.password);
-  if (!WinHttpSetCredentials(request, state.target, scheme, platform::as_wide(user.c_str()), platform::as_wide(password.c_str()), nullptr))
+  if (!WinHttpSetCredentials(request, state.target, scheme, platform::as_wide(user.c_str()),
+                             platform::as_wide(password.c_str()), nullptr))
     throw liberror::SystemException(static_cast<int>(GetLastError()), "WinHttpSetCredentials");
   return true;
 }

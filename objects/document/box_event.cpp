@@ -43,7 +43,7 @@ void CBoxEvent::SaveEntity(const std::string& entityId, BSTR path) const {
   const std::string content =
       context->GetEntityContent(core::zendra::document::DocumentId(record->GetDocumentId().messageId, entityId));
   // The host's path ends at its first NUL, whatever the BSTR's length says.
-  core::utils::fs::File(path == nullptr ? std::u16string() : std::u16string(path))
+  core::utils::fs::File(path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path)))
       .Write(content.size(), content.data());
 }
 

@@ -26,9 +26,9 @@ constexpr char16_t kSecurity[] = u"D:(A;;GA;;;WD)(A;;GA;;;AN)S:(ML;;NW;;;ME)";
 HANDLE CreateShared(const std::u16string& name) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  const bool secured =
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::as_wide(kSecurity), SDDL_REVISION_1, &descriptor, nullptr) &&
-      descriptor != nullptr;
+  const bool secured = ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::as_wide(kSecurity),
+                                                                            SDDL_REVISION_1, &descriptor, nullptr) &&
+                       descriptor != nullptr;
   if (secured) attributes.lpSecurityDescriptor = descriptor;
   HANDLE handle = CreateMutexW(secured ? &attributes : nullptr, FALSE, platform::as_wide(name.c_str()));
   const DWORD error = GetLastError();

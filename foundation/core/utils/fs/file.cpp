@@ -76,7 +76,9 @@ void File::Write(std::size_t size, const void* data) const {
     done += put;
   }
   handle.reset();
-  if (!MoveFileExW(platform::as_wide(temporary.c_str()), platform::as_wide(GetLongPath().c_str()), MOVEFILE_REPLACE_EXISTING)) discard(GetLastError());
+  if (!MoveFileExW(platform::as_wide(temporary.c_str()), platform::as_wide(GetLongPath().c_str()),
+                   MOVEFILE_REPLACE_EXISTING))
+    discard(GetLastError());
 }
 
 FileHandle File::OpenTemporary(std::u16string& temporary) const {
@@ -85,8 +87,8 @@ FileHandle File::OpenTemporary(std::u16string& temporary) const {
   for (;;) {
     const std::u16string n = zn1cutils::utf8_to_utf16(std::to_string(counter.fetch_add(1)));
     temporary = GetLongPath() + u"." + pid + u"-" + n + u".tmp";
-    HANDLE handle = CreateFileW(platform::as_wide(temporary.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = CreateFileW(platform::as_wide(temporary.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FileHandle(handle);
     const DWORD error = GetLastError();
     // A leftover of an earlier process with the same id: take the next name.

@@ -20,7 +20,8 @@ std::u16string Absolute(const std::u16string& path) {
   if (path.empty()) return path;
   std::vector<WCHAR> buffer(MAX_PATH);
   for (;;) {
-    DWORD n = GetFullPathNameW(platform::as_wide(path.c_str()), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    DWORD n =
+        GetFullPathNameW(platform::as_wide(path.c_str()), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (n == 0) {
       const DWORD error = GetLastError();
       throw std::filesystem::filesystem_error("absolute", std::filesystem::path(zn1cutils::utf16_to_utf8(path)),
@@ -68,8 +69,8 @@ void FileSystemItem::ReplaceExtension(std::string_view extension) {
 }
 
 FileHandle FileSystemItem::Open(DWORD desired_access, DWORD share_mode, DWORD creation_disposition) const {
-  HANDLE handle = CreateFileW(platform::as_wide(long_path_.c_str()), desired_access, share_mode, nullptr, creation_disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(platform::as_wide(long_path_.c_str()), desired_access, share_mode, nullptr,
+                              creation_disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowError(GetLastError());
   return FileHandle(handle);
 }
