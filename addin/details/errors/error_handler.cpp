@@ -86,7 +86,8 @@ HRESULT ReportError(HRESULT hr, REFIID iid, const std::u16string& source, const 
   }
 
   ErrorTexts texts;
-  if (!source.empty()) texts.source = SysAllocStringLen(platform::as_wide(source.data()), static_cast<UINT>(source.size()));
+  if (!source.empty())
+    texts.source = SysAllocStringLen(platform::as_wide(source.data()), static_cast<UINT>(source.size()));
   if (!description.empty()) {
     std::u16string_view visible = VisibleDescription(description);
     texts.description = SysAllocStringLen(platform::as_wide(visible.data()), static_cast<UINT>(visible.size()));
