@@ -53,7 +53,7 @@ std::string GetCertNameString(PCCERT_CONTEXT context, DWORD type, DWORD flags, c
   void* parameter = const_cast<void*>(typeParameter);
   const DWORD count = CertGetNameStringW(context, type, flags, parameter, nullptr, 0);
   std::u16string text(count, u'\0');
-  if (CertGetNameStringW(context, type, flags, parameter, text.data(), count) != count)
+  if (CertGetNameStringW(context, type, flags, parameter, platform::as_wide(text.data()), count) != count)
     throw CryptoException(addin::errors::E_CRYPTO_CERT_PROPERTY);
   return zn1cutils::utf16_to_utf8(text.data(), count > 0 ? count - 1 : 0);
 }
@@ -62,7 +62,7 @@ std::pair<std::string, std::string> RdnAttributeToPair(const CERT_RDN_ATTR& attr
   CERT_RDN_VALUE_BLOB value = attribute.Value;
   const DWORD count = CertRDNValueToStrW(attribute.dwValueType, &value, nullptr, 0);
   std::u16string text(count, u'\0');
-  if (CertRDNValueToStrW(attribute.dwValueType, &value, text.data(), count) != count)
+  if (CertRDNValueToStrW(attribute.dwValueType, &value, platform::as_wide(text.data()), count) != count)
     throw CryptoException(addin::errors::E_CRYPTO_CERT_PROPERTY);
   return {attribute.pszObjId, zn1cutils::utf16_to_utf8(text.data(), count > 0 ? count - 1 : 0)};
 }

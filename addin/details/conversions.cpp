@@ -32,13 +32,13 @@ BSTR Utf8ToBstr(const char* data, std::size_t size) {
     char16_t units[kShort];
     const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, units, unicode::IllFormed::Reject);
     if (outcome.status != unicode::Status::Ok) babel::throw_conversion_error(outcome.status);
-    return SysAllocStringLen(units, static_cast<UINT>(outcome.written));
+    return SysAllocStringLen(platform::as_wide(units), static_cast<UINT>(outcome.written));
   }
   const std::size_t units = unicode::Utf16Count(data, size);
   if (units > std::numeric_limits<UINT>::max()) return nullptr;
   BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
   if (text == nullptr) return nullptr;
-  const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, text, unicode::IllFormed::Reject);
+  const unicode::Outcome outcome = unicode::Utf8ToUtf16(data, size, platform::as_u16(text), unicode::IllFormed::Reject);
   if (outcome.status != unicode::Status::Ok) {
     SysFreeString(text);
     babel::throw_conversion_error(outcome.status);
@@ -57,7 +57,7 @@ std::string FromBstr(BSTR text) { return babel::utf16le_to_utf8(text, SysStringL
 BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
   if (babel::names_utf8(encoding)) return Utf8ToBstr(data, size);
   std::u16string wide = zn1cutils::convert_to_wstring(size, data, encoding, "UTF-16LE");
-  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  return SysAllocStringLen(platform::as_wide(wide.data()), static_cast<UINT>(wide.size()));
 }
 
 BSTR ToBstr(std::string_view text, std::string_view encoding) { return ToBstr(text.data(), text.size(), encoding); }

@@ -27,7 +27,7 @@ STDMETHODIMP CMethodDesc::get_Args(IValueCollection** value) {
     auto [types, list] = CValueCollection::CreateInstance();
     for (SHORT i = 0; i < function_->cParams; ++i) {
       std::u16string name = addin::details::VarTypeName(function_->lprgelemdescParam[i].tdesc.vt);
-      list->Add(ATL::CComVariant(name.c_str()));
+      list->Add(ATL::CComVariant(platform::as_wide(name.c_str())));
     }
     *value = types.Detach();
     return S_OK;
@@ -39,7 +39,7 @@ STDMETHODIMP CMethodDesc::get_Args(IValueCollection** value) {
 STDMETHODIMP CMethodDesc::get_RetVal(BSTR* value) {
   if (value == nullptr) return E_POINTER;
   std::u16string name = addin::details::VarTypeName(function_->elemdescFunc.tdesc.vt);
-  BSTR text = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+  BSTR text = SysAllocStringLen(platform::as_wide(name.data()), static_cast<UINT>(name.size()));
   if (text == nullptr) return E_OUTOFMEMORY;
   *value = text;
   return S_OK;

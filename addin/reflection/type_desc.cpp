@@ -68,7 +68,7 @@ STDMETHODIMP CTypeDesc::GetPropertyType(BSTR Name, BSTR* result) {
   if (function.has_error()) return function.error().code;
   if (!function.has_value()) return S_OK;
   std::u16string name = addin::details::VarTypeName(function.value()->elemdescFunc.tdesc.vt);
-  BSTR text = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+  BSTR text = SysAllocStringLen(platform::as_wide(name.data()), static_cast<UINT>(name.size()));
   if (text == nullptr) return E_OUTOFMEMORY;
   *result = text;
   return S_OK;

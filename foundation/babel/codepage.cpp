@@ -44,7 +44,43 @@ constexpr CodepageAlias kAliases[] = {
     {57009, "x-iscii-ma"}, {57010, "x-iscii-gu"}, {57011, "x-iscii-pa"}, {65001, "UTF8"},
 };
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// N of "<prefix>N" (prefix in any case, N decimal without sign), or 0.
+int NumberAfter(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || !EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  if (name.size() > 5) return 0;
+  int number = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 }  // namespace
+
+int codepage_of_name(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (EqualsIgnoringAsciiCase(name, "UTF-8")) return 65001;
+  for (const auto& alias : kAliases) {
+    if (EqualsIgnoringAsciiCase(alias.name, name)) return alias.codepage;
+  }
+  for (std::string_view prefix : {"windows-", "CP", "IBM"}) {
+    if (const int number = NumberAfter(name, prefix)) return number;
+  }
+  return 0;
+}
 
 std::string_view codepage_name(int codepage) {
   for (const auto& alias : kAliases) {

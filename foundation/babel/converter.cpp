@@ -1,11 +1,14 @@
 #include "foundation/babel/converter.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The iconv converter; Windows has its own (converter_windows.cpp).
+#if !defined(_WIN32)
+#include <iconv.h>
+
+#include <cerrno>
 
 #include "foundation/babel/babel_exception.h"
 #include "foundation/babel/iconv_names.h"
@@ -138,6 +141,11 @@ std::size_t Converter::convert(std::size_t input_size, const void* input, std::s
   }
   return output_size - out_left;
 }
+
+}  // namespace babel
+#endif  // !_WIN32
+
+namespace babel {
 
 Converter& thread_converter(std::string_view source, std::string_view target) {
   struct Entry {

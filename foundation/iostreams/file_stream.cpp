@@ -24,10 +24,11 @@ std::u16string WidePath(const std::string& path) {
   }
   if (wide.size() < kLongPath) return wide;
 
-  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  DWORD needed = GetFullPathNameW(platform::as_wide(wide.c_str()), 0, nullptr, nullptr);
   if (needed == 0) throw liberror::SystemException(static_cast<int>(GetLastError()), "GetFullPathNameW");
   std::u16string full(needed, u'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  const DWORD length =
+      GetFullPathNameW(platform::as_wide(wide.c_str()), needed, platform::as_wide(full.data()), nullptr);
   if (length == 0 || length >= needed) throw liberror::SystemException(static_cast<int>(GetLastError()), "GetFullPathNameW");
   full.resize(length);
 
@@ -47,8 +48,8 @@ FileStream::FileStream(std::string path, FileAccess access, FileMode mode, std::
   const auto mode_value = static_cast<unsigned>(mode);
   if (mode_value < 1 || mode_value > 5) throw IOStreamsException(errors::InvalidFileMode);
   const std::u16string wide = WidePath(path_);
-  HANDLE handle = CreateFileW(wide.c_str(), kDesiredAccess[access_value - 1], share_mode_, nullptr, mode_value,
-                              flags == 0 ? FILE_ATTRIBUTE_NORMAL : flags, nullptr);
+  HANDLE handle = CreateFileW(platform::as_wide(wide.c_str()), kDesiredAccess[access_value - 1], share_mode_, nullptr,
+                              mode_value, flags == 0 ? FILE_ATTRIBUTE_NORMAL : flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw liberror::SystemException(static_cast<int>(GetLastError()), "CreateFile");
   file_.reset(handle);
 }

@@ -281,9 +281,10 @@ std::shared_ptr<void> HttpClient::session(const ProxySettings& proxy) const {
   std::u16string key = direct ? std::u16string() : proxy.proxy + u'\n' + proxy.bypass;  // never empty for a proxy
   std::lock_guard guard(session_lock_);
   if (session_ && key == session_key_) return session_;
-  HINTERNET handle = WinHttpOpen(nullptr, direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
-                                 direct ? WINHTTP_NO_PROXY_NAME : proxy.proxy.c_str(),
-                                 direct || proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0);
+  HINTERNET handle = WinHttpOpen(
+      nullptr, direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+      direct ? WINHTTP_NO_PROXY_NAME : platform::as_wide(proxy.proxy.c_str()),
+      direct || proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : platform::as_wide(proxy.bypass.c_str()), 0);
   if (handle == nullptr) Raise("WinHttpOpen");
   session_.reset(handle, [](void* h) { WinHttpCloseHandle(h); });
   session_key_ = std::move(key);
@@ -313,13 +314,13 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
 
   const std::shared_ptr<void> internet = session(proxy);
   const std::u16string host = zn1cutils::utf8_to_utf16(request.uri.host);
-  InternetHandle connection(
-      WinHttpConnect(internet.get(), host.c_str(), static_cast<INTERNET_PORT>(request.uri.port & 0xFFFF), 0));
+  InternetHandle connection(WinHttpConnect(internet.get(), platform::as_wide(host.c_str()),
+                                           static_cast<INTERNET_PORT>(request.uri.port & 0xFFFF), 0));
   if (connection.get() == nullptr) Raise("WinHttpConnect");
   const std::u16string object = zn1cutils::utf8_to_utf16(request.uri.path_and_query());
-  InternetHandle handle(WinHttpOpenRequest(connection.get(), method_verb(request.method), object.c_str(), nullptr,
-                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           request.uri.is_https() ? WINHTTP_FLAG_SECURE : 0));
+  InternetHandle handle(WinHttpOpenRequest(
+      connection.get(), platform::as_wide(method_verb(request.method)), platform::as_wide(object.c_str()), nullptr,
+      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, request.uri.is_https() ? WINHTTP_FLAG_SECURE : 0));
   if (handle.get() == nullptr) Raise("WinHttpOpenRequest");
 
   if (!verify_certificate_) {
@@ -339,7 +340,8 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
   const std::string block = format_headers(headers);
   if (!block.empty()) {
     const std::u16string wide = zn1cutils::utf8_to_utf16(block);
-    if (!WinHttpAddRequestHeaders(handle.get(), wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD))
+    if (!WinHttpAddRequestHeaders(handle.get(), platform::as_wide(wide.c_str()), static_cast<DWORD>(wide.size()),
+                                  WINHTTP_ADDREQ_FLAG_ADD))
       Raise("WinHttpAddRequestHeaders");
   }
 

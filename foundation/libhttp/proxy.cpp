@@ -11,7 +11,7 @@ namespace libhttp {
 namespace {
 
 std::u16string TakeText(LPWSTR text) {
-  std::u16string copy = text != nullptr ? std::u16string(text) : std::u16string();
+  std::u16string copy = text != nullptr ? std::u16string(platform::as_u16(text)) : std::u16string();
   if (text != nullptr) GlobalFree(text);
   return copy;
 }
@@ -32,9 +32,8 @@ std::optional<ProxyConfig> ie_proxy_config() {
   config.proxy = TakeText(raw.lpszProxy);
   config.bypass = TakeText(raw.lpszProxyBypass);
   if (raw.lpszAutoConfigUrl != nullptr)
-    config.auto_config_url = std::shared_ptr<const char16_t>(raw.lpszAutoConfigUrl, [](const char16_t* p) {
-      GlobalFree(const_cast<char16_t*>(p));
-    });
+    config.auto_config_url = std::shared_ptr<const char16_t>(
+        platform::as_u16(raw.lpszAutoConfigUrl), [](const char16_t* p) { GlobalFree(const_cast<char16_t*>(p)); });
   return config;
 }
 
@@ -86,17 +85,17 @@ std::optional<ProxyConfig> discover_proxy(const std::u16string& url) {
       WINHTTP_AUTOPROXY_OPTIONS options{};
       if (config && config->auto_config_url && *config->auto_config_url != 0) {
         options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-        options.lpszAutoConfigUrl = config->auto_config_url.get();
+        options.lpszAutoConfigUrl = platform::as_wide(config->auto_config_url.get());
       } else {
         options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
         options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
       }
       options.fAutoLogonIfChallenged = TRUE;
       std::unique_ptr<void, SessionCloser> session(
-          WinHttpOpen(u"ZendraClient AutoProxy", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0));
+          WinHttpOpen(platform::as_wide(u"ZendraClient AutoProxy"), WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0));
       if (session) {
         WINHTTP_PROXY_INFO answer{};
-        if (WinHttpGetProxyForUrl(session.get(), url.c_str(), &options, &answer)) {
+        if (WinHttpGetProxyForUrl(session.get(), platform::as_wide(url.c_str()), &options, &answer)) {
           std::u16string proxy = TakeText(answer.lpszProxy);
           std::u16string bypass = TakeText(answer.lpszProxyBypass);
           if (answer.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
@@ -141,7 +140,8 @@ bool set_proxy_credentials(const ProxySettings& settings, RetryState& state, voi
   state.schemes &= ~scheme;
   const std::u16string user = zn1cutils::utf8_to_utf16(settings.user);
   const std::u16string password = zn1cutils::utf8_to_utf16(settings.password);
-  if (!WinHttpSetCredentials(request, state.target, scheme, user.c_str(), password.c_str(), nullptr))
+  if (!WinHttpSetCredentials(request, state.target, scheme, platform::as_wide(user.c_str()),
+                             platform::as_wide(password.c_str()), nullptr))
     throw liberror::SystemException(static_cast<int>(GetLastError()), "WinHttpSetCredentials");
   return true;
 }

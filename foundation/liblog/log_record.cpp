@@ -1,13 +1,10 @@
 #include "foundation/liblog/log_record.h"
 
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "foundation/liblog/logger.h"
+#include "platform/processthreadsapi.h"
 
 namespace liblog::details {
 namespace {
@@ -19,7 +16,7 @@ std::string_view LevelName(std::uint8_t level) {
 
 // FNV-1a over the thread's 32-bit system id, least significant byte first.
 std::uint32_t ThreadNumber() {
-  const auto id = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+  const auto id = static_cast<std::uint32_t>(GetCurrentThreadId());
   std::uint32_t hash = 0x811C9DC5u;
   for (int i = 0; i < 4; ++i) {
     hash ^= (id >> (8 * i)) & 0xFFu;

@@ -23,13 +23,13 @@ Version Failed(const char* context) {
 Version version(const std::u16string& path) {
   LIBLOG(liblog::kInfo, kFunction) << "path: " << zn1cutils::utf16_to_utf8(path);
   DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  const DWORD size = GetFileVersionInfoSizeW(platform::as_wide(path.c_str()), &handle);
   if (size == 0) return Failed("GetFileVersionInfoSize");
   std::vector<BYTE> data(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return Failed("GetFileVersionInfo");
+  if (!GetFileVersionInfoW(platform::as_wide(path.c_str()), 0, size, data.data())) return Failed("GetFileVersionInfo");
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(data.data(), u"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+  if (!VerQueryValueW(data.data(), platform::as_wide(u"\\"), &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
     return Failed("VerQueryValue");
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
   Version result;

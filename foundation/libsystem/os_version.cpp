@@ -204,7 +204,7 @@ std::u16string system_directory() {
     return {};
   }
   std::u16string buffer(needed, u'\0');
-  const UINT copied = GetSystemDirectoryW(buffer.data(), needed);
+  const UINT copied = GetSystemDirectoryW(platform::as_wide(buffer.data()), needed);
   if (copied == 0) {
     LogLastError(kFunction, "GetSystemDirectoryW");
     return {};

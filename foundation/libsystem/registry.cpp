@@ -100,7 +100,7 @@ RegistryKey RegistryKey::open(std::string_view path, bool write) const {
   const std::u16string wide = ToUtf16(path);
   HKEY opened = nullptr;
   const LSTATUS status =
-      RegOpenKeyExW(handle, wide.c_str(), 0, (write ? KEY_ALL_ACCESS : KEY_READ) | access, &opened);
+      RegOpenKeyExW(handle, platform::as_wide(wide.c_str()), 0, (write ? KEY_ALL_ACCESS : KEY_READ) | access, &opened);
   if (status == ERROR_FILE_NOT_FOUND) return RegistryKey(access, nullptr);
   if (status != ERROR_SUCCESS) throw liberror::SystemException(status, "RegOpenKeyExW");
   return RegistryKey(access, opened);
@@ -110,11 +110,11 @@ std::optional<RegistryValue> RegistryKey::read_value(std::string_view name) cons
   const std::u16string wide = ToUtf16(name);
   DWORD type = 0;
   DWORD size = 0;
-  const LSTATUS status = RegQueryValueExW(handle, wide.c_str(), nullptr, &type, nullptr, &size);
+  const LSTATUS status = RegQueryValueExW(handle, platform::as_wide(wide.c_str()), nullptr, &type, nullptr, &size);
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw liberror::SystemException(status, "RegQueryValueExW");
   std::vector<std::uint8_t> bytes(size, 0);
-  if (RegQueryValueExW(handle, wide.c_str(), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+  if (RegQueryValueExW(handle, platform::as_wide(wide.c_str()), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
     return std::nullopt;
   bytes.resize(size);
   return CreateRegistryValue(type, std::move(bytes));

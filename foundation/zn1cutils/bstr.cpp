@@ -7,7 +7,7 @@ namespace zn1cutils {
 
 std::string bstr_to_utf8(const OLECHAR* bstr) {
   BSTR text = const_cast<BSTR>(bstr);
-  return utf16_to_utf8(text, SysStringLen(text));
+  return utf16_to_utf8(platform::as_u16(text), SysStringLen(text));
 }
 
 }  // namespace zn1cutils

@@ -18,7 +18,7 @@ namespace {
 // Reads a property or calls a method by name; false when the host has no
 // such member or the call fails.
 bool InvokeByName(IDispatch* object, const char16_t* name, WORD flags, DISPPARAMS& params, VARIANT* result) {
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  LPOLESTR names[] = {platform::as_wide(const_cast<char16_t*>(name))};
   DISPID id = DISPID_UNKNOWN;
   if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
   return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr));
@@ -50,7 +50,7 @@ void ProbeHost(IDispatch* connection) {
   ATL::CComPtr<IDispatch> app = ObjectIn(application);
   if (!app) return;
 
-  ATL::CComVariant argument(u"SystemInfo");
+  ATL::CComVariant argument(platform::as_wide(u"SystemInfo"));
   if (argument.vt != VT_BSTR || argument.bstrVal == nullptr) throw std::bad_alloc();
   DISPPARAMS params{&argument, nullptr, 1, 0};
   ATL::CComVariant system_info;
@@ -103,7 +103,7 @@ STDMETHODIMP CAddInZendraInvoiceApi::GetInfo(SAFEARRAY** pInfo) {
 
 STDMETHODIMP CAddInZendraInvoiceApi::RegisterExtensionAs(BSTR* bstrExtensionName) {
   if (bstrExtensionName == nullptr) return E_POINTER;
-  *bstrExtensionName = SysAllocString(u"ZendraInvoiceAPI");
+  *bstrExtensionName = SysAllocString(platform::as_wide(u"ZendraInvoiceAPI"));
   return *bstrExtensionName != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -128,7 +128,7 @@ STDMETHODIMP CAddInZendraInvoiceApi::GetNMethods(LONG* plMethods) {
 
 STDMETHODIMP CAddInZendraInvoiceApi::FindMethod(BSTR bstrMethodName, LONG* plMethodNum) {
   if (plMethodNum == nullptr) return E_POINTER;
-  ATL::CComBSTR method(kMethodName);
+  ATL::CComBSTR method(platform::as_wide(kMethodName));
   if (!method) return E_OUTOFMEMORY;
   // Linguistic and case-sensitive; a null name is the empty text.
   const HRESULT order = VarBstrCmp(bstrMethodName, method, LOCALE_USER_DEFAULT, 0);
@@ -142,7 +142,7 @@ STDMETHODIMP CAddInZendraInvoiceApi::GetMethodName(LONG lMethodNum, LONG, BSTR* 
     *pbstrMethodName = nullptr;
     return S_FALSE;
   }
-  *pbstrMethodName = SysAllocString(kMethodName);
+  *pbstrMethodName = SysAllocString(platform::as_wide(kMethodName));
   return *pbstrMethodName != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -184,10 +184,10 @@ STDMETHODIMP CAddInZendraInvoiceApi::CallAsFunc(LONG lMethodNum, VARIANT* pvarRe
       if (!log) throw;
       EXCEPINFO info{};
       info.wCode = 1006;
-      info.bstrSource = SysAllocString(u"CreateObject");
+      info.bstrSource = SysAllocString(platform::as_wide(u"CreateObject"));
       const std::u16string text = zn1cutils::utf8_to_utf16(error.what());
-      info.bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-      BSTR property = SysAllocString(u"");
+      info.bstrDescription = SysAllocStringLen(platform::as_wide(text.data()), static_cast<UINT>(text.size()));
+      BSTR property = SysAllocString(platform::as_wide(u""));
       log->AddError(property, &info);
       SysFreeString(property);
       SysFreeString(info.bstrSource);

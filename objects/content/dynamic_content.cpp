@@ -167,11 +167,11 @@ HRESULT CallFixed(const FixedMethod& method, DISPPARAMS* params, VARIANT* result
 // index 999 of their kind have no DISPID and are left out.
 HRESULT Describe(const xsd::XmlRepresentation& node, ATL::CComPtr<ITypeInfo>& out) {
   ATL::CComPtr<ICreateTypeLib2> library;
-  HRESULT hr = CreateTypeLib2(SYS_WIN32, u"", &library);
+  HRESULT hr = CreateTypeLib2(SYS_WIN32, platform::as_wide(u""), &library);
   if (FAILED(hr)) return hr;
   std::u16string name = zn1cutils::utf8_to_utf16(node.GetName());
   ATL::CComPtr<ICreateTypeInfo> type;
-  if (FAILED(hr = library->CreateTypeInfo(name.data(), TKIND_DISPATCH, &type))) return hr;
+  if (FAILED(hr = library->CreateTypeInfo(platform::as_wide(name.data()), TKIND_DISPATCH, &type))) return hr;
   if (FAILED(hr = type->SetGuid(node.GetId()))) return hr;
   ATL::CComPtr<ITypeInfo> dispatch;
   if (FAILED(hr = xsd::LoadDispatchTypeInfo(&dispatch))) return hr;
@@ -280,7 +280,7 @@ HRESULT CDynamicContent::DoGetIDsOfNames(LPOLESTR* names, UINT count, DISPID* id
   if (names == nullptr || ids == nullptr || count == 0) return DISP_E_UNKNOWNNAME;
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   if (names[0] == nullptr) return DISP_E_UNKNOWNNAME;
-  const std::u16string_view name(names[0]);
+  const std::u16string_view name(platform::as_u16(names[0]));
   std::optional<DISPID> id;
   if (const auto member = FindAddressable(*node, name)) {
     id = xsd::MemberKindToDispId(member->kind, member->index);

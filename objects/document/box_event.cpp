@@ -41,7 +41,7 @@ void CBoxEvent::SendStatistic(const char* action) const {
 void CBoxEvent::SaveEntity(const std::string& entityId, BSTR path) const {
   if (entityId.empty()) throw core::utils::exception::Exception(addin::errors::E_ZENDRA_EMPTY_ENTITY_ID);
   // The host's path ends at its first NUL, whatever the BSTR's length says.
-  const std::u16string file = path == nullptr ? std::u16string() : std::u16string(path);
+  const std::u16string file = path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path));
   context->SaveEntityContent(core::zendra::document::DocumentId(record->GetDocumentId().messageId, entityId),
                              [&file] { return core::utils::fs::File(file); }, true);
 }

@@ -29,7 +29,7 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
 }
 
 // A path argument is the host's text up to its first NUL, used as given.
-std::u16string PathArgument(BSTR path) { return path ? std::u16string(path) : std::u16string(); }
+std::u16string PathArgument(BSTR path) { return path ? std::u16string(platform::as_u16(path)) : std::u16string(); }
 
 // Content kinds of DocumentOperations::GetContent.
 constexpr int kSellerContent = 0;

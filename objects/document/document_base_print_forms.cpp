@@ -28,7 +28,7 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
 STDMETHODIMP CDocumentBase::GetPrintForm(BSTR FileName, INT timeout) {
   return Run(u"DocumentBase.GetPrintForm", [&] {
     SendStatistic("GetPrintForm");
-    core::utils::fs::File file(FileName ? std::u16string(FileName) : std::u16string());
+    core::utils::fs::File file(FileName ? std::u16string(platform::as_u16(FileName)) : std::u16string());
     operations->GetPrintForm(Document(), std::move(file), static_cast<std::int64_t>(timeout));
     return S_OK;
   });

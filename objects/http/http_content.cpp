@@ -55,7 +55,7 @@ ATL::CComPtr<IHttpContentFactory> CHttpContentFactory::Create() { return CreateI
 
 STDMETHODIMP CHttpContentFactory::CreateFileContent(BSTR path, BSTR codePage, IHttpContent** result) {
   return RunMember<CHttpContentFactory>(u"HttpContentFactory.CreateFileContent", [&] {
-    const ATL::CComBSTR empty(u"");
+    const ATL::CComBSTR empty(platform::as_wide(u""));
     ATL::CComPtr<IHttpContent> content = CHttpContent::Create(empty, path, codePage);
     return ReturnObject(content.p, result);
   });
@@ -63,7 +63,7 @@ STDMETHODIMP CHttpContentFactory::CreateFileContent(BSTR path, BSTR codePage, IH
 
 STDMETHODIMP CHttpContentFactory::CreateMemoryContentFromString(BSTR text, IHttpContent** result) {
   return RunMember<CHttpContentFactory>(u"HttpContentFactory.CreateMemoryContentFromString", [&] {
-    const ATL::CComBSTR empty(u"");
+    const ATL::CComBSTR empty(platform::as_wide(u""));
     ATL::CComPtr<IHttpContent> content = CHttpContent::Create(text, empty);
     return ReturnObject(content.p, result);
   });
@@ -71,7 +71,7 @@ STDMETHODIMP CHttpContentFactory::CreateMemoryContentFromString(BSTR text, IHttp
 
 STDMETHODIMP CHttpContentFactory::CreateMemoryContent(IHttpContent** result) {
   return RunMember<CHttpContentFactory>(u"HttpContentFactory.CreateMemoryContent", [&] {
-    const ATL::CComBSTR empty(u"");
+    const ATL::CComBSTR empty(platform::as_wide(u""));
     ATL::CComPtr<IHttpContent> content = CHttpContent::Create(empty, empty);
     return ReturnObject(content.p, result);
   });

@@ -70,7 +70,7 @@ void RefuseHeaderBreaks(bool broken) {
   }
 }
 
-std::u16string_view View(BSTR text) { return {text == nullptr ? u"" : text, SysStringLen(text)}; }
+std::u16string_view View(BSTR text) { return {text == nullptr ? u"" : platform::as_u16(text), SysStringLen(text)}; }
 
 std::string ToUpperEncodingName(std::u16string_view name) {
   return zn1cutils::to_upper(zn1cutils::utf16_to_utf8(name));
@@ -137,7 +137,7 @@ ATL::CComBSTR FromUtf16LeBytes(const Bytes& bytes) {
     units[i] = static_cast<char16_t>(std::to_integer<unsigned>(bytes[2 * i]) |
                                      (std::to_integer<unsigned>(bytes[2 * i + 1]) << 8));
   }
-  return ATL::CComBSTR(static_cast<int>(count), units.data());
+  return ATL::CComBSTR(static_cast<int>(count), platform::as_wide(units.data()));
 }
 
 // The charset parameter of the first Content-Type, as written: up to the

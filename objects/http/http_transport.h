@@ -53,7 +53,7 @@ class CHttpRequest : public ComClassBase<CHttpRequest, IHttpRequest> {
   STDMETHOD(AddHeader)(BSTR name, BSTR value) override;
 
  private:
-  ATL::CComBSTR method{u"GET"};
+  ATL::CComBSTR method{platform::as_wide(u"GET")};
   ATL::CComBSTR uri;
   ATL::CComPtr<IHttpContent> requestContent;
   ATL::CComPtr<IHttpContent> responseContent;

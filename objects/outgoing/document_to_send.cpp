@@ -199,7 +199,7 @@ STDMETHODIMP CDocumentToSend::get_Content(VARIANT* value) {
 // renders it first. The box id is not needed.
 STDMETHODIMP CDocumentToSend::SaveContent(BSTR, BSTR path) {
   return Run(u"DocumentToSend.SaveContent", [&] {
-    const core::utils::fs::File file(path == nullptr ? std::u16string() : std::u16string(path));
+    const core::utils::fs::File file(path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path)));
     auto guard = attachment->Lock();
     const auto bytes = attachment->GetGeneratedContent();
     file.Write(bytes.size(), bytes.data());

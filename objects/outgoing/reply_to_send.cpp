@@ -97,7 +97,7 @@ STDMETHODIMP CReplyToSend::get_Content(VARIANT* value) {
 STDMETHODIMP CReplyToSend::LoadContentFromFile(BSTR path) {
   return Run(u"ReplyToSend.LoadContentFromFile", [&] {
     // Up to the first NUL, as the host's text ends there.
-    const std::u16string name = path == nullptr ? std::u16string() : std::u16string(path);
+    const std::u16string name = path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path));
     SetContent(core::utils::fs::File(name).Read());
     return S_OK;
   });

@@ -56,7 +56,7 @@ DATE DayOf(PowerOfAttorney::TimePoint time) {
   return TicksToVariantTime(std::chrono::duration_cast<Ticks>(time.time_since_epoch()).count());
 }
 
-std::u16string PathOf(BSTR path) { return path ? std::u16string(path) : std::u16string(); }
+std::u16string PathOf(BSTR path) { return path ? std::u16string(platform::as_u16(path)) : std::u16string(); }
 
 }  // namespace
 

@@ -48,7 +48,7 @@ HRESULT PartyText(const std::shared_ptr<P>& party, Field field, BSTR* value) {
 
 CPowerOfAttorneyIssuerBase::~CPowerOfAttorneyIssuerBase() = default;
 
-HRESULT CPowerOfAttorneyIssuerBase::get_Type(BSTR* value) {
+STDMETHODIMP CPowerOfAttorneyIssuerBase::get_Type(BSTR* value) {
   return RunMember<IssuerBaseErrors>(u"PowerOfAttorneyIssuerBase.Type", [&] {
     return ReturnText(EnumToString<IssuerType>(issuer ? static_cast<std::int32_t>(issuer->GetType()) : 0), value);
   });

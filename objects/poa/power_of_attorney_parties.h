@@ -24,8 +24,9 @@ struct ConfidantOrganization;
 class CPowerOfAttorneyIssuerBase {
  public:
   virtual ~CPowerOfAttorneyIssuerBase();
-  // Reported under IPowerOfAttorneyIssuerBase's id.
-  virtual HRESULT get_Type(BSTR* value);
+  // Reported under IPowerOfAttorneyIssuerBase's id. With the interface's
+  // calling convention: the bridge's override implements both.
+  STDMETHOD(get_Type)(BSTR* value);
 
   void SetIssuer(std::shared_ptr<core::zendra::power_of_attorney::participant::Issuer> value);
 

@@ -202,7 +202,8 @@ STDMETHODIMP CZendraApiInvoiceApi::get_VerifySslCertificate(VARIANT_BOOL* value)
 STDMETHODIMP CZendraApiInvoiceApi::put_OneSConfiguration(BSTR value) {
   try {
     // The characters up to the first NUL; the settings keep their transliteration.
-    context.GetSettings()->SetOneSConfiguration(value == nullptr ? std::u16string() : std::u16string(value));
+    context.GetSettings()->SetOneSConfiguration(value == nullptr ? std::u16string()
+                                                                 : std::u16string(platform::as_u16(value)));
     return S_OK;
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.OneSConfiguration");
@@ -327,7 +328,8 @@ STDMETHODIMP CZendraApiInvoiceApi::HashFile(BSTR hash_type, BSTR file_path, BSTR
   return RunMember<CZendraApiInvoiceApi>(u"ZendraApiInvoiceApi.HashFile", [&]() -> HRESULT {
     const core::utils::crypto::HashType type = ParseHashType(FromBstr(hash_type));
     const std::vector<std::byte> content =
-        core::utils::fs::File(file_path == nullptr ? std::u16string() : std::u16string(file_path)).Read();
+        core::utils::fs::File(file_path == nullptr ? std::u16string() : std::u16string(platform::as_u16(file_path)))
+            .Read();
     if (result == nullptr) return E_POINTER;
     if (content.empty()) {
       *result = nullptr;

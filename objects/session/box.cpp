@@ -135,7 +135,7 @@ std::string Base64(const std::vector<std::byte>& bytes) {
 
 // The host's path as it gives it, the file created or replaced.
 void SaveSchema(const std::vector<std::byte>& bytes, BSTR path) {
-  core::utils::fs::File(std::u16string(path == nullptr ? u"" : path, SysStringLen(path)))
+  core::utils::fs::File(std::u16string(path == nullptr ? u"" : platform::as_u16(path), SysStringLen(path)))
       .Write(bytes.size(), bytes.data());
 }
 

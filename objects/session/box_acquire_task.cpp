@@ -12,7 +12,7 @@ using addin::details::RunMember;
 // A null path is the empty text: an invitation without a document.
 STDMETHODIMP CBox::CreateAcquireCounteragentTask(BSTR path, IAcquireCounteragentTask** result) {
   return RunMember<CBox>(u"Box.CreateAcquireCounteragentTask", [&] {
-    const std::u16string file(path == nullptr ? u"" : path, SysStringLen(path));
+    const std::u16string file(path == nullptr ? u"" : platform::as_u16(path), SysStringLen(path));
     ATL::CComPtr<IAcquireCounteragentTask> task = CAcquireCounteragentTask::Create(file, context);
     return ReturnObject(task.p, result);
   });

@@ -25,7 +25,7 @@ ATL::CComPtr<IProxySettings> CProxySettings::Wrap(std::shared_ptr<core::utils::h
 STDMETHODIMP CProxySettings::put_Url(BSTR value) {
   try {
     // The text up to its first NUL; a null BSTR is the empty URL.
-    settings->SetProxy(value == nullptr ? std::u16string() : std::u16string(value));
+    settings->SetProxy(value == nullptr ? std::u16string() : std::u16string(platform::as_u16(value)));
     return S_OK;
   } catch (...) {
     return ReportError(std::current_exception(), u"ProxySettings.Url");
@@ -36,7 +36,7 @@ STDMETHODIMP CProxySettings::get_Url(BSTR* value) {
   try {
     if (value == nullptr) return E_POINTER;
     const std::u16string url = settings->GetProxySettings().proxy;
-    return Return(SysAllocStringLen(url.data(), static_cast<UINT>(url.size())), value);
+    return Return(SysAllocStringLen(platform::as_wide(url.data()), static_cast<UINT>(url.size())), value);
   } catch (...) {
     return ReportError(std::current_exception(), u"ProxySettings.Url");
   }

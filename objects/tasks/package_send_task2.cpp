@@ -88,7 +88,7 @@ HRESULT CPackageSendTask2::Add(const char* action, const char16_t* memberContext
         attachment = std::make_shared<UniversalSellerTitleAttachment>(context, std::move(typeInfo));
         break;
       case Source::File: {
-        const core::utils::fs::File file(argument ? std::u16string(argument) : std::u16string());
+        const core::utils::fs::File file(argument ? std::u16string(platform::as_u16(argument)) : std::u16string());
         attachment = std::make_shared<UniversalSellerTitleAttachment>(context, file.Read(), file.GetName(true),
                                                                       std::move(typeInfo));
         break;

@@ -41,7 +41,8 @@ HRESULT PutText(const char16_t* context, TemplateAttachment& document, Setter se
 }
 
 std::vector<std::byte> ReadFile(BSTR path) {
-  return core::utils::fs::File(std::u16string(path == nullptr ? u"" : path, SysStringLen(path))).Read();
+  return core::utils::fs::File(std::u16string(path == nullptr ? u"" : platform::as_u16(path), SysStringLen(path)))
+      .Read();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "telemetry/rozozir/client.h"
 
+#if !defined(_WIN32)
 #include <sys/utsname.h>
+#endif
 
 #include <mutex>
 
@@ -36,13 +38,26 @@ libsystem::environment::OsVersion describe_kernel(libsystem::environment::OsVers
 
 namespace {
 
+// The kernel's name and release, where the system has a kernel name apart
+// from the version that os_version reads (Windows has none).
+#if defined(_WIN32)
+bool KernelName(std::string&, std::string&) { return false; }
+#else
+bool KernelName(std::string& system, std::string& release) {
+  struct utsname kernel {};
+  if (::uname(&kernel) != 0) return false;
+  system = kernel.sysname;
+  release = kernel.release;
+  return true;
+}
+#endif
+
 libsystem::environment::OsVersion DescribeSystem() {
   libsystem::environment::OsVersion os = libsystem::environment::os_version();
   if (!os.name.empty()) return os;
-  struct utsname kernel {};
-  if (::uname(&kernel) != 0) return os;
-  return details::describe_kernel(std::move(os), kernel.sysname, kernel.release,
-                                  static_cast<std::int32_t>(sizeof(void*) * 8));
+  std::string system, release;
+  if (!KernelName(system, release)) return os;
+  return details::describe_kernel(std::move(os), system, release, static_cast<std::int32_t>(sizeof(void*) * 8));
 }
 
 }  // namespace

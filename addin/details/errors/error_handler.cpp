@@ -86,10 +86,11 @@ HRESULT ReportError(HRESULT hr, REFIID iid, const std::u16string& source, const 
   }
 
   ErrorTexts texts;
-  if (!source.empty()) texts.source = SysAllocStringLen(source.data(), static_cast<UINT>(source.size()));
+  if (!source.empty())
+    texts.source = SysAllocStringLen(platform::as_wide(source.data()), static_cast<UINT>(source.size()));
   if (!description.empty()) {
     std::u16string_view visible = VisibleDescription(description);
-    texts.description = SysAllocStringLen(visible.data(), static_cast<UINT>(visible.size()));
+    texts.description = SysAllocStringLen(platform::as_wide(visible.data()), static_cast<UINT>(visible.size()));
   } else if ((static_cast<ULONG>(hr) & 0x1FFF0000u) == 0x00070000u) {
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
                                   static_cast<DWORD>(hr) & 0xFFFF, 0x400,

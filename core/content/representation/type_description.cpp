@@ -25,8 +25,8 @@ HRESULT AddFunction(ICreateTypeInfo* info, UINT index, MEMBERID memid, INVOKEKIN
   if (FAILED(hr)) return hr;
 
   static const std::u16string kParamName = u"val";
-  std::vector<LPOLESTR> names{const_cast<LPOLESTR>(name.c_str())};
-  if (nameParams) names.resize(1 + params.size(), const_cast<LPOLESTR>(kParamName.c_str()));
+  std::vector<LPOLESTR> names{platform::as_wide(const_cast<char16_t*>(name.c_str()))};
+  if (nameParams) names.resize(1 + params.size(), platform::as_wide(const_cast<char16_t*>(kParamName.c_str())));
   return info->SetFuncAndParamNames(index, names.data(), static_cast<UINT>(names.size()));
 }
 
@@ -61,7 +61,7 @@ HRESULT LoadDispatchTypeInfo(ITypeInfo** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   ITypeLib* library = nullptr;
-  HRESULT hr = LoadTypeLib(u"stdole32.tlb", &library);
+  HRESULT hr = LoadTypeLib(platform::as_wide(u"stdole32.tlb"), &library);
   if (FAILED(hr)) return hr;
   hr = library->GetTypeInfoOfGuid(IID_IDispatch, out);
   library->Release();

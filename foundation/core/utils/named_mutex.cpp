@@ -26,11 +26,11 @@ constexpr char16_t kSecurity[] = u"D:(A;;GA;;;WD)(A;;GA;;;AN)S:(ML;;NW;;;ME)";
 HANDLE CreateShared(const std::u16string& name) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  const bool secured =
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(kSecurity, SDDL_REVISION_1, &descriptor, nullptr) &&
-      descriptor != nullptr;
+  const bool secured = ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::as_wide(kSecurity),
+                                                                            SDDL_REVISION_1, &descriptor, nullptr) &&
+                       descriptor != nullptr;
   if (secured) attributes.lpSecurityDescriptor = descriptor;
-  HANDLE handle = CreateMutexW(secured ? &attributes : nullptr, FALSE, name.c_str());
+  HANDLE handle = CreateMutexW(secured ? &attributes : nullptr, FALSE, platform::as_wide(name.c_str()));
   const DWORD error = GetLastError();
   if (descriptor != nullptr) LocalFree(descriptor);
   SetLastError(error);
@@ -40,7 +40,7 @@ HANDLE CreateShared(const std::u16string& name) {
 }  // namespace
 
 NamedMutex::NamedMutex(std::string_view name) : name_(u"Global\\" + zn1cutils::utf8_to_utf16(name)) {
-  handle_ = OpenMutexW(SYNCHRONIZE, FALSE, name_.c_str());
+  handle_ = OpenMutexW(SYNCHRONIZE, FALSE, platform::as_wide(name_.c_str()));
   if (handle_ == nullptr && GetLastError() == ERROR_FILE_NOT_FOUND) {
     handle_ = CreateShared(name_);
     if (handle_ == nullptr) ThrowLastError("Unable to obtain mutex handle");

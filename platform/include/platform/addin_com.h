@@ -10,7 +10,6 @@
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IInitDone;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ILanguageExtender;
-ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IErrorLog;
 
 class IInitDone : public IUnknown {
  public:
@@ -40,11 +39,5 @@ class ILanguageExtender : public IUnknown {
   STDMETHOD(CallAsFunc)(LONG lMethodNum, VARIANT* pvarRetValue, SAFEARRAY** paParams) PURE;
 };
 
-class IErrorLog : public IUnknown {
- public:
-  STDMETHOD(AddError)(LPCOLESTR pszPropName, EXCEPINFO* pExcepInfo) PURE;
-};
-
 ZPLATFORM_INTERFACE_ID(IInitDone, IID_IInitDone)
 ZPLATFORM_INTERFACE_ID(ILanguageExtender, IID_ILanguageExtender)
-ZPLATFORM_INTERFACE_ID(IErrorLog, IID_IErrorLog)

@@ -513,6 +513,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IRecordInfo;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeInfo;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeLib;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_ICreateTypeLib2;
+ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IErrorLog;
 
 // Slots 3-6.
 class IDispatch : public IUnknown {
@@ -660,6 +661,11 @@ class IEnumVARIANT : public IUnknown {
   STDMETHOD(Clone)(IEnumVARIANT** ppEnum) PURE;
 };
 
+class IErrorLog : public IUnknown {
+ public:
+  STDMETHOD(AddError)(LPCOLESTR pszPropName, EXCEPINFO* pExcepInfo) PURE;
+};
+
 ZPLATFORM_INTERFACE_ID(IDispatch, IID_IDispatch)
 ZPLATFORM_INTERFACE_ID(ITypeComp, IID_ITypeComp)
 ZPLATFORM_INTERFACE_ID(ITypeInfo, IID_ITypeInfo)
@@ -671,3 +677,6 @@ ZPLATFORM_INTERFACE_ID(IErrorInfo, IID_IErrorInfo)
 ZPLATFORM_INTERFACE_ID(ICreateErrorInfo, IID_ICreateErrorInfo)
 ZPLATFORM_INTERFACE_ID(ISupportErrorInfo, IID_ISupportErrorInfo)
 ZPLATFORM_INTERFACE_ID(IEnumVARIANT, IID_IEnumVARIANT)
+ZPLATFORM_INTERFACE_ID(IErrorLog, IID_IErrorLog)
+
+#include "platform/automation_layout.h"

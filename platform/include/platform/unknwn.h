@@ -6,6 +6,7 @@
 
 #include "platform/com_error.h"
 #include "platform/guid.h"
+#include "platform/interface_id.h"
 
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
@@ -14,21 +15,6 @@
 #define STDMETHODIMP_(type) type STDMETHODCALLTYPE
 #define STDAPI ZPLATFORM_EXTERN_C HRESULT STDAPICALLTYPE
 #define STDAPI_(type) ZPLATFORM_EXTERN_C type STDAPICALLTYPE
-
-namespace platform {
-// The interface id of a COM interface type, for helpers that query by type.
-// Each interface declaration specialises it with ZPLATFORM_INTERFACE_ID.
-template <class I>
-struct interface_id;
-}  // namespace platform
-
-#define ZPLATFORM_INTERFACE_ID(I, iid_object)       \
-  namespace platform {                              \
-  template <>                                       \
-  struct interface_id<I> {                          \
-    static constexpr const IID& get() noexcept { return iid_object; } \
-  };                                                \
-  }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IUnknown;
 ZPLATFORM_EXTERN_C ZPLATFORM_API const IID IID_IClassFactory;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/export.h"
+#include "platform/wide.h"
 
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;

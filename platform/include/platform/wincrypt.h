@@ -18,6 +18,7 @@
 // uses the key with SCARD_W_WRONG_CHV. Every call that fails sets the
 // thread's last error.
 
+#include "platform/gost_provider.h"
 #include "platform/win_types.h"
 
 typedef void* HCERTSTORE;
@@ -197,9 +198,6 @@ typedef struct _CRYPT_KEY_PROV_INFO {
 // Providers and keys.
 #define PROV_RSA_FULL 1
 #define PROV_RSA_AES 24
-#define PROV_GOST_2001_DH 75
-#define PROV_GOST_2012_256 80
-#define PROV_GOST_2012_512 81
 #define CRYPT_VERIFYCONTEXT 0xF0000000u
 #define CRYPT_SILENT 0x00000040
 #define AT_KEYEXCHANGE 1

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/babel/babel_exception.h"
 #include "foundation/babel/codepage.h"
@@ -35,6 +36,21 @@ TEST(BabelCodepage, FirstNameOfEachCodepage) {
       EXPECT_STREQ(e.what(), "BABEL[0x00000001] unknown codepage");
     }
   }
+}
+
+TEST(BabelCodepage, CodepageOfName) {
+  struct Case {
+    std::string_view name;
+    int codepage;
+  } cases[] = {
+      {"UTF-8", 65001},        {"utf8", 65001},   {"CP1251", 1251},     {"windows-1251", 1251},
+      {"Windows-1252", 1252},  {"KOI8-R", 20866}, {"866", 866},         {"x-mac-cyrillic", 10007},
+      {"UTF-16LE", 1200},      {"utf-32be", 12001}, {"IBM037", 37},     {"iso-2022-jp", 50220},
+      {std::string_view("CP1251\0junk", 10), 1251},
+      {"no-such-encoding", 0}, {"", 0},           {"CP", 0},            {"CP12a", 0},
+      {"windows-", 0},         {"CP123456", 0},   {"-1251", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(babel::codepage_of_name(c.name), c.codepage) << c.name;
 }
 
 // Every name the table gives either converts through the platform's iconv or

@@ -16,7 +16,7 @@ std::u16string Win32Exception::SystemMessage() const {
     if (buffer != nullptr) LocalFree(buffer);
     return {};
   }
-  std::u16string text(buffer, length);
+  std::u16string text(platform::as_u16(buffer), length);
   LocalFree(buffer);
   if (text.size() > 2 && text.ends_with(u"\r\n")) text.resize(text.size() - 2);
   std::u16string result;

@@ -22,7 +22,7 @@ std::u16string Directory::Combine(std::string_view name) const {
 }
 
 void Directory::Create() const {
-  if (CreateDirectoryW(GetLongPath().c_str(), nullptr)) return;
+  if (CreateDirectoryW(platform::as_wide(GetLongPath().c_str()), nullptr)) return;
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS) ThrowError(error);
 }

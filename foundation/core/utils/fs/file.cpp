@@ -67,13 +67,13 @@ void File::Write(std::size_t size, const void* data) const {
 File::Replacement::~Replacement() {
   if (handle_.get() == INVALID_HANDLE_VALUE) return;
   handle_.reset();
-  DeleteFileW(temporary_.c_str());
+  DeleteFileW(platform::as_wide(temporary_.c_str()));
 }
 
 void File::Replacement::Discard(DWORD error) {
   if (handle_.get() != INVALID_HANDLE_VALUE) {
     handle_.reset();
-    DeleteFileW(temporary_.c_str());
+    DeleteFileW(platform::as_wide(temporary_.c_str()));
   }
   target_.ThrowError(error);
 }
@@ -96,9 +96,9 @@ void File::Replacement::Commit() {
   if (handle_.get() == INVALID_HANDLE_VALUE) handle_ = target_.OpenTemporary(temporary_);
   // Closed before the rename, so that every byte is in the file it names.
   handle_.reset();
-  if (!MoveFileExW(temporary_.c_str(), target_.GetLongPath().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(platform::as_wide(temporary_.c_str()), platform::as_wide(target_.GetLongPath().c_str()), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
-    DeleteFileW(temporary_.c_str());
+    DeleteFileW(platform::as_wide(temporary_.c_str()));
     target_.ThrowError(error);
   }
 }
@@ -109,8 +109,8 @@ FileHandle File::OpenTemporary(std::u16string& temporary) const {
   for (;;) {
     const std::u16string n = zn1cutils::utf8_to_utf16(std::to_string(counter.fetch_add(1)));
     temporary = GetLongPath() + u"." + pid + u"-" + n + u".tmp";
-    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = CreateFileW(platform::as_wide(temporary.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FileHandle(handle);
     const DWORD error = GetLastError();
     // A leftover of an earlier process with the same id: take the next name.

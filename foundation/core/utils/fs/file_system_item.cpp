@@ -20,13 +20,14 @@ std::u16string Absolute(const std::u16string& path) {
   if (path.empty()) return path;
   std::vector<WCHAR> buffer(MAX_PATH);
   for (;;) {
-    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    DWORD n =
+        GetFullPathNameW(platform::as_wide(path.c_str()), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (n == 0) {
       const DWORD error = GetLastError();
       throw std::filesystem::filesystem_error("absolute", std::filesystem::path(zn1cutils::utf16_to_utf8(path)),
                                               std::error_code(static_cast<int>(error), Win32Category()));
     }
-    if (n < buffer.size()) return std::u16string(buffer.data(), n);
+    if (n < buffer.size()) return std::u16string(platform::as_u16(buffer.data()), n);
     buffer.resize(n);
   }
 }
@@ -68,8 +69,8 @@ void FileSystemItem::ReplaceExtension(std::string_view extension) {
 }
 
 FileHandle FileSystemItem::Open(DWORD desired_access, DWORD share_mode, DWORD creation_disposition) const {
-  HANDLE handle = CreateFileW(long_path_.c_str(), desired_access, share_mode, nullptr, creation_disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(platform::as_wide(long_path_.c_str()), desired_access, share_mode, nullptr,
+                              creation_disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowError(GetLastError());
   return FileHandle(handle);
 }

@@ -402,7 +402,7 @@ class CComTypeInfoHolder {
     *ppInfo = nullptr;
     ITypeInfo* info = __atomic_load_n(&m_pInfo, __ATOMIC_ACQUIRE);
     if (info == nullptr) {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      std::lock_guard<std::mutex> lock(LoadMutex());
       info = m_pInfo;
       if (info == nullptr) {
         ITypeLib* lib = nullptr;
@@ -452,8 +452,15 @@ class CComTypeInfoHolder {
   const GUID* m_plibid;
   WORD m_wMajor;
   WORD m_wMinor;
+  // One lock for every holder's first load: a mutex member would keep the
+  // constructor from being constexpr where std::mutex's is not (winpthreads),
+  // and a holder must be ready before any constructor runs.
+  static std::mutex& LoadMutex() noexcept {
+    static std::mutex mutex;
+    return mutex;
+  }
+
   ITypeInfo* m_pInfo = nullptr;
-  std::mutex m_mutex;
 };
 
 // IDispatch of a dual interface T through its type information: names and

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/oleauto.h"
@@ -301,6 +302,16 @@ class CComVariant : public tagVARIANT {
   CComVariant(LPCOLESTR text) {  // NOLINT
     VariantInit(this);
     *this = text;
+  }
+  // Our text where the system's wide characters are another type (Windows):
+  // without these, a char16_t pointer would silently become a VT_BOOL.
+  template <class C>
+    requires(std::is_same_v<C, char16_t> && !std::is_same_v<OLECHAR, char16_t>)
+  CComVariant(const C* text) : CComVariant(platform::as_wide(text)) {}  // NOLINT
+  template <class C>
+    requires(std::is_same_v<C, char16_t> && !std::is_same_v<OLECHAR, char16_t>)
+  CComVariant& operator=(const C* text) {
+    return *this = platform::as_wide(text);
   }
   // A VT_BOOL of VARIANT_TRUE or VARIANT_FALSE.
   CComVariant(bool value) noexcept {  // NOLINT

@@ -1,0 +1,5 @@
+#pragma once
+
+// Activation contexts.
+
+#include "platform/win_types.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+// HRESULTs of COM and OLE Automation.
+
+#include "platform/win_types.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <guiddef.h>
+
+#include "platform/win_types.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+// The COM runtime.
+
+#include "platform/unknwn.h"
+
+#include <objbase.h>

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <sddl.h>

@@ -1,0 +1,5 @@
+#pragma once
+
+// System time and the time zone.
+
+#include "platform/win_types.h"
