@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/content/common/address.h"
@@ -47,6 +48,7 @@ struct SortKey {
     if (prefix != other.prefix) return prefix < other.prefix;
     return id < other.id;
   }
+  bool Same(const SortKey& other) const { return prefix == other.prefix && id == other.id; }
 };
 
 constexpr std::uint32_t kNone = UINT32_MAX;
@@ -54,16 +56,24 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 }  // namespace
 
 DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organization) {
+  // Each department with its parent id, read now, while the department is
+  // at hand, rather than later in key order.
+  struct Entry {
+    std::shared_ptr<Department> department;
+    SortKey parent;
+    explicit Entry(std::shared_ptr<Department> made)
+        : department(std::move(made)), parent(department->parentDepartmentId) {}
+  };
   const auto& messages = organization.departments();
-  std::vector<std::shared_ptr<Department>> entries;
+  std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(messages.size()) + 1);
-  entries.push_back(MakeHeadDepartment());
-  for (const auto& message : messages) entries.push_back(std::make_shared<Department>(message));
+  entries.emplace_back(MakeHeadDepartment());
+  for (const auto& message : messages) entries.emplace_back(std::make_shared<Department>(message));
 
   // Ids in byte order; of equal ids the later entry wins.
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
-  for (std::uint32_t i = 0; i < entries.size(); ++i) keys.emplace_back(entries[i]->id, i);
+  for (std::uint32_t i = 0; i < entries.size(); ++i) keys.emplace_back(entries[i].department->id, i);
   std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
     if (a < b) return true;
     if (b < a) return false;
@@ -71,52 +81,52 @@ DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organi
   });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && keys[i + 1].id == keys[i].id) continue;
+    if (i + 1 < keys.size() && keys[i + 1].Same(keys[i])) continue;
     keys[kept++] = keys[i];
   }
   keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
 
   DepartmentMap map;
-  for (const SortKey& key : keys) map.emplace_hint(map.end(), key.id, entries[key.entry]);
+  for (const SortKey& key : keys) map.emplace_hint(map.end(), key.id, entries[key.entry].department);
 
   const auto headKey = std::lower_bound(keys.begin(), keys.end(), SortKey(kHeadDepartmentId));
   const std::uint32_t top = static_cast<std::uint32_t>(headKey - keys.begin());
-  const std::shared_ptr<Department>& head = entries[keys[top].entry];
-  head->address = content::common::Address::FromProto(organization.address());
+  entries[keys[top].entry].department->address = content::common::Address::FromProto(organization.address());
 
   // Parents by position in `keys`, decided in key order. The links made so
   // far form a forest, so a new link closes a cycle exactly when the
   // department is the parent or one of its ancestors; a department that has
   // no children yet cannot be an ancestor of anything. The head department
   // stays the root, even when an entry that replaced it names a parent.
-  std::vector<std::uint32_t> parents(keys.size(), kNone);
-  std::vector<std::uint32_t> children(keys.size(), 0);
+  struct Link {
+    std::uint32_t parent = kNone;
+    std::uint32_t children = 0;
+  };
+  std::vector<Link> links(keys.size());
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
-    const Department& department = *entries[keys[i].entry];
-    if (department.parentDepartmentId.empty() || i == top) continue;
-    const SortKey wanted(department.parentDepartmentId);
+    const SortKey& wanted = entries[keys[i].entry].parent;
+    if (wanted.id.empty() || i == top) continue;
     const auto found = std::lower_bound(keys.begin(), keys.end(), wanted);
     std::uint32_t parent =
-        found == keys.end() || found->id != wanted.id ? top : static_cast<std::uint32_t>(found - keys.begin());
+        found == keys.end() || !found->Same(wanted) ? top : static_cast<std::uint32_t>(found - keys.begin());
     if (parent == i) parent = top;
-    if (parent != top && children[i] > 0)
-      for (std::uint32_t node = parent; node != kNone; node = parents[node])
+    if (parent != top && links[i].children > 0)
+      for (std::uint32_t node = parent; node != kNone; node = links[node].parent)
         if (node == i) {
           parent = top;
           break;
         }
-    parents[i] = parent;
-    ++children[parent];
+    links[i].parent = parent;
+    ++links[parent].children;
   }
 
   // Children in key order, each vector sized once.
-  for (std::uint32_t i = 0; i < keys.size(); ++i)
-    if (children[i] > 0) entries[keys[i].entry]->subdepartments.reserve(children[i]);
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
-    if (parents[i] == kNone) continue;
-    const std::shared_ptr<Department>& department = entries[keys[i].entry];
-    const std::shared_ptr<Department>& parent = entries[keys[parents[i]].entry];
+    if (links[i].parent == kNone) continue;
+    const std::shared_ptr<Department>& department = entries[keys[i].entry].department;
+    const std::shared_ptr<Department>& parent = entries[keys[links[i].parent].entry].department;
     department->parentDepartment = parent;
+    if (parent->subdepartments.empty()) parent->subdepartments.reserve(links[links[i].parent].children);
     parent->subdepartments.push_back(department);
   }
   return map;
