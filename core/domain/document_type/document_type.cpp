@@ -146,11 +146,13 @@ std::vector<FlatDocumentTitleData> FlattenTitles(const DocumentTypeId& id,
 }  // namespace
 
 FlatDocumentTypeInfo::FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData> data)
-    : data(std::move(data)), titles(FlattenTitles(this->data->Id, this->data->Version)) {}
+    : data(std::move(data)),
+      titles(std::make_shared<const std::vector<FlatDocumentTitleData>>(
+          FlattenTitles(this->data->Id, this->data->Version))) {}
 
 FlatDocumentTitleData FlatDocumentTypeInfo::GetItem(std::size_t position) const {
-  if (position >= titles.size()) ThrowBadSubscript();
-  return titles[position];
+  if (position >= GetCount()) ThrowBadSubscript();
+  return (*titles)[position];
 }
 
 DocumentVersionRecord::DocumentVersionRecord(std::shared_ptr<DocumentVersion> version, DocumentTypeId id)

@@ -175,7 +175,7 @@ class FlatDocumentTypeInfo {
   explicit FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData> data);
 
   const std::shared_ptr<FlatDocumentTypeData>& GetData() const { return data; }
-  std::size_t GetCount() const { return titles.size(); }
+  std::size_t GetCount() const { return titles ? titles->size() : 0; }
   // A copy; throws std::out_of_range "invalid vector subscript" past the end.
   FlatDocumentTitleData GetItem(std::size_t position) const;
 
@@ -191,7 +191,8 @@ class FlatDocumentTypeInfo {
 
  private:
   std::shared_ptr<FlatDocumentTypeData> data;
-  std::vector<FlatDocumentTitleData> titles;
+  // Shared by copies: an info is copied into every document of its type.
+  std::shared_ptr<const std::vector<FlatDocumentTitleData>> titles;
 };
 
 // What the host's catalogue objects hold.
