@@ -182,4 +182,12 @@ std::vector<DocumentFunctionRecord> DocumentTypeRecord::GetFunctions() const {
   return functions;
 }
 
+bool DocumentTypeRecord::TitlesComplete() const {
+  for (const auto& [functionName, function] : type->Functions)
+    for (const auto& [versionName, version] : function->Versions)
+      for (const auto& title : version->Titles)
+        if (!title || !title->SignersInfo) return false;
+  return true;
+}
+
 }  // namespace core::zendra::document::description

@@ -237,6 +237,8 @@ class DocumentTypeRecord {
   std::span<const int> GetSupportedDocflows() const { return type->SupportedDocflows; }
   // In function-name order.
   std::vector<DocumentFunctionRecord> GetFunctions() const;
+  // Whether every title of every version has its description and signers.
+  bool TitlesComplete() const;
 
  private:
   std::shared_ptr<DocumentType> type;
