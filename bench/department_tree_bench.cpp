@@ -1,6 +1,7 @@
 // The department tree of an organization with 10,000 departments (ten
 // children per department, listed in scrambled order, ids as GUID texts),
-// built from the parsed message, against parsing that message from its bytes.
+// built from the parsed message, against parsing that message from its bytes
+// in the same iterations.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/domain/box/department.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -47,34 +48,30 @@ const std::string& Bytes() {
   return bytes;
 }
 
+// Each iteration builds the tree and, beside it, parses the bytes.
 void BM_BuildDepartmentTree(benchmark::State& state) {
-  Zendra::Api::Proto::Organization organization;
-  if (!organization.ParseFromString(Bytes())) std::abort();
-  for (auto _ : state) {
-    auto map = core::zendra::box::BuildDepartmentTree(organization);
-    benchmark::DoNotOptimize(map.size());
-  }
-}
-
-void BM_ParseOrganization(benchmark::State& state) {
   const std::string& bytes = Bytes();
+  Zendra::Api::Proto::Organization organization;
+  if (!organization.ParseFromString(bytes)) std::abort();
+  bench::SideBySide timing(state);
   for (auto _ : state) {
-    Zendra::Api::Proto::Organization organization;
-    if (!organization.ParseFromString(bytes)) std::abort();
-    benchmark::DoNotOptimize(organization.departments_size());
+    timing.Ours([&] {
+      auto map = core::zendra::box::BuildDepartmentTree(organization);
+      benchmark::DoNotOptimize(map.size());
+    });
+    timing.Peer([&] {
+      Zendra::Api::Proto::Organization parsed;
+      if (!parsed.ParseFromString(bytes)) std::abort();
+      benchmark::DoNotOptimize(parsed.departments_size());
+    });
   }
 }
 
-BENCHMARK(BM_BuildDepartmentTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseOrganization)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDepartmentTree)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BuildDepartmentTree / ParseOrganization", "BM_BuildDepartmentTree", "BM_ParseOrganization");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunSideBySide(argc, argv, "BuildDepartmentTree / ParseOrganization",
+                              "BM_BuildDepartmentTree/manual_time");
 }

@@ -2,12 +2,14 @@
 // objects (150 types of 2 functions of 4 versions of 2 titles of 30 metadata
 // items each): the catalogue fetched from a loopback server, parsed, and
 // built into the tree of views, then released; against parsing the same
-// reply and walking its core records. Prints the ratio; each benchmark
-// reports the rise of its peak resident memory (peak_MiB).
+// reply and walking its core records in the same iterations. Prints the
+// ratio; each benchmark reports the rise of its peak resident memory
+// (peak_MiB).
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,7 +18,7 @@
 #include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/domain/document_type/document_type.h"
 #include "objects/session/box.h"
 #include "platform/atl/atlbase.h"
@@ -91,21 +93,6 @@ bench::LoopbackServer& Server() {
   return server;
 }
 
-void BM_BoxGetDocumentTypes(benchmark::State& state) {
-  const std::string url = Server().url();
-  const bench::PeakMemory peak;
-  for (auto _ : state) {
-    ATL::CComPtr<IBox> box = CBox::Wrap(bench::MakeBoxContext(url, bench::BenchBox(kBoxId)));
-    ATL::CComPtr<IValueCollection> types;
-    if (FAILED(box->GetDocumentTypes(&types))) state.SkipWithError("GetDocumentTypes failed");
-    INT count = 0;
-    types->get_Count(&count);
-    benchmark::DoNotOptimize(count);
-  }
-  state.counters["peak_MiB"] = peak.RiseMiB();
-}
-BENCHMARK(BM_BoxGetDocumentTypes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // What the views read, read from the records: names, flags and codes.
 std::size_t Walk(const description::DocumentTypeRecord& type) {
   std::size_t sum = type.GetName().size() + type.GetTitle().size() + type.GetSupportedDocflows().size() +
@@ -130,26 +117,52 @@ std::size_t Walk(const description::DocumentTypeRecord& type) {
   return sum;
 }
 
-void BM_ParseAndWalkRecords(benchmark::State& state) {
-  const std::string& body = Body();
-  const bench::PeakMemory peak;
-  for (auto _ : state) {
-    types::GetDocumentTypesResponseV2 reply;
-    if (!reply.ParsePartialFromString(body) || !reply.IsInitialized()) state.SkipWithError("parse failed");
-    std::size_t sum = 0;
-    for (const auto& message : reply.documenttypes()) {
-      auto [name, type] = description::MakeDocumentType(message);
-      sum += Walk(description::DocumentTypeRecord(type, name));
-    }
-    benchmark::DoNotOptimize(sum);
+// The reply parsed and its records walked; the sum of what was read.
+std::size_t ParseAndWalk() {
+  types::GetDocumentTypesResponseV2 reply;
+  if (!reply.ParsePartialFromString(Body()) || !reply.IsInitialized()) std::abort();
+  std::size_t sum = 0;
+  for (const auto& message : reply.documenttypes()) {
+    auto [name, type] = description::MakeDocumentType(message);
+    sum += Walk(description::DocumentTypeRecord(type, name));
   }
+  return sum;
+}
+
+// The parse and walk of the reply alone, for its peak memory.
+void BM_ParseAndWalkRecords(benchmark::State& state) {
+  const bench::PeakMemory peak;
+  for (auto _ : state) benchmark::DoNotOptimize(ParseAndWalk());
   state.counters["peak_MiB"] = peak.RiseMiB();
 }
 BENCHMARK(BM_ParseAndWalkRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each iteration times the first GetDocumentTypes of a new box object and,
+// beside it, the parse and walk of the same reply.
+void BM_BoxGetDocumentTypes(benchmark::State& state) {
+  const std::string url = Server().url();
+  const bench::PeakMemory peak;
+  {
+    bench::SideBySide timing(state);
+    for (auto _ : state) {
+      timing.Ours([&] {
+        ATL::CComPtr<IBox> box = CBox::Wrap(bench::MakeBoxContext(url, bench::BenchBox(kBoxId)));
+        ATL::CComPtr<IValueCollection> types;
+        if (FAILED(box->GetDocumentTypes(&types))) return state.SkipWithError("GetDocumentTypes failed");
+        INT count = 0;
+        types->get_Count(&count);
+        benchmark::DoNotOptimize(count);
+      });
+      timing.Peer([&] { benchmark::DoNotOptimize(ParseAndWalk()); });
+    }
+  }
+  state.counters["peak_MiB"] = peak.RiseMiB();
+}
+BENCHMARK(BM_BoxGetDocumentTypes)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatio(argc, argv, "first Box.GetDocumentTypes / parse and walk the records",
-                             "BM_BoxGetDocumentTypes/real_time", "BM_ParseAndWalkRecords/real_time");
+  return bench::RunSideBySide(argc, argv, "first Box.GetDocumentTypes / parse and walk the records",
+                              "BM_BoxGetDocumentTypes/manual_time");
 }

@@ -4,13 +4,12 @@
 // every item's DocumentId read late-bound, against a plain peer that sends
 // the same 100 page requests on one reused libcurl handle and parses each
 // reply with ParseFromArray. Both are timed in the same iterations; the
-// "ratio" counter is ours over the peer's (goal: at most 1.3), and
+// "ratio" counter (and the printed ratio) is ours over the peer's, and
 // "peak_MiB" the rise of the resident set over the run.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,7 +22,7 @@
 #include "bench/document_type_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/api/box_operations.h"
 #include "core/api/document/document.h"
 #include "objects/document/document_base.h"
@@ -268,10 +267,7 @@ int ReadPacket(IDispatch* document) {
   return read;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
+// The peer alone, for its peak memory.
 void BM_PlainLibcurlPages(benchmark::State& state) {
   PlainLibcurl peer;
   bench::PeakMemory peak;
@@ -280,26 +276,24 @@ void BM_PlainLibcurlPages(benchmark::State& state) {
   state.counters["peak_MiB"] = peak.RiseMiB();
 }
 
-// Each iteration times one read through the document object and, untimed
-// by the library, one of the peer, so that the ratio compares runs under
-// the same load.
+// Each iteration times one read through the document object and one of the
+// peer, so that the ratio compares runs under the same load.
 void BM_PackageDocuments(benchmark::State& state) {
   const auto context = bench::MakeBoxContext(Server().url(), bench::BenchBox(kBox));
   const ATL::CComPtr<IDocumentBase> document = SourceDocument(context);
   PlainLibcurl peer;
   bench::PeakMemory peak;
-  double seconds = 0, plain_seconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (ReadPacket(document) != kDocuments) state.SkipWithError("short packet");
-    const double took = Seconds(start);
-    seconds += took;
-    state.SetIterationTime(took);
-    start = std::chrono::steady_clock::now();
-    if (peer.Read() != kDocuments) state.SkipWithError("short packet");
-    plain_seconds += Seconds(start);
+  {
+    bench::SideBySide timing(state);
+    for (auto _ : state) {
+      timing.Ours([&] {
+        if (ReadPacket(document) != kDocuments) state.SkipWithError("short packet");
+      });
+      timing.Peer([&] {
+        if (peer.Read() != kDocuments) state.SkipWithError("short packet");
+      });
+    }
   }
-  state.counters["ratio"] = seconds / plain_seconds;
   state.counters["peak_MiB"] = peak.RiseMiB();
 }
 
@@ -309,6 +303,6 @@ BENCHMARK(BM_PackageDocuments)->Unit(benchmark::kMillisecond)->Iterations(10)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatio(argc, argv, "GetPackageDocuments + DocumentId / libcurl + ParseFromArray",
-                             "BM_PackageDocuments/iterations:10/manual_time", "BM_PlainLibcurlPages/iterations:10");
+  return bench::RunSideBySide(argc, argv, "GetPackageDocuments + DocumentId / libcurl + ParseFromArray",
+                              "BM_PackageDocuments/iterations:10/manual_time");
 }

@@ -2,7 +2,9 @@
 
 #include <future>
 #include <map>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
@@ -104,9 +106,20 @@ GetDocuments::DocumentList GetDocuments::GetMessageDocuments(const std::unordere
 }
 
 GetDocuments::DocumentList GetDocuments::GetByPacketId(const id::PacketId& packetId) const {
-  const auto reply = context->GetDocflowsByPacketId(packetId);
+  auto reply = context->GetDocflowsByPacketId(packetId);
+  // Each message is freed as soon as its document is made, so that the
+  // listing never holds every message and every document at once.
+  auto& fetched = *reply.mutable_documents();
+  std::vector<std::unique_ptr<Zendra::Api::Proto::Docflow::FetchedDocumentV3>> messages;
+  messages.reserve(static_cast<std::size_t>(fetched.size()));
+  std::vector<Zendra::Api::Proto::Docflow::FetchedDocumentV3*> released(messages.capacity());
+  fetched.ExtractSubrange(0, fetched.size(), released.data());
+  for (auto* message : released) messages.emplace_back(message);
   DocumentList documents;
-  for (const auto& fetched : reply.documents()) documents.push_back(operations.MakeDocument(fetched.document()));
+  for (auto& message : messages) {
+    documents.push_back(operations.MakeDocument(message->document()));
+    message.reset();
+  }
   return documents;
 }
 

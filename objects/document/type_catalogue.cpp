@@ -1,6 +1,7 @@
 #include "objects/document/type_catalogue.h"
 
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -67,12 +68,13 @@ ATL::CComPtr<IValueCollection> Titles(const Records& titles,
 
 ATL::CComPtr<IDocumentTypeDescription> CDocumentTypeDescription::Wrap(
     const description::DocumentTypeRecord& type, std::shared_ptr<core::zendra::api::BoxContext> context) {
+  // A title the views below could not show fails here, as when they were
+  // built at once.
+  if (!type.TitlesComplete()) throw core::utils::exception::Exception(addin::errors::E_UNSUPPORTED_DOCUMENT_TYPE);
   auto [itf, object] = CreateInstance();
   object->type.emplace(type);
+  object->context = std::move(context);
   object->supportedDocflows = DocflowNames(type.GetSupportedDocflows());
-  object->functions = Collection(type.GetFunctions(), [&](const description::DocumentFunctionRecord& function) {
-    return Dispatch(CDocumentFunction::Wrap(function, context));
-  });
   return itf;
 }
 
@@ -96,7 +98,14 @@ STDMETHODIMP CDocumentTypeDescription::get_RequiresFnsRegistration(BOOL* value) 
 }
 
 STDMETHODIMP CDocumentTypeDescription::get_Functions(IValueCollection** value) {
-  return ReturnObject(functions.p, value);
+  return RunMember<CDocumentTypeDescription>(u"DocumentTypeDescription.Functions", [&] {
+    std::lock_guard guard(functionsLock);
+    if (!functions)
+      functions = Collection(type->GetFunctions(), [&](const description::DocumentFunctionRecord& function) {
+        return Dispatch(CDocumentFunction::Wrap(function, context));
+      });
+    return ReturnObject(functions.p, value);
+  });
 }
 
 // The function.

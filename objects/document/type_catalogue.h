@@ -3,10 +3,13 @@
 // The host's read-only views of a box's document type catalogue: the tree
 // (type, function, version, title with its metadata items and signers,
 // workflows) and the flat view of one type/function/version. Each Wrap
-// builds its object and every child below it at once; afterwards the objects
-// only read the shared catalogue records, which they keep alive.
+// builds its object and every child below it at once, except that a type
+// builds its functions on their first read (a catalogue has tens of
+// thousands of objects below its types); afterwards the objects only read
+// the shared catalogue records, which they keep alive.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "addin/details/com_class_base.h"
@@ -31,8 +34,10 @@ class CDocumentTypeDescription : public ComClassBase<CDocumentTypeDescription, I
 
  private:
   std::optional<core::zendra::document::description::DocumentTypeRecord> type;
+  std::shared_ptr<core::zendra::api::BoxContext> context;
   ATL::CComPtr<IValueCollection> supportedDocflows;
-  ATL::CComPtr<IValueCollection> functions;
+  std::mutex functionsLock;
+  ATL::CComPtr<IValueCollection> functions;  // made once, under functionsLock
 };
 
 class CDocumentFunction : public ComClassBase<CDocumentFunction, IDocumentFunction> {

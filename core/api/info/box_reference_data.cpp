@@ -5,6 +5,7 @@
 #include <future>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/api/api.h"
@@ -159,9 +160,15 @@ FlatDocumentTypeInfo BoxReferenceData::FindDocumentType(const DocumentTypeId& id
 
 FlatDocumentTypeInfo BoxReferenceData::GetDocumentType(const DocumentTypeId& id) {
   LoadDocumentTypes();
+  const auto key = std::tie(id.typeNamedId, id.function, id.version);
+  {
+    std::lock_guard guard(FoundTypesLock);
+    if (const auto known = FoundTypes.find(key); known != FoundTypes.end()) return known->second;
+  }
   auto found = Resolve(DocumentTypes, id, false);
   if (!found) throw utils::exception::Exception(addin::errors::E_UNSUPPORTED_DOCUMENT_TYPE);
-  return std::move(*found);
+  std::lock_guard guard(FoundTypesLock);
+  return FoundTypes.try_emplace(key, std::move(*found)).first->second;
 }
 
 void BoxReferenceData::ReloadUsers() {

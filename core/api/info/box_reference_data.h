@@ -12,6 +12,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/api/info/title_schema_cache.h"
@@ -109,6 +110,12 @@ class BoxReferenceData {
   std::map<std::string, std::shared_ptr<document::description::DocumentType>> DocumentTypes;
   std::atomic<bool> DocumentTypesLoaded{false};
   std::mutex DocumentTypesLock;
+  // What GetDocumentType found, by type, function and version: a listing
+  // asks the same few types for every document.
+  std::map<std::tuple<std::string, std::string, std::string>, document::description::FlatDocumentTypeInfo,
+           std::less<>>
+      FoundTypes;
+  std::mutex FoundTypesLock;
   TitleSchemaCache TitleSchemas;
 };
 

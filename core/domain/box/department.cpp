@@ -1,5 +1,12 @@
 #include "core/domain/box/department.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "core/content/common/address.h"
 #include "zendra/api/proto/common.pb.h"
 
@@ -24,51 +31,102 @@ std::shared_ptr<Department> MakeHeadDepartment() {
   return head;
 }
 
-// Whether `department` is `candidate` or one of its ancestors, as linked so far.
-bool IsSelfOrAncestor(const Department* department, const Department* candidate) {
-  for (const Department* node = candidate; node != nullptr; node = node->parentDepartment.lock().get()) {
-    if (node == department) return true;
+// An id with its first eight bytes as a big-endian number, so that most
+// comparisons of ids never leave the array being sorted.
+struct SortKey {
+  std::uint64_t prefix;
+  std::string_view id;
+  std::uint32_t entry;  // position in the list, head department first
+
+  explicit SortKey(std::string_view text, std::uint32_t position = 0) : prefix(0), id(text), entry(position) {
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   }
-  return false;
-}
+  // Byte order of the ids; a zero-padded prefix ties only when the ids
+  // themselves decide.
+  bool operator<(const SortKey& other) const {
+    if (prefix != other.prefix) return prefix < other.prefix;
+    return id < other.id;
+  }
+  bool Same(const SortKey& other) const { return prefix == other.prefix && id == other.id; }
+};
+
+constexpr std::uint32_t kNone = UINT32_MAX;
 
 }  // namespace
 
 DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organization) {
-  DepartmentMap map;
-  auto head = MakeHeadDepartment();
-  map.emplace(head->id, head);
+  // Each department with its parent id, read now, while the department is
+  // at hand, rather than later in key order.
+  struct Entry {
+    std::shared_ptr<Department> department;
+    SortKey parent;
+    explicit Entry(std::shared_ptr<Department> made)
+        : department(std::move(made)), parent(department->parentDepartmentId) {}
+  };
+  const auto& messages = organization.departments();
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(messages.size()) + 1);
+  entries.emplace_back(MakeHeadDepartment());
+  for (const auto& message : messages) entries.emplace_back(std::make_shared<Department>(message));
 
-  for (const auto& message : organization.departments()) {
-    auto department = std::make_shared<Department>(message);
-    auto [it, inserted] = map.try_emplace(department->id, department);
-    if (!inserted) {
-      // The key views the stored department's id, so a replacement replaces
-      // the key as well.
-      auto node = map.extract(it);
-      node.key() = department->id;
-      node.mapped() = std::move(department);
-      map.insert(std::move(node));
-    }
+  // Ids in byte order; of equal ids the later entry wins.
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  for (std::uint32_t i = 0; i < entries.size(); ++i) keys.emplace_back(entries[i].department->id, i);
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a < b) return true;
+    if (b < a) return false;
+    return a.entry < b.entry;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i + 1 < keys.size() && keys[i + 1].Same(keys[i])) continue;
+    keys[kept++] = keys[i];
+  }
+  keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
+
+  DepartmentMap map;
+  for (const SortKey& key : keys) map.emplace_hint(map.end(), key.id, entries[key.entry].department);
+
+  const auto headKey = std::lower_bound(keys.begin(), keys.end(), SortKey(kHeadDepartmentId));
+  const std::uint32_t top = static_cast<std::uint32_t>(headKey - keys.begin());
+  entries[keys[top].entry].department->address = content::common::Address::FromProto(organization.address());
+
+  // Parents by position in `keys`, decided in key order. The links made so
+  // far form a forest, so a new link closes a cycle exactly when the
+  // department is the parent or one of its ancestors; a department that has
+  // no children yet cannot be an ancestor of anything. The head department
+  // stays the root, even when an entry that replaced it names a parent.
+  struct Link {
+    std::uint32_t parent = kNone;
+    std::uint32_t children = 0;
+  };
+  std::vector<Link> links(keys.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    const SortKey& wanted = entries[keys[i].entry].parent;
+    if (wanted.id.empty() || i == top) continue;
+    const auto found = std::lower_bound(keys.begin(), keys.end(), wanted);
+    std::uint32_t parent =
+        found == keys.end() || !found->Same(wanted) ? top : static_cast<std::uint32_t>(found - keys.begin());
+    if (parent == i) parent = top;
+    if (parent != top && links[i].children > 0)
+      for (std::uint32_t node = parent; node != kNone; node = links[node].parent)
+        if (node == i) {
+          parent = top;
+          break;
+        }
+    links[i].parent = parent;
+    ++links[parent].children;
   }
 
-  const std::shared_ptr<Department>& top = map.at(kHeadDepartmentId);
-  top->address = content::common::Address::FromProto(organization.address());
-
-  // The links made so far form a forest, so a new link closes a cycle exactly
-  // when the department is the parent or one of its ancestors; a department
-  // that has no children yet cannot be an ancestor of anything.
-  // The head department stays the root, even when an entry that replaced it
-  // names a parent.
-  for (const auto& [key, department] : map) {
-    if (department->parentDepartmentId.empty() || department == top) continue;
-    auto found = map.find(department->parentDepartmentId);
-    std::shared_ptr<Department> parent = found == map.end() ? top : found->second;
-    if (parent == department ||
-        (!department->subdepartments.empty() && IsSelfOrAncestor(department.get(), parent.get()))) {
-      parent = top;
-    }
+  // Children in key order, each vector sized once.
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    if (links[i].parent == kNone) continue;
+    const std::shared_ptr<Department>& department = entries[keys[i].entry].department;
+    const std::shared_ptr<Department>& parent = entries[keys[links[i].parent].entry].department;
     department->parentDepartment = parent;
+    if (parent->subdepartments.empty()) parent->subdepartments.reserve(links[links[i].parent].children);
     parent->subdepartments.push_back(department);
   }
   return map;

@@ -51,11 +51,17 @@ std::string StatusName(Value value) {
 DocumentAdapter::DocumentAdapter(DocumentAdapter&&) noexcept = default;
 DocumentAdapter::~DocumentAdapter() = default;
 
+// The default records are never changed after they are made, so every
+// document without its own shares one of each.
 void DocumentAdapter::SetDefaultMetadata() {
-  RecipientReceiptMetadata = std::make_shared<metadata::RecipientReceiptMetadata>();
-  SenderReceiptMetadata = std::make_shared<metadata::SenderReceiptMetadata>();
-  ConfirmationMetadata = std::make_shared<metadata::ConfirmationMetadata>();
-  AmendmentRequestMetadata = std::make_shared<metadata::AmendmentRequestMetadata>();
+  static const auto recipient = std::make_shared<metadata::RecipientReceiptMetadata>();
+  static const auto sender = std::make_shared<metadata::SenderReceiptMetadata>();
+  static const auto confirmation = std::make_shared<metadata::ConfirmationMetadata>();
+  static const auto amendment = std::make_shared<metadata::AmendmentRequestMetadata>();
+  RecipientReceiptMetadata = recipient;
+  SenderReceiptMetadata = sender;
+  ConfirmationMetadata = confirmation;
+  AmendmentRequestMetadata = amendment;
 }
 
 DocumentAdapter::DocumentAdapter(const proto::Documents::Document& document)

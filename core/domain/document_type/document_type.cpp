@@ -146,11 +146,13 @@ std::vector<FlatDocumentTitleData> FlattenTitles(const DocumentTypeId& id,
 }  // namespace
 
 FlatDocumentTypeInfo::FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData> data)
-    : data(std::move(data)), titles(FlattenTitles(this->data->Id, this->data->Version)) {}
+    : data(std::move(data)),
+      titles(std::make_shared<const std::vector<FlatDocumentTitleData>>(
+          FlattenTitles(this->data->Id, this->data->Version))) {}
 
 FlatDocumentTitleData FlatDocumentTypeInfo::GetItem(std::size_t position) const {
-  if (position >= titles.size()) ThrowBadSubscript();
-  return titles[position];
+  if (position >= GetCount()) ThrowBadSubscript();
+  return (*titles)[position];
 }
 
 DocumentVersionRecord::DocumentVersionRecord(std::shared_ptr<DocumentVersion> version, DocumentTypeId id)
@@ -178,6 +180,14 @@ std::vector<DocumentFunctionRecord> DocumentTypeRecord::GetFunctions() const {
   functions.reserve(type->Functions.size());
   for (const auto& [functionName, function] : type->Functions) functions.emplace_back(function, name, functionName);
   return functions;
+}
+
+bool DocumentTypeRecord::TitlesComplete() const {
+  for (const auto& [functionName, function] : type->Functions)
+    for (const auto& [versionName, version] : function->Versions)
+      for (const auto& title : version->Titles)
+        if (!title || !title->SignersInfo) return false;
+  return true;
 }
 
 }  // namespace core::zendra::document::description

@@ -175,7 +175,7 @@ class FlatDocumentTypeInfo {
   explicit FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData> data);
 
   const std::shared_ptr<FlatDocumentTypeData>& GetData() const { return data; }
-  std::size_t GetCount() const { return titles.size(); }
+  std::size_t GetCount() const { return titles ? titles->size() : 0; }
   // A copy; throws std::out_of_range "invalid vector subscript" past the end.
   FlatDocumentTitleData GetItem(std::size_t position) const;
 
@@ -191,7 +191,8 @@ class FlatDocumentTypeInfo {
 
  private:
   std::shared_ptr<FlatDocumentTypeData> data;
-  std::vector<FlatDocumentTitleData> titles;
+  // Shared by copies: an info is copied into every document of its type.
+  std::shared_ptr<const std::vector<FlatDocumentTitleData>> titles;
 };
 
 // What the host's catalogue objects hold.
@@ -236,6 +237,8 @@ class DocumentTypeRecord {
   std::span<const int> GetSupportedDocflows() const { return type->SupportedDocflows; }
   // In function-name order.
   std::vector<DocumentFunctionRecord> GetFunctions() const;
+  // Whether every title of every version has its description and signers.
+  bool TitlesComplete() const;
 
  private:
   std::shared_ptr<DocumentType> type;
