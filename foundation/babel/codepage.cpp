@@ -1,6 +1,7 @@
 #include "foundation/babel/codepage.h"
 
 #include "foundation/babel/babel_exception.h"
+#include "foundation/babel/iconv_names.h"
 
 namespace babel {
 namespace {
@@ -44,20 +45,9 @@ constexpr CodepageAlias kAliases[] = {
     {57009, "x-iscii-ma"}, {57010, "x-iscii-gu"}, {57011, "x-iscii-pa"}, {65001, "UTF8"},
 };
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // N of "<prefix>N" (prefix in any case, N decimal without sign), or 0.
 int NumberAfter(std::string_view name, std::string_view prefix) {
-  if (name.size() <= prefix.size() || !EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix)) return 0;
+  if (name.size() <= prefix.size() || !details::EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix)) return 0;
   name.remove_prefix(prefix.size());
   if (name.size() > 5) return 0;
   int number = 0;
@@ -72,9 +62,9 @@ int NumberAfter(std::string_view name, std::string_view prefix) {
 
 int codepage_of_name(std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  if (EqualsIgnoringAsciiCase(name, "UTF-8")) return 65001;
+  if (details::EqualsIgnoringAsciiCase(name, "UTF-8")) return 65001;
   for (const auto& alias : kAliases) {
-    if (EqualsIgnoringAsciiCase(alias.name, name)) return alias.codepage;
+    if (details::EqualsIgnoringAsciiCase(alias.name, name)) return alias.codepage;
   }
   for (std::string_view prefix : {"windows-", "CP", "IBM"}) {
     if (const int number = NumberAfter(name, prefix)) return number;

@@ -36,6 +36,8 @@ constexpr NameMapping kMappings[] = {
     {"CP51932", "EUC-JP-MS"},
 };
 
+}  // namespace
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -46,8 +48,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string_view iconv_name(std::string_view name) {
   for (const auto& mapping : kMappings) {
