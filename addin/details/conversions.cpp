@@ -52,7 +52,7 @@ BSTR Utf8ToBstr(const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string FromBstr(BSTR text) { return babel::utf16le_to_utf8(text, SysStringLen(text)); }
+std::string FromBstr(BSTR text) { return babel::utf16le_to_utf8(platform::as_u16(text), SysStringLen(text)); }
 
 BSTR ToBstr(const char* data, std::size_t size, std::string_view encoding) {
   if (babel::names_utf8(encoding)) return Utf8ToBstr(data, size);

@@ -36,7 +36,7 @@ using addin::details::RunMember;
 
 // The characters of a BSTR, embedded NULs included; none for null.
 std::u16string HostText(BSTR value) {
-  return value == nullptr ? std::u16string() : std::u16string(value, SysStringLen(value));
+  return value == nullptr ? std::u16string() : std::u16string(platform::as_u16(value), SysStringLen(value));
 }
 
 HRESULT ReturnText(BSTR text, BSTR* value) {
@@ -103,7 +103,7 @@ STDMETHODIMP CZendraApiInvoiceApi::put_ApiClientId(BSTR value) {
 STDMETHODIMP CZendraApiInvoiceApi::get_ApiClientId(BSTR* value) {
   try {
     if (value == nullptr) return E_POINTER;
-    return ReturnText(SysAllocStringLen(apiClientIdText.data(), static_cast<UINT>(apiClientIdText.size())), value);
+    return ReturnText(SysAllocStringLen(platform::as_wide(apiClientIdText.data()), static_cast<UINT>(apiClientIdText.size())), value);
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ApiClientId");
   }
@@ -123,7 +123,7 @@ STDMETHODIMP CZendraApiInvoiceApi::put_ServerUrl(BSTR value) {
 STDMETHODIMP CZendraApiInvoiceApi::get_ServerUrl(BSTR* value) {
   try {
     if (value == nullptr) return E_POINTER;
-    return ReturnText(SysAllocStringLen(serverUrlText.data(), static_cast<UINT>(serverUrlText.size())), value);
+    return ReturnText(SysAllocStringLen(platform::as_wide(serverUrlText.data()), static_cast<UINT>(serverUrlText.size())), value);
   } catch (...) {
     return ReportError(std::current_exception(), u"ZendraApiInvoiceApi.ServerUrl");
   }
