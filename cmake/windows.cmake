@@ -63,6 +63,3 @@ endif()
 ")
 unset(deps)
 
-# The component is a DLL of its own (not yet built here): the layers below
-# it are the static libraries.
-list(REMOVE_ITEM ZENDRA_AREAS component)

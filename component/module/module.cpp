@@ -16,6 +16,7 @@
 #include "platform/oleauto.h"
 #include "platform/resources.h"
 #include "platform/typeinfo.h"
+#include "platform/wide.h"
 #include "platform/winnls.h"
 #include "telemetry/metrics/telemetry.h"
 
@@ -27,7 +28,8 @@ HMODULE module_handle = nullptr;
 
 std::u16string ModulePath() {
   std::u16string path(4096, u'\0');
-  const DWORD length = GetModuleFileNameW(module_handle, path.data(), static_cast<DWORD>(path.size()));
+  const DWORD length =
+      GetModuleFileNameW(module_handle, platform::as_wide(path.data()), static_cast<DWORD>(path.size()));
   path.resize(length < path.size() ? length : 0);
   return path;
 }
@@ -94,10 +96,17 @@ class CAddInZendraAPIModule : public ATL::CAtlDllModuleT<CAddInZendraAPIModule> 
   HRESULT LoadModuleTypeLib(ITypeLib** pptlib) override {
     if (pptlib == nullptr) return E_POINTER;
     *pptlib = nullptr;
+#if defined(_WIN32)
+    // The system reads resource 1 of the module named by its path.
+    const std::u16string path = ModulePath();
+    if (path.empty()) return TYPE_E_CANTLOADLIBRARY;
+    return LoadTypeLibEx(platform::as_wide(path.c_str()), REGKIND_NONE, pptlib);
+#else
     HRSRC resource = FindResourceW(module_handle, MAKEINTRESOURCEW(resources::kTypeLibrary), resources::kTypeLibType);
     if (resource == nullptr) return TYPE_E_CANTLOADLIBRARY;
     return LoadTypeLibFromMemory(LockResource(LoadResource(module_handle, resource)),
                                  SizeofResource(module_handle, resource), pptlib);
+#endif
   }
 
   static HRESULT UpdateRegistryAppId(bool do_register) { return RunScript(resources::kAppIdScript, do_register); }
@@ -115,12 +124,16 @@ struct ProcessAttachment {
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&marker), &module_handle))
       start_up_failed = true;
-    resources::RegisterResources();
+#if !defined(_WIN32)
+    resources::RegisterResources();  // a Windows library carries its own
+#endif
     native::MakeAddInContextHolder();
   }
   ~ProcessAttachment() {
     native::ResetAddInContext();
+#if !defined(_WIN32)
     resources::UnregisterResources();
+#endif
   }
 } process_attachment;
 
@@ -141,9 +154,11 @@ HRESULT RegisterTypeLibrary() {
   HRESULT hr = atl_module.LoadModuleTypeLib(&library);
   if (FAILED(hr)) return hr;
   std::u16string path = ModulePath();
-  std::u16string directory = path.substr(0, path.rfind(u'/'));
-  return ATL::AtlGetPerUserRegistration() ? RegisterTypeLibForUser(library, path.data(), directory.data())
-                                          : RegisterTypeLib(library, path.c_str(), directory.c_str());
+  std::u16string directory = path.substr(0, path.find_last_of(u"/\\"));
+  return ATL::AtlGetPerUserRegistration() ? RegisterTypeLibForUser(library, platform::as_wide(path.data()),
+                                                                   platform::as_wide(directory.data()))
+                                          : RegisterTypeLib(library, platform::as_wide(path.c_str()),
+                                                            platform::as_wide(directory.c_str()));
 }
 
 HRESULT UnregisterTypeLibrary() {

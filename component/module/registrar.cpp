@@ -7,6 +7,7 @@
 #include "foundation/zn1cutils/encoding.h"
 #include "platform/com_error.h"
 #include "platform/resources.h"
+#include "platform/wide.h"
 #include "platform/winreg.h"
 
 namespace ATL {
@@ -255,12 +256,12 @@ HRESULT FromStatus(LSTATUS status) { return HRESULT_FROM_WIN32(static_cast<unsig
 bool HasSubKeys(HKEY key) {
   char16_t name[256];
   DWORD length = 256;
-  return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return RegEnumKeyExW(key, 0, platform::as_wide(name), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 HRESULT SetData(HKEY key, const char16_t* name, const Entry& entry) {
   const LSTATUS status =
-      RegSetValueExW(key, name, 0, entry.type, entry.data.data(), static_cast<DWORD>(entry.data.size()));
+      RegSetValueExW(key, platform::as_wide(name), 0, entry.type, entry.data.data(), static_cast<DWORD>(entry.data.size()));
   return status == ERROR_SUCCESS ? S_OK : FromStatus(status);
 }
 
@@ -271,12 +272,12 @@ HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries) {
       continue;
     }
     if (entry.remove || entry.force_remove) {
-      const LSTATUS status = RegDeleteTreeW(parent, entry.name.c_str());
+      const LSTATUS status = RegDeleteTreeW(parent, platform::as_wide(entry.name.c_str()));
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FromStatus(status);
       if (entry.remove) continue;
     }
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(parent, entry.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(parent, platform::as_wide(entry.name.c_str()), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) return FromStatus(status);
     HRESULT hr = entry.has_data ? SetData(key, nullptr, entry) : S_OK;
     if (SUCCEEDED(hr)) hr = RegisterEntries(key, entry.children);
@@ -290,12 +291,12 @@ HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) {
     if (entry.remove) continue;
     if (entry.is_value) {
-      const LSTATUS status = RegDeleteValueW(parent, entry.name.c_str());
+      const LSTATUS status = RegDeleteValueW(parent, platform::as_wide(entry.name.c_str()));
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FromStatus(status);
       continue;
     }
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, &key);
+    LSTATUS status = RegOpenKeyExW(parent, platform::as_wide(entry.name.c_str()), 0, KEY_ALL_ACCESS, &key);
     if (status == ERROR_FILE_NOT_FOUND) continue;
     if (status != ERROR_SUCCESS) return FromStatus(status);
     HRESULT hr = UnregisterEntries(key, entry.children);
@@ -304,9 +305,9 @@ HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries) {
     if (FAILED(hr)) return hr;
     if (entry.no_remove) continue;
     if (entry.force_remove)
-      status = RegDeleteTreeW(parent, entry.name.c_str());
+      status = RegDeleteTreeW(parent, platform::as_wide(entry.name.c_str()));
     else if (empty)
-      status = RegDeleteKeyW(parent, entry.name.c_str());
+      status = RegDeleteKeyW(parent, platform::as_wide(entry.name.c_str()));
     else
       continue;
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FromStatus(status);
@@ -360,7 +361,7 @@ HRESULT CRegObject::ResourceUnregister(HMODULE module, UINT id, const char16_t* 
 }
 
 HRESULT CRegObject::RunResource(HMODULE module, UINT id, const char16_t* type, bool do_register) {
-  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), platform::as_wide(type));
   if (resource == nullptr) return HRESULT_FROM_WIN32(GetLastError());
   const auto* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
   const DWORD size = SizeofResource(module, resource);
@@ -405,7 +406,7 @@ HRESULT CRegObject::Run(std::u16string_view script, bool do_register) {
       HKEY opened = nullptr;
       if (block.classes && per_user) {
         if (block.entries.empty()) continue;
-        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS,
+        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, platform::as_wide(u"Software\\Classes"), 0, nullptr, 0, KEY_ALL_ACCESS,
                                                nullptr, &opened, nullptr);
         if (status != ERROR_SUCCESS) return FromStatus(status);
         base = opened;

@@ -4,90 +4,25 @@
 #include <vector>
 
 #include "addin/typelib/addin_zendra_api.h"
-#include "component/module/guids.h"
+#include "component/module/resource_texts.h"
 #include "platform/resources.h"
 
 namespace addin::resources {
 namespace {
 
-// --- Registry scripts ---
-
 // clang-format off
 
-constexpr char kAppIdScriptText[] =
-    "HKCR\r\n"
-    "{\r\n"
-    "}\r\n";
+constexpr char kAppIdScriptText[] = ZENDRA_APPID_SCRIPT_TEXT;
+constexpr char kAddInScriptText[] = ZENDRA_ADDIN_SCRIPT_TEXT;
+constexpr char kRootObjectScriptText[] = ZENDRA_ROOT_OBJECT_SCRIPT_TEXT;
+constexpr char kReflectorScriptText[] = ZENDRA_REFLECTOR_SCRIPT_TEXT;
+constexpr char kDebugToolCreatorScriptText[] = ZENDRA_DEBUG_TOOL_CREATOR_SCRIPT_TEXT;
 
-#define ZENDRA_CLASS_SCRIPT(P, C)                                     \
-  "HKCR\r\n"                                                          \
-  "{\r\n"                                                             \
-  "\t" P ".1 = s '" P " Class'\r\n"                                   \
-  "\t{\r\n"                                                           \
-  "\t\tCLSID = s '{" C "}'\r\n"                                       \
-  "\t}\r\n"                                                           \
-  "\t" P " = s '" P " Class'\r\n"                                     \
-  "\t{\r\n"                                                           \
-  "\t\tCurVer = s '" P ".1'\r\n"                                      \
-  "\t}\r\n"                                                           \
-  "\tNoRemove CLSID\r\n"                                              \
-  "\t{\r\n"                                                           \
-  "\t\tForceRemove {" C "} = s '" P " Class'\r\n"                     \
-  "\t\t{\r\n"                                                         \
-  "\t\t\tProgID = s '" P ".1'\r\n"                                    \
-  "\t\t\tVersionIndependentProgID = s '" P "'\r\n"                    \
-  "\t\t\tForceRemove Programmable\r\n"                                \
-  "\t\t\tInprocServer32 = s '%MODULE%'\r\n"                           \
-  "\t\t\t{\r\n"                                                       \
-  "\t\t\t\tval ThreadingModel = s 'Both'\r\n"                         \
-  "\t\t\t}\r\n"                                                       \
-  "\t\t\tTypeLib = s '{" ZENDRA_LIBID_TEXT "}'\r\n"                   \
-  "\t\t\tVersion = s '1.0'\r\n"                                       \
-  "\t\t}\r\n"                                                         \
-  "\t}\r\n"                                                           \
-  "}\r\n"
+// The assembly's file is the shared library, named as it is on this system.
+constexpr char kAssemblyManifestText[] = ZENDRA_ASSEMBLY_MANIFEST_TEXT("AddInZendraAPI.so");
+constexpr char kActivationManifestText[] = ZENDRA_ACTIVATION_MANIFEST_TEXT;
 
-constexpr char kAddInScriptText[] = ZENDRA_CLASS_SCRIPT("AddIn.ZendraInvoiceAPI", ZENDRA_CLSID_ADDIN_TEXT);
-constexpr char kRootObjectScriptText[] = ZENDRA_CLASS_SCRIPT("Zendra.Api.InvoiceApi", ZENDRA_CLSID_ROOT_TEXT);
-constexpr char kReflectorScriptText[] = ZENDRA_CLASS_SCRIPT("AddIn.Zendra.Reflector", ZENDRA_CLSID_REFLECTOR_TEXT);
-constexpr char kDebugToolCreatorScriptText[] =
-    ZENDRA_CLASS_SCRIPT("AddIn.Zendra.DebugToolCreator", ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT);
-
-#undef ZENDRA_CLASS_SCRIPT
-
-// --- Manifests ---
-
-#define ZENDRA_COM_CLASS(P, D, C)                                                                      \
-  "    <comClass progid=\"" P "\" description=\"" D "\" clsid=\"{" C "}\" tlbid=\"{" ZENDRA_LIBID_TEXT \
-  "}\" threadingModel=\"Both\"/>\r\n"
-
-// The component's own assembly. Its file is the shared library, named as it
-// is on this system.
-constexpr char kAssemblyManifestText[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
-    "  <assemblyIdentity type=\"win32\" name=\"AddInZendraAPI\" version=\"1.0.0.0\"/>\r\n"
-    "  <file name=\"AddInZendraAPI.so\">\r\n"
-    ZENDRA_COM_CLASS("Zendra.Api.InvoiceApi", "AddIn Zendra Api RootObject", ZENDRA_CLSID_ROOT_TEXT)
-    ZENDRA_COM_CLASS("AddIn.Zendra.Reflector", "AddIn Zendra Reflector", ZENDRA_CLSID_REFLECTOR_TEXT)
-    ZENDRA_COM_CLASS("AddIn.Zendra.DebugToolCreator", "AddIn Zendra DebugToolCreator",
-                     ZENDRA_CLSID_DEBUG_TOOL_CREATOR_TEXT)
-    "    <typelib tlbid=\"{" ZENDRA_LIBID_TEXT "}\" version=\"1.0\" helpdir=\"\"/>\r\n"
-    "  </file>\r\n"
-    "</assembly>\r\n";
-
-#undef ZENDRA_COM_CLASS
 // clang-format on
-
-constexpr char kActivationManifestText[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
-    "  <dependency>\r\n"
-    "    <dependentAssembly>\r\n"
-    "      <assemblyIdentity type=\"win32\" name=\"AddInZendraAPI\" version=\"1.0.0.0\"/>\r\n"
-    "    </dependentAssembly>\r\n"
-    "  </dependency>\r\n"
-    "</assembly>\r\n";
 
 // --- String table ---
 
@@ -97,13 +32,14 @@ constexpr char kActivationManifestText[] =
 constexpr char16_t kStringBlock7[] =
     u"\0\0\0\0"
     u"\x10"
-    u"ZendraInvoiceApi"
+    u"" ZENDRA_NAME_STRING_TEXT
     u"\0\0\0\0\0\0\0\0\0\0";
 static_assert(sizeof(kStringBlock7) == (16 + 16) * sizeof(char16_t));
 
 // --- Version information ---
 
-constexpr WORD kVersion[4] = {5, 52, 4, 991};
+constexpr WORD kVersion[4] = {ZENDRA_VERSION_MAJOR, ZENDRA_VERSION_MINOR, ZENDRA_VERSION_BUILD,
+                               ZENDRA_VERSION_REVISION};
 
 // Writes the tree of a version resource: each node its length, its value's
 // length, its type (1 text, 0 binary), its key with NUL, padding to 32 bits,
@@ -168,16 +104,16 @@ std::vector<BYTE> VersionInformation() {
   out.Dword(0);        // date
   out.Dword(0);
   const std::size_t strings = out.Begin(u"StringFileInfo", 0, 1);
-  const std::size_t table = out.Begin(u"041904b0", 0, 1);  // Russian, UTF-16
-  out.String(u"FileDescription", u"Внешняя компонента для 1С");
-  out.String(u"FileVersion", u"5.52.4.991");
-  out.String(u"ProductVersion", u"5.52.4.991");
+  const std::size_t table = out.Begin(u"" ZENDRA_VERSION_BLOCK_TEXT, 0, 1);
+  out.String(u"FileDescription", u"" ZENDRA_FILE_DESCRIPTION_TEXT);
+  out.String(u"FileVersion", u"" ZENDRA_VERSION_TEXT);
+  out.String(u"ProductVersion", u"" ZENDRA_VERSION_TEXT);
   out.End(table);
   out.End(strings);
   const std::size_t vars = out.Begin(u"VarFileInfo", 0, 1);
   const std::size_t translation = out.Begin(u"Translation", 4, 0);
-  out.Word(0x0419);
-  out.Word(0x04B0);
+  out.Word(ZENDRA_VERSION_LANGUAGE);
+  out.Word(ZENDRA_VERSION_CODE_PAGE);
   out.End(translation);
   out.End(vars);
   out.End(root);
@@ -188,6 +124,8 @@ template <std::size_t N>
 constexpr DWORD TextSize(const char (&)[N]) {
   return N - 1;
 }
+
+}  // namespace
 
 const std::vector<ZPLATFORM_RESOURCE>& Table() {
   static const std::vector<BYTE> version = VersionInformation();
@@ -207,6 +145,8 @@ const std::vector<ZPLATFORM_RESOURCE>& Table() {
   };
   return table;
 }
+
+namespace {
 
 // Any object of this module tells the platform which module is meant.
 const char module_marker = 0;

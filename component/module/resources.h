@@ -3,7 +3,10 @@
 // The component's resources, compiled into it and registered with the
 // platform while it loads.
 
+#include <vector>
+
 #include "addin/details/resource_ids.h"
+#include "platform/resources.h"
 
 namespace addin::resources {
 
@@ -11,5 +14,10 @@ namespace addin::resources {
 // (done once, while the module loads; withdrawn while it unloads).
 void RegisterResources();
 void UnregisterResources();
+
+#if !defined(_WIN32)
+// The table itself, for what compares it with the Windows library's resources.
+const std::vector<ZPLATFORM_RESOURCE>& Table();
+#endif
 
 }  // namespace addin::resources

@@ -5,6 +5,7 @@
 #include "foundation/core/utils/activation_context.h"
 #include "foundation/zn1cutils/module.h"
 #include "platform/processenv.h"
+#include "platform/wide.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ Holder& TheHolder() {
 
 }  // namespace
 
-bool EnvironmentVariableExists(const char16_t* name) { return GetEnvironmentVariableW(name, nullptr, 0) != 0; }
+bool EnvironmentVariableExists(const char16_t* name) { return GetEnvironmentVariableW(platform::as_wide(name), nullptr, 0) != 0; }
 
 HRESULT ActivateAddInContext(WORD resource_id) {
   Holder& state = TheHolder();

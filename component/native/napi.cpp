@@ -1,5 +1,6 @@
 #include "component/native/napi.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -74,7 +75,10 @@ long GetClassObject(const WCHAR_T*, IComponentBase** pInterface) {
   if (pInterface == nullptr || *pInterface != nullptr) return 0;
   auto* object = new (std::nothrow) Napi();
   *pInterface = object;
-  return reinterpret_cast<long>(object);
+  // The address, cut to a long where that is 32 bits (64-bit Windows): the
+  // host only tells zero from the rest, so a cut address of zero gives 1.
+  const auto address = static_cast<long>(reinterpret_cast<std::uintptr_t>(object));
+  return object != nullptr && address == 0 ? 1 : address;
 }
 
 long DestroyObject(IComponentBase** pInterface) {

@@ -1,0 +1,46 @@
+# AddInZendraAPI.dll: the exports of component.def over every area library,
+# the resources of component.rc, and the type library widl compiles from the
+# IDL for this target. Everything that is not a system DLL links statically.
+
+set(idl ${CMAKE_SOURCE_DIR}/addin/typelib/addin_zendra_api.idl)
+set(tlb_dir ${CMAKE_CURRENT_BINARY_DIR}/typelib)
+find_program(ZENDRA_WIDL ${ZENDRA_MINGW_TRIPLET}-widl REQUIRED)
+if(ZENDRA_MINGW_ARCH STREQUAL "i686")
+  set(widl_target --win32)
+else()
+  set(widl_target --win64)
+endif()
+# The system's idl files come with the toolchain's source (scripts/windows-deps).
+set(widl_includes -I ${ZENDRA_WINDOWS_DEPS}/idl)
+add_custom_command(OUTPUT ${tlb_dir}/stdole2.tlb
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${tlb_dir}
+  COMMAND ${ZENDRA_WIDL} ${widl_target} -t -o ${tlb_dir}/stdole2.tlb
+    ${CMAKE_SOURCE_DIR}/addin/typelib/windows/stdole2.idl
+  DEPENDS ${CMAKE_SOURCE_DIR}/addin/typelib/windows/stdole2.idl
+  COMMENT "widl: stand-in stdole2.tlb")
+add_custom_command(OUTPUT ${tlb_dir}/addin_zendra_api.tlb
+  COMMAND ${ZENDRA_WIDL} ${widl_target} ${widl_includes} -L ${tlb_dir} -t -o ${tlb_dir}/addin_zendra_api.tlb ${idl}
+  DEPENDS ${idl} ${tlb_dir}/stdole2.tlb
+  COMMENT "widl: addin_zendra_api.tlb")
+add_custom_target(zendra_windows_typelib DEPENDS ${tlb_dir}/addin_zendra_api.tlb)
+file(WRITE ${tlb_dir}/typelib_file.h "#define ZENDRA_TYPE_LIBRARY_FILE \"${tlb_dir}/addin_zendra_api.tlb\"\n")
+
+set(rc ${CMAKE_CURRENT_SOURCE_DIR}/windows/component.rc)
+set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${tlb_dir}/addin_zendra_api.tlb")
+get_property(component_libs GLOBAL PROPERTY ZENDRA_COMPONENT_LIBS)
+add_library(AddInZendraAPI SHARED component.cpp ${rc} ${CMAKE_CURRENT_SOURCE_DIR}/windows/component.def)
+add_dependencies(AddInZendraAPI zendra_windows_typelib)
+set_target_properties(AddInZendraAPI PROPERTIES PREFIX "" OUTPUT_NAME AddInZendraAPI)
+target_include_directories(AddInZendraAPI PRIVATE ${tlb_dir})
+target_compile_options(AddInZendraAPI PRIVATE $<$<COMPILE_LANGUAGE:RC>:-c 65001>)
+set(whole_archives "")
+foreach(lib IN LISTS component_libs)
+  list(APPEND whole_archives "$<TARGET_FILE:${lib}>")
+endforeach()
+target_link_options(AddInZendraAPI PRIVATE "LINKER:--whole-archive" ${whole_archives} "LINKER:--no-whole-archive")
+target_link_libraries(AddInZendraAPI PRIVATE ${component_libs} zplatform Threads::Threads)
+target_link_options(AddInZendraAPI PRIVATE -static -static-libgcc -static-libstdc++)
+if(ZENDRA_MINGW_ARCH STREQUAL "i686")
+  # The .def names the __stdcall exports without their @n suffix.
+  target_link_options(AddInZendraAPI PRIVATE "LINKER:--enable-stdcall-fixup")
+endif()
