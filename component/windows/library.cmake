@@ -18,15 +18,31 @@ add_custom_command(OUTPUT ${tlb_dir}/stdole2.tlb
     ${CMAKE_SOURCE_DIR}/addin/typelib/windows/stdole2.idl
   DEPENDS ${CMAKE_SOURCE_DIR}/addin/typelib/windows/stdole2.idl
   COMMENT "widl: stand-in stdole2.tlb")
+# The checks run programs of a native build (scripts/build-windows).
+set(ZENDRA_TLBCHECK "" CACHE FILEPATH "ztlbcheck of a native build")
+set(ZENDRA_RESOURCE_CHECK "" CACHE FILEPATH "zresource_check of a native build")
+foreach(tool ZENDRA_TLBCHECK ZENDRA_RESOURCE_CHECK)
+  if(NOT EXISTS "${${tool}}")
+    message(FATAL_ERROR "${tool} names no program of a native build: \"${${tool}}\"")
+  endif()
+endforeach()
 add_custom_command(OUTPUT ${tlb_dir}/addin_zendra_api.tlb
   COMMAND ${ZENDRA_WIDL} ${widl_target} ${widl_includes} -L ${tlb_dir} -t -o ${tlb_dir}/addin_zendra_api.tlb ${idl}
   DEPENDS ${idl} ${tlb_dir}/stdole2.tlb
   COMMENT "widl: addin_zendra_api.tlb")
-add_custom_target(zendra_windows_typelib DEPENDS ${tlb_dir}/addin_zendra_api.tlb)
+# widl's library must agree with zidlc's, interface by interface, before the
+# DLL carries it.
+add_custom_command(OUTPUT ${tlb_dir}/addin_zendra_api.tlb.checked
+  COMMAND ${ZENDRA_TLBCHECK} ${idl} ${tlb_dir}/addin_zendra_api.tlb
+  COMMAND ${CMAKE_COMMAND} -E touch ${tlb_dir}/addin_zendra_api.tlb.checked
+  DEPENDS ${idl} ${tlb_dir}/addin_zendra_api.tlb ${ZENDRA_TLBCHECK}
+  COMMENT "Checking addin_zendra_api.tlb against zidlc's library")
+add_custom_target(zendra_windows_typelib DEPENDS ${tlb_dir}/addin_zendra_api.tlb ${tlb_dir}/addin_zendra_api.tlb.checked)
 file(WRITE ${tlb_dir}/typelib_file.h "#define ZENDRA_TYPE_LIBRARY_FILE \"${tlb_dir}/addin_zendra_api.tlb\"\n")
 
 set(rc ${CMAKE_CURRENT_SOURCE_DIR}/windows/component.rc)
-set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${tlb_dir}/addin_zendra_api.tlb")
+set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+  "${tlb_dir}/addin_zendra_api.tlb;${tlb_dir}/addin_zendra_api.tlb.checked")
 get_property(component_libs GLOBAL PROPERTY ZENDRA_COMPONENT_LIBS)
 add_library(AddInZendraAPI SHARED component.cpp ${rc} ${CMAKE_CURRENT_SOURCE_DIR}/windows/component.def)
 add_dependencies(AddInZendraAPI zendra_windows_typelib)
@@ -44,3 +60,13 @@ if(ZENDRA_MINGW_ARCH STREQUAL "i686")
   # The .def names the __stdcall exports without their @n suffix.
   target_link_options(AddInZendraAPI PRIVATE "LINKER:--enable-stdcall-fixup")
 endif()
+# The library at the top of the build folder, stripped of its symbol tables.
+set_target_properties(AddInZendraAPI PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(AddInZendraAPI PRIVATE -s)
+# Its imports and exports, then its resources read back out of it.
+add_custom_command(TARGET AddInZendraAPI POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:AddInZendraAPI> -DOBJDUMP=${CMAKE_OBJDUMP}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_dll.cmake
+  COMMAND ${CMAKE_RC_COMPILER} -i $<TARGET_FILE:AddInZendraAPI> -O res -o ${CMAKE_CURRENT_BINARY_DIR}/AddInZendraAPI.res
+  COMMAND ${ZENDRA_RESOURCE_CHECK} ${CMAKE_CURRENT_BINARY_DIR}/AddInZendraAPI.res ${tlb_dir}/addin_zendra_api.tlb
+  VERBATIM)
