@@ -83,7 +83,11 @@ long GetClassObject(const WCHAR_T*, IComponentBase** pInterface) {
 
 long DestroyObject(IComponentBase** pInterface) {
   if (pInterface == nullptr) return 0;
+#if defined(_WIN32)
+  if (*pInterface != nullptr) static_cast<IInitDoneBase*>(*pInterface)->DeletingDestructor(1);
+#else
   delete *pInterface;
+#endif
   *pInterface = nullptr;
   return 0;
 }

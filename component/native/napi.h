@@ -13,7 +13,12 @@ inline constexpr char16_t kNativeClassName[] = u"AddInZendraApiNative";
 class Napi final : public IComponentBase {
  public:
   Napi() = default;
+#if defined(_WIN32)
+  ~Napi();
+  ZENDRA_NATIVE_DELETING_DESTRUCTOR(Napi)
+#else
   ~Napi() override;
+#endif
 
   // IInitDoneBase
   bool Init(void* disp) override;
