@@ -1,0 +1,13 @@
+# The x64 DLL under wine (scripts/test cross-builds it before the tests run):
+# one program, one test, so that the wine prefix and the registration are made
+# once for all its scripts. The loopback service plays the demo's organization.
+set(ZENDRA_TEST_LIBS zfoundation)
+set(ZENDRA_TEST_AS_ONE ON)
+find_program(ZENDRA_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(ZENDRA_WINE64 wine64)
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo/organization.cpp)
+target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo)
+target_compile_definitions(${name} PRIVATE
+  ZENDRA_WINE64="${ZENDRA_WINE64}"
+  ZENDRA_WINDOWS_DLL="${CMAKE_SOURCE_DIR}/build/windows-x64/AddInZendraAPI.dll"
+  ZENDRA_WINE_PREFIX_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine")

@@ -1,0 +1,251 @@
+// The x64 DLL as a Windows script host uses it: registered with regsvr32 in a
+// fresh wine prefix, created by ProgID and called by name from JScript and
+// VBScript run by cscript, against the loopback service on this side. Each
+// script ends with a line of its own ("END"): cscript prints nothing for a
+// script error and still exits 0.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "organization.h"
+#include "support/test_service.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WineRun {
+  int exit_code = -1;
+  std::vector<std::string> lines;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs wine64 with these arguments; its standard output by lines (without
+// carriage returns), its standard error dropped.
+WineRun Wine(const std::vector<std::string>& arguments) {
+  std::string command = Quoted(ZENDRA_WINE64);
+  for (const auto& a : arguments) command += " " + Quoted(a);
+  command += " 2>/dev/null";
+  WineRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::string output;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    run.lines.push_back(line);
+  }
+  return run;
+}
+
+// Text as the scripts show it: outside ASCII each UTF-16 unit as \uXXXX.
+std::string Escaped(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const int extra = c >= 0xE0 ? 2 : 1;  // the texts here are in the BMP
+    unsigned unit = c & (extra == 2 ? 0x0F : 0x1F);
+    for (int k = 1; k <= extra; ++k) unit = (unit << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\u%04X", unit);
+    out += hex;
+    i += 1 + extra;
+  }
+  return out;
+}
+
+// The classes' keys that registration writes and removal must take away.
+const std::vector<std::string> kRegisteredKeys = {
+    "HKCR\\AddIn.ZendraInvoiceAPI",
+    "HKCR\\AddIn.ZendraInvoiceAPI.1",
+    "HKCR\\Zendra.Api.InvoiceApi",
+    "HKCR\\Zendra.Api.InvoiceApi.1",
+    "HKCR\\AddIn.Zendra.Reflector",
+    "HKCR\\AddIn.Zendra.Reflector.1",
+    "HKCR\\AddIn.Zendra.DebugToolCreator",
+    "HKCR\\AddIn.Zendra.DebugToolCreator.1",
+    "HKCR\\CLSID\\{A318E1F0-DC66-4F9F-803B-8FA5D4ACD071}",
+    "HKCR\\CLSID\\{ACD13BD3-F88F-41ED-9640-0283D90467D0}",
+    "HKCR\\CLSID\\{E5A38156-FB1E-4FEA-A3C4-09F8F3663C06}",
+    "HKCR\\CLSID\\{5A209C3B-1302-4343-BA57-DE7AFEA98C7B}",
+    "HKCR\\TypeLib\\{9C82FE1E-C8FB-4A3A-AADF-86F97E601E99}",
+};
+
+// Which of the keys (each "HKCR\\..." without blanks) exist: each parent's
+// sub-keys are listed once (each wine process costs seconds to start).
+std::vector<bool> KeysExist(const std::vector<std::string>& keys) {
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::map<std::string, std::set<std::string>> children;  // parent -> its sub-keys, upper-cased
+  std::vector<bool> exist;
+  for (const auto& key : keys) {
+    const std::string parent = key.substr(0, key.rfind('\\'));
+    if (!children.count(parent)) {
+      auto& listed = children[parent];
+      for (const auto& line : Wine({"reg", "query", parent}).lines)
+        if (line.rfind("HKEY_CLASSES_ROOT\\", 0) == 0) listed.insert(upper("HKCR" + line.substr(17)));
+    }
+    exist.push_back(children[parent].count(upper(key)) > 0);
+  }
+  return exist;
+}
+
+// A Unix path as the Windows side names it (wine maps / to drive Z:).
+std::string WindowsPath(const fs::path& path) {
+  std::string out = "Z:" + path.string();
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+// One prefix for the whole run: made and the DLL registered before the first
+// script, the DLL unregistered (every key checked gone) and the prefix
+// removed after the last.
+class WinePrefix : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    prefix_ = fs::path(ZENDRA_WINE_PREFIX_DIR) / ("prefix-" + std::to_string(::getpid()));
+    fs::remove_all(prefix_);
+    fs::create_directories(prefix_);
+    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    // No Mono or Gecko installer dialogs for a prefix that needs neither.
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    ASSERT_TRUE(fs::exists(ZENDRA_WINDOWS_DLL)) << ZENDRA_WINDOWS_DLL << " is missing: scripts/build-windows x64 makes it";
+    ASSERT_EQ(Wine({"wineboot", "-i"}).exit_code, 0) << "wineboot failed in " << prefix_;
+    ASSERT_EQ(Wine({"regsvr32", "/s", ZENDRA_WINDOWS_DLL}).exit_code, 0) << "regsvr32 failed";
+    EXPECT_EQ(KeysExist(kRegisteredKeys), std::vector<bool>(kRegisteredKeys.size(), true))
+        << "registration left out keys of the scripts";
+    registered_ = true;
+  }
+
+  void TearDown() override {
+    if (registered_) {
+      EXPECT_EQ(Wine({"regsvr32", "/u", "/s", ZENDRA_WINDOWS_DLL}).exit_code, 0) << "regsvr32 /u failed";
+      std::vector<std::string> keys = kRegisteredKeys;
+      keys.push_back("HKCR\\CLSID");  // NoRemove
+      std::vector<bool> expected(kRegisteredKeys.size(), false);
+      expected.push_back(true);
+      EXPECT_EQ(KeysExist(keys), expected) << "removal left keys behind, or took the CLSID key";
+    }
+    Wine({"wineserver", "-k"});
+    std::error_code ignored;
+    fs::remove_all(prefix_, ignored);
+  }
+
+ private:
+  fs::path prefix_;
+  bool registered_ = false;
+};
+
+const auto* const kPrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
+
+WineRun Script(const std::string& name, const std::string& argument = {}) {
+  const fs::path script = fs::path(ZENDRA_TEST_DATA_DIR) / "scripts" / name;
+  std::vector<std::string> arguments{"cscript", "//nologo", WindowsPath(script)};
+  if (!argument.empty()) arguments.push_back(argument);
+  return Wine(arguments);
+}
+
+class WineSession : public ::testing::Test {
+ protected:
+  WineSession() { demo::PlayOrganization(service, &unanswered); }
+
+  test_support::TestService service;
+  std::vector<std::string> unanswered;
+};
+
+TEST_F(WineSession, SettingsAndVersionsReadBack) {
+  const WineRun run = Script("settings.js");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "ServerUrl=[]",
+                           "ApiClientId=[]",
+                           "ServerUrl=[https://api.zendra.example]",
+                           "ApiClientId=[wine-client]",
+                           "Version=5.52.4.991",
+                           "FullVersion=AddIn x86 5.52.4.991",
+                           "Reflector=object",
+                           "DebugToolCreator=object",
+                           "END",
+                       }));
+}
+
+TEST_F(WineSession, ASessionSignsInReadsAndSends) {
+  const WineRun run = Script("session.js", service.url());
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "FullVersion=AddIn x86 5.52.4.991",
+                           "AuthenticateType=Login",
+                           "LastName=" + Escaped("Иванова"),
+                           "Boxes=1",
+                           "Box=" + Escaped("ООО Ромашка, 6671000001/667101001"),
+                           "Department=" + Escaped("Бухгалтерия"),
+                           "Department=" + Escaped("Отдел продаж"),
+                           "Documents=1",
+                           "Document=Nonformalized: " + Escaped("Договор поставки № 17"),
+                           "Status=" + Escaped("Подписан контрагентом"),
+                           "Content=Q29udHJhY3QgTm8uIDE3IG9mIDAxLjAzLjIwMjQ=",
+                           "Sent=1",
+                           std::string("SentId=") + demo::kSentId,
+                           "END",
+                       }));
+  EXPECT_EQ(unanswered, std::vector<std::string>{});
+  EXPECT_EQ(service.requests("/V3/PostMessage").size(), 1u);
+}
+
+TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
+  // The second sign-in is refused by the service.
+  service.Script("POST", "/V3/Authenticate",
+                 std::vector<test_support::Reply>{test_support::Reply::With(200, "demo-token"),
+                                                  test_support::Reply::With(401, "Wrong login or password")});
+  const WineRun run = Script("errors.js", service.url());
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "ShortId=800405E8 invalid string position\\n1234",
+                           "Unknown=800A01B6 Object doesn't support this property or method",
+                           "TypeMismatch=80020005 ",
+                           "WrongPassword=800405E8 ##100[" + Escaped("Ошибка сервера Зендра") +
+                               "]code:401, HTTP error: Wrong login or password",
+                           "END",
+                       }));
+}
+
+TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
+  const WineRun run = Script("optional.vbs", service.url());
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "ShortId=800405E8 invalid string position\\n1234",
+                           "Search=0",
+                           "Optional=80040652",
+                           "Given=80040652",
+                           "SameDescription=True",
+                           "END",
+                       }));
+}
+
+}  // namespace
