@@ -35,6 +35,8 @@ struct ByteTable {
   std::array<unsigned char, 256> length{};
   std::size_t longest = 1;
   bool keepsAscii = true;
+  // Every form is well-formed UTF-8.
+  bool wellFormed = true;
 };
 
 // The single-byte code pages a declaration can name (the others are UTF-8,
@@ -60,6 +62,7 @@ const ByteTable& TableOf(const std::string& encoding) {
         std::memcpy(made->utf8[byte].data(), out.data(), out.size());
         made->length[byte] = static_cast<unsigned char>(out.size());
         made->longest = std::max(made->longest, out.size());
+        made->wellFormed = made->wellFormed && utf8::IsWellFormed(out);
       } catch (const babel::BabelException&) {
       }
     }
@@ -90,11 +93,39 @@ std::string GetXmlEncoding(const pugi::xml_node& declaration, unsigned int defau
 
 namespace {
 
+// Character references are the one way a document of well-formed UTF-8
+// can produce text that is not: "&#xD800;" decodes to an encoded surrogate.
+bool HasCharacterReference(std::string_view bytes) { return bytes.find("&#") != std::string_view::npos; }
+
+struct TextCheck {
+  bool wellFormed = true;
+  bool reference = false;
+};
+
+// Both questions in one pass over the bytes, a block at a time, so that the
+// second look finds the block still in the cache. Blocks end before an ASCII
+// byte, which no well-formed sequence spans and which ends any ill-formed
+// one, so that the blocks are well-formed exactly when the whole is; a
+// reference is looked for one byte past each block.
+TextCheck CheckText(std::string_view bytes) {
+  constexpr std::size_t kBlock = 32 * 1024;
+  TextCheck check;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = std::min(bytes.size(), at + kBlock);
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    const auto block = bytes.substr(at, end - at);
+    if (!utf8::IsWellFormed(block)) return {false, check.reference};
+    check.reference = check.reference || HasCharacterReference(bytes.substr(at, end - at + 1));
+    at = end;
+  }
+  return check;
+}
+
 // A single-byte document: every byte through the table into a buffer that
 // the document then owns, and one parse. Nothing when a byte has no form or
 // the code page changes ASCII.
 std::optional<pugi::xml_node> LoadSingleByte(pugi::xml_document& document, const void* data, std::size_t size,
-                                             const std::string& encoding) {
+                                             const std::string& encoding, std::string_view& wellFormed) {
   const auto& table = TableOf(encoding);
   // The parse of the transcoded text stands for the parse of the bytes only
   // while the markup stays as it is.
@@ -125,11 +156,13 @@ std::optional<pugi::xml_node> LoadSingleByte(pugi::xml_document& document, const
     ++at;
   }
   const auto written = static_cast<std::size_t>(out - buffer);
+  const bool checked = table.wellFormed && !HasCharacterReference({buffer, written});
   const auto result = document.load_buffer_inplace_own(buffer, written, kXmlParseOptions, pugi::encoding_utf8);
   if (result.status != pugi::status_ok) {
     document.reset();
     return pugi::xml_node();
   }
+  if (checked) wellFormed = {buffer, written};
   return SkipDeclaration(document);
 }
 
@@ -162,22 +195,39 @@ std::optional<std::string> DeclaredSingleByte(const void* data, std::size_t size
 }  // namespace
 
 pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size) {
+  std::string_view wellFormed;
+  return LoadXml(document, data, size, wellFormed);
+}
+
+pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size,
+                       std::string_view& wellFormed) {
+  wellFormed = {};
   // A document in a single-byte code page (the common case) is transcoded
   // and parsed once: its markup is ASCII, so it parses as its UTF-8 form
   // does. A byte without a form takes the general road, where the parse
   // comes first and decides whether the converter's error is raised.
   if (const auto encoding = DeclaredSingleByte(data, size)) {
-    if (const auto root = LoadSingleByte(document, data, size, *encoding)) return *root;
+    if (const auto root = LoadSingleByte(document, data, size, *encoding, wellFormed)) return *root;
   }
 
-  const auto result = document.load_buffer(data, size, kXmlParseOptions, pugi::encoding_auto);
+  // Parsed in a copy of our own, as load_buffer would make it, so that the
+  // bytes holding the names and values of a UTF-8 document are known.
+  auto* copy = static_cast<char*>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size));
+  if (copy == nullptr) throw std::bad_alloc();
+  if (size != 0) std::memcpy(copy, data, size);
+  const auto result = document.load_buffer_inplace_own(copy, size, kXmlParseOptions, pugi::encoding_auto);
   if (result.status != pugi::status_ok) {
     document.reset();
     return {};
   }
+  const std::string_view bytes(static_cast<const char*>(data), size);
   // pugixml converted what it recognised; its UTF-8 guess without a mark is
   // only a guess, and the declaration decides.
-  if (result.encoding != pugi::encoding_utf8 || StartsWithUtf8Mark(data, size)) return SkipDeclaration(document);
+  if (result.encoding != pugi::encoding_utf8) return SkipDeclaration(document);
+  if (StartsWithUtf8Mark(data, size)) {
+    if (const auto check = CheckText(bytes); check.wellFormed && !check.reference) wellFormed = {copy, size};
+    return SkipDeclaration(document);
+  }
 
   const auto first = document.first_child();
   const auto encoding =
@@ -185,8 +235,11 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   // Converting UTF-8 to itself checks it, so a bad byte fails as in any
   // other encoding; well-formed text would come out unchanged.
   if (encoding == kUtf8) {
-    if (!utf8::IsWellFormed({static_cast<const char*>(data), size}))
+    const auto check = CheckText(bytes);
+    if (!check.wellFormed)
       zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
+    else if (!check.reference)
+      wellFormed = {copy, size};
     return SkipDeclaration(document);
   }
   const auto text = zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
