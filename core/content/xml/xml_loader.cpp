@@ -35,8 +35,6 @@ struct ByteTable {
   std::array<unsigned char, 256> length{};
   std::size_t longest = 1;
   bool keepsAscii = true;
-  // Every form is well-formed UTF-8.
-  bool wellFormed = true;
 };
 
 // The single-byte code pages a declaration can name (the others are UTF-8,
@@ -62,7 +60,6 @@ const ByteTable& TableOf(const std::string& encoding) {
         std::memcpy(made->utf8[byte].data(), out.data(), out.size());
         made->length[byte] = static_cast<unsigned char>(out.size());
         made->longest = std::max(made->longest, out.size());
-        made->wellFormed = made->wellFormed && utf8::IsWellFormed(out);
       } catch (const babel::BabelException&) {
       }
     }
@@ -123,9 +120,10 @@ TextCheck CheckText(std::string_view bytes) {
 
 // A single-byte document: every byte through the table into a buffer that
 // the document then owns, and one parse. Nothing when a byte has no form or
-// the code page changes ASCII.
+// the code page changes ASCII. Its values are checked one by one as they
+// are read: a look for references over the whole text would cost more.
 std::optional<pugi::xml_node> LoadSingleByte(pugi::xml_document& document, const void* data, std::size_t size,
-                                             const std::string& encoding, std::string_view& wellFormed) {
+                                             const std::string& encoding) {
   const auto& table = TableOf(encoding);
   // The parse of the transcoded text stands for the parse of the bytes only
   // while the markup stays as it is.
@@ -156,13 +154,11 @@ std::optional<pugi::xml_node> LoadSingleByte(pugi::xml_document& document, const
     ++at;
   }
   const auto written = static_cast<std::size_t>(out - buffer);
-  const bool checked = table.wellFormed && !HasCharacterReference({buffer, written});
   const auto result = document.load_buffer_inplace_own(buffer, written, kXmlParseOptions, pugi::encoding_utf8);
   if (result.status != pugi::status_ok) {
     document.reset();
     return pugi::xml_node();
   }
-  if (checked) wellFormed = {buffer, written};
   return SkipDeclaration(document);
 }
 
@@ -207,7 +203,7 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   // does. A byte without a form takes the general road, where the parse
   // comes first and decides whether the converter's error is raised.
   if (const auto encoding = DeclaredSingleByte(data, size)) {
-    if (const auto root = LoadSingleByte(document, data, size, *encoding, wellFormed)) return *root;
+    if (const auto root = LoadSingleByte(document, data, size, *encoding)) return *root;
   }
 
   // Parsed in a copy of our own, as load_buffer would make it, so that the
