@@ -231,6 +231,7 @@ std::unique_ptr<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo> Torg12Sell
   if (AttachmentSheetsQuantity > 0) m.set_attachmentsheetsquantity(std::to_string(AttachmentSheetsQuantity));
   if (!Signer->IsEmpty()) Signer->ToProto(*m.mutable_signer());
   if (!AdditionalInfo.empty()) m.set_additionalinfo(AdditionalInfo);
+  m.mutable_items()->Reserve(static_cast<int>(Items.size()));
   for (const auto& item : Items) part::TorgItem::ToProto(*item, *m.add_items());
 
   const auto& totals = *Totals;

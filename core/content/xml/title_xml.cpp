@@ -1,7 +1,9 @@
 #include "core/content/xml/title_xml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "core/content/xml/utf8.h"
@@ -9,6 +11,7 @@
 #include "foundation/babel/unicode.h"
 #include "foundation/errors/errors.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/string/numbers.h"
 #include "foundation/zn1cutils/encoding.h"
 
 namespace core::zendra::content {
@@ -20,12 +23,36 @@ constexpr std::string_view kEncoding = "UTF-8";
 
 bool IsUtf8(std::string_view encoding) { return encoding == kEncoding || babel::names_utf8(encoding); }
 
+// The bytes of the document this thread is reading when all its names and
+// values are known to be well-formed UTF-8: a text that lies in them is not
+// checked again.
+thread_local std::string_view tWellFormed;
+
+class WellFormedScope {
+ public:
+  explicit WellFormedScope(std::string_view bytes) : previous_(tWellFormed) { tWellFormed = bytes; }
+  ~WellFormedScope() { tWellFormed = previous_; }
+  WellFormedScope(const WellFormedScope&) = delete;
+  WellFormedScope& operator=(const WellFormedScope&) = delete;
+
+ private:
+  std::string_view previous_;
+};
+
+bool IsKnownWellFormed(const char* text) {
+  const std::less<const char*> before;
+  return !tWellFormed.empty() && !before(text, tWellFormed.data()) &&
+         before(text, tWellFormed.data() + tWellFormed.size());
+}
+
 }  // namespace
 
 void ReadTitleXml(const void* data, std::size_t size, const TitleDocumentReader& readDocument) {
   pugi::xml_document document;
-  const auto root = LoadXml(document, data, size);
+  std::string_view wellFormed;
+  const auto root = LoadXml(document, data, size, wellFormed);
   if (!root) throw utils::exception::Exception(addin::errors::E_ZENDRA_OBJECT_SCHEME_PARSE_XML);
+  const WellFormedScope scope(wellFormed);
   for (const auto& child : root.children()) {
     if (child.type() == pugi::node_element && XmlNameIs(child.name(), kEncoding, u"Документ"))
       readDocument(child, kEncoding.data(), kEncoding.size());
@@ -139,7 +166,7 @@ bool XmlNameList::FindWellFormed(const char* name, std::string_view encoding, st
   const std::string_view bytes(name);
   for (at = first_[BucketOf(bytes)]; at != npos; at = next_[at])
     if (utf8_[at] == bytes) return true;
-  return utf8::IsWellFormed(bytes);
+  return IsKnownWellFormed(name) || utf8::IsWellFormed(bytes);
 }
 
 std::size_t XmlNameList::Find(const char* name, std::string_view encoding) const {
@@ -162,12 +189,43 @@ std::size_t XmlNameList::FindEach(const char* name, std::string_view encoding) c
 
 std::string XmlValue(const char* value, std::string_view encoding) {
   const std::string_view text(value);
-  if (IsUtf8(encoding) && utf8::IsWellFormed(text)) return std::string(text);
+  if (IsUtf8(encoding) && (IsKnownWellFormed(value) || utf8::IsWellFormed(text))) return std::string(text);
   return zn1cutils::convert_to_string(text.size(), value, encoding, "UTF-8");
+}
+
+std::string_view XmlValue(const char* value, std::string_view encoding, std::string& buffer) {
+  const std::string_view text(value);
+  if (IsUtf8(encoding) && (IsKnownWellFormed(value) || utf8::IsWellFormed(text))) return text;
+  buffer = zn1cutils::convert_to_string(text.size(), value, encoding, "UTF-8");
+  return buffer;
 }
 
 std::string XmlText(const pugi::xml_node& element, std::string_view encoding) {
   return XmlValue(element.first_child().value(), encoding);
+}
+
+double XmlNumber(std::string_view text) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0;
+  int point = -1;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+    } else if (c == '.' && point < 0 && at > 0 && at + 1 < text.size()) {
+      point = count;
+    } else {
+      return utils::string::Stod(text);
+    }
+  }
+  // Up to 15 digits are below 2^53 and every power up to 1e15 is a double:
+  // one division of two exact values rounds as a correctly rounded reading.
+  if (count == 0 || count > 15) return utils::string::Stod(text);
+  const double value = static_cast<double>(digits);
+  return point < 0 ? value : value / kPowers[count - point];
 }
 
 utils::DateTime XmlDate(const std::string& text) { return utils::DateTime(text, 0); }

@@ -72,8 +72,16 @@ class XmlNameList {
 
 // An attribute or text value converted to UTF-8.
 std::string XmlValue(const char* value, std::string_view encoding);
+// The same text without a copy where none is needed: the value itself when
+// it is UTF-8 already, else its conversion, kept in `buffer`.
+std::string_view XmlValue(const char* value, std::string_view encoding, std::string& buffer);
 // The value of the element's first child node in UTF-8; "" without one.
 std::string XmlText(const pugi::xml_node& element, std::string_view encoding);
+// Stod's value of a number text. A plain decimal of up to 15 digits, with
+// at most one point between digits ("12.345"), is read here, rounded as
+// Stod rounds it (both are exact over a power of ten); every other text goes
+// to Stod and its errors.
+double XmlNumber(std::string_view text);
 // A date of the title: day, month and year separated by points, or year
 // first; an empty text gives 0001-01-01.
 utils::DateTime XmlDate(const std::string& text);

@@ -6,10 +6,15 @@
 // skip the converter for it and leave every other text to the converter and
 // its errors.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace core::zendra::content::utf8 {
 
@@ -54,27 +59,67 @@ inline bool Next(const unsigned char*& p, const unsigned char* end, char32_t& c)
 inline bool IsWellFormed(std::string_view text) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
-  // Eight bytes at a time: a run of ASCII is skipped whole; otherwise its
-  // characters are checked one by one, a two-byte form (Cyrillic) by its
-  // lead's range and one continuation byte. A character may end past the
-  // eight bytes.
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080ull) == 0) {
-      p += 8;
-      continue;
+  // Eight bytes at a time as one little-endian word, each byte's top bits
+  // turned into masks: text of ASCII and two-byte forms (Cyrillic) is right
+  // when every lead of a two-byte form (C2-DF) is followed by a continuation
+  // byte and every continuation byte follows such a lead. `carry` is the lead
+  // that ended the word before, its continuation due first in this one. A
+  // word with any other lead (C0, C1, E0 and up) is read character by
+  // character, from the lead it may have to finish.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t carry = 0;
+#ifdef __SSE2__
+    // The same, sixteen bytes at a time, with the masks taken from signed
+    // byte comparisons: continuation bytes are -128..-65, C0 and C1 -64 and
+    // -63, the two-byte leads -62..-33, longer leads -32..-1.
+    while (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high == 0 && carry == 0) {
+        p += 16;
+        continue;
+      }
+      const unsigned continuation =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+      const unsigned other =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-33)))) |
+          static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-65)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-62)))));
+      const unsigned lead = high & ~continuation & ~other;
+      if ((other & high) == 0) {
+        if ((((lead << 1) & 0xFFFFu) | (carry != 0 ? 1u : 0u)) != continuation) return false;
+        carry = (lead & 0x8000u) != 0 ? 0x80 : 0;
+        p += 16;
+        continue;
+      }
+      const auto stop = p + 16;
+      if (carry != 0) --p;
+      carry = 0;
+      for (char32_t c; p < stop;)
+        if (!Next(p, end, c)) return false;
     }
-    for (const auto stop = p + 8; p < stop;) {
-      const unsigned char lead = *p;
-      char32_t c;
-      if (lead < 0x80)
-        ++p;
-      else if (static_cast<unsigned char>(lead - 0xC2) < 0x1E && (p[1] & 0xC0) == 0x80)
-        p += 2;
-      else if (!Next(p, end, c))
-        return false;
+#endif
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t lead = word & (word << 1) & kHigh;
+      const std::uint64_t continuation = word & ~(word << 1) & kHigh;
+      const std::uint64_t longer = lead & (word << 2);
+      const std::uint64_t overlong = lead & ~((word & 0x1E1E1E1E1E1E1E1Eull) + 0x7F7F7F7F7F7F7F7Full);
+      if ((longer | overlong) == 0) {
+        if (((lead << 8) | carry) != continuation) return false;
+        carry = lead >> 56;
+        p += 8;
+        continue;
+      }
+      const auto stop = p + 8;
+      if (carry != 0) --p;
+      carry = 0;
+      for (char32_t c; p < stop;)
+        if (!Next(p, end, c)) return false;
     }
+    if (carry != 0) --p;
   }
   for (char32_t c; p < end;)
     if (!Next(p, end, c)) return false;

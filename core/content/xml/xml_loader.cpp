@@ -90,9 +90,38 @@ std::string GetXmlEncoding(const pugi::xml_node& declaration, unsigned int defau
 
 namespace {
 
+// Character references are the one way a document of well-formed UTF-8
+// can produce text that is not: "&#xD800;" decodes to an encoded surrogate.
+bool HasCharacterReference(std::string_view bytes) { return bytes.find("&#") != std::string_view::npos; }
+
+struct TextCheck {
+  bool wellFormed = true;
+  bool reference = false;
+};
+
+// Both questions in one pass over the bytes, a block at a time, so that the
+// second look finds the block still in the cache. Blocks end before an ASCII
+// byte, which no well-formed sequence spans and which ends any ill-formed
+// one, so that the blocks are well-formed exactly when the whole is; a
+// reference is looked for one byte past each block.
+TextCheck CheckText(std::string_view bytes) {
+  constexpr std::size_t kBlock = 32 * 1024;
+  TextCheck check;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = std::min(bytes.size(), at + kBlock);
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    const auto block = bytes.substr(at, end - at);
+    if (!utf8::IsWellFormed(block)) return {false, check.reference};
+    check.reference = check.reference || HasCharacterReference(bytes.substr(at, end - at + 1));
+    at = end;
+  }
+  return check;
+}
+
 // A single-byte document: every byte through the table into a buffer that
 // the document then owns, and one parse. Nothing when a byte has no form or
-// the code page changes ASCII.
+// the code page changes ASCII. Its values are checked one by one as they
+// are read: a look for references over the whole text would cost more.
 std::optional<pugi::xml_node> LoadSingleByte(pugi::xml_document& document, const void* data, std::size_t size,
                                              const std::string& encoding) {
   const auto& table = TableOf(encoding);
@@ -162,6 +191,13 @@ std::optional<std::string> DeclaredSingleByte(const void* data, std::size_t size
 }  // namespace
 
 pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size) {
+  std::string_view wellFormed;
+  return LoadXml(document, data, size, wellFormed);
+}
+
+pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size,
+                       std::string_view& wellFormed) {
+  wellFormed = {};
   // A document in a single-byte code page (the common case) is transcoded
   // and parsed once: its markup is ASCII, so it parses as its UTF-8 form
   // does. A byte without a form takes the general road, where the parse
@@ -170,14 +206,24 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
     if (const auto root = LoadSingleByte(document, data, size, *encoding)) return *root;
   }
 
-  const auto result = document.load_buffer(data, size, kXmlParseOptions, pugi::encoding_auto);
+  // Parsed in a copy of our own, as load_buffer would make it, so that the
+  // bytes holding the names and values of a UTF-8 document are known.
+  auto* copy = static_cast<char*>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size));
+  if (copy == nullptr) throw std::bad_alloc();
+  if (size != 0) std::memcpy(copy, data, size);
+  const auto result = document.load_buffer_inplace_own(copy, size, kXmlParseOptions, pugi::encoding_auto);
   if (result.status != pugi::status_ok) {
     document.reset();
     return {};
   }
+  const std::string_view bytes(static_cast<const char*>(data), size);
   // pugixml converted what it recognised; its UTF-8 guess without a mark is
   // only a guess, and the declaration decides.
-  if (result.encoding != pugi::encoding_utf8 || StartsWithUtf8Mark(data, size)) return SkipDeclaration(document);
+  if (result.encoding != pugi::encoding_utf8) return SkipDeclaration(document);
+  if (StartsWithUtf8Mark(data, size)) {
+    if (const auto check = CheckText(bytes); check.wellFormed && !check.reference) wellFormed = {copy, size};
+    return SkipDeclaration(document);
+  }
 
   const auto first = document.first_child();
   const auto encoding =
@@ -185,8 +231,11 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   // Converting UTF-8 to itself checks it, so a bad byte fails as in any
   // other encoding; well-formed text would come out unchanged.
   if (encoding == kUtf8) {
-    if (!utf8::IsWellFormed({static_cast<const char*>(data), size}))
+    const auto check = CheckText(bytes);
+    if (!check.wellFormed)
       zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
+    else if (!check.reference)
+      wellFormed = {copy, size};
     return SkipDeclaration(document);
   }
   const auto text = zn1cutils::convert_to_string(size, data, encoding, "UTF-8");

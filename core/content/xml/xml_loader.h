@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -32,5 +33,11 @@ std::string GetXmlEncoding(const pugi::xml_node& declaration, unsigned int defau
 // are not well-formed XML. An unknown declared code page, or bytes that are
 // not valid in the encoding, raise the converter's error.
 pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size);
+// As above; `wellFormed` is set to the bytes that hold every name and value
+// of the document when all of them are known to be well-formed UTF-8 (the
+// input was checked whole, and no character reference could make an
+// ill-formed one), and left empty otherwise.
+pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size_t size,
+                       std::string_view& wellFormed);
 
 }  // namespace core::zendra::content

@@ -57,7 +57,7 @@ std::shared_ptr<ActItem> ReadActItem(const pugi::xml_node& node, const char* enc
     if (field.text)
       (*item).*field.text = std::move(value);
     else
-      (*item).*field.amount = core::utils::string::Stod(value);
+      (*item).*field.amount = XmlNumber(value);
   }
   for (const auto& child : node.children()) {
     if (child.type() == pugi::node_element && XmlNameIs(child.name(), source, u"Описание"))

@@ -31,9 +31,9 @@ void ReadAmount(const pugi::xml_node& element, std::string_view encoding, Invoic
     else if (XmlNameIs(attribute.name(), encoding, u"СтоимПослеИзм"))
       ((*item.CorrectedValues).*setText)(std::move(value));
     else if (XmlNameIs(attribute.name(), encoding, u"СтоимУвел"))
-      (*item.AmountsInc).*amount = Stod(value);
+      (*item.AmountsInc).*amount = XmlNumber(value);
     else if (XmlNameIs(attribute.name(), encoding, u"СтоимУм"))
-      (*item.AmountsDec).*amount = Stod(value);
+      (*item.AmountsDec).*amount = XmlNumber(value);
   }
 }
 

@@ -61,10 +61,10 @@ std::shared_ptr<InvoiceItem> InvoiceItem::FromXml(const pugi::xml_node& element,
         break;
       }
       case kTotal:
-        item->Total = string::Stod(value);
+        item->Total = XmlNumber(value);
         break;
       case kTotalWithVatExcluded:
-        item->TotalWithVatExcluded = string::Stod(value);
+        item->TotalWithVatExcluded = XmlNumber(value);
         break;
       case kTaxRate:
         item->TaxRate = utils::ParseTaxRate(value);

@@ -57,7 +57,6 @@ void TorgItem::SetParcelsQuantity(std::int32_t value) {
 void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoValueMarker(text, "без ндс"); }
 
 void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line) {
-  using core::utils::string::Stod;
   using core::utils::string::Stoi;
   using Text = void (TorgItem::*)(std::string);
   static constexpr Text kTexts[] = {
@@ -81,20 +80,21 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       u"СтавкаНДС",
   };
   const std::string_view source(encoding, encodingLength);
+  std::string buffer;
   for (const auto& attribute : item.attributes()) {
-    auto value = XmlValue(attribute.value(), source);
+    const auto value = XmlValue(attribute.value(), source, buffer);
     if (value.empty()) continue;
     const std::size_t at = kNames.Find(attribute.name(), source);
     if (at < kNumbersAt)
-      (line.*kTexts[at])(std::move(value));
+      (line.*kTexts[at])(std::string(value));
     else if (at < kOthersAt)
-      (line.*kNumbers[at - kNumbersAt])(Stod(value));
+      (line.*kNumbers[at - kNumbersAt])(XmlNumber(value));
     else if (at == kOthersAt)
       line.SetParcelCapacity(Stoi(value));
     else if (at == kOthersAt + 1)
       line.SetParcelsQuantity(Stoi(value));
     else if (at == kOthersAt + 2)
-      line.SetTaxRate(value);
+      line.SetTaxRate(std::string(value));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/content/old/part/tax_rate.h"
+#include "core/content/xml/utf8.h"
 #include "foundation/zn1cutils/encoding.h"
 
 namespace core::zendra::content::old::utils {
@@ -18,8 +19,30 @@ std::int32_t ParseTaxRate(std::string_view text) {
   return rate::NoVat;
 }
 
+namespace {
+
+// Whether `text`, lower-cased as to_lower does it, is `marker` (lower case
+// already, in the basic plane). Well-formed text is compared as it decodes,
+// without the two conversions; any other text goes to to_lower and its errors.
+bool LowerCaseIs(std::string_view text, std::string_view marker) {
+  if (!content::utf8::IsWellFormed(text)) return zn1cutils::to_lower(text) == marker;
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  auto m = reinterpret_cast<const unsigned char*>(marker.data());
+  const auto markerEnd = m + marker.size();
+  for (char32_t c = 0, expected = 0; p < end;) {
+    content::utf8::Next(p, end, c);
+    if (c >= 0x10000 || m == markerEnd || !content::utf8::Next(m, markerEnd, expected) ||
+        zn1cutils::lower_case_unit(static_cast<char16_t>(c)) != expected)
+      return false;
+  }
+  return m == markerEnd;
+}
+
+}  // namespace
+
 std::string ClearNoValueMarker(std::string text, std::string_view marker) {
-  if (zn1cutils::to_lower(text) == marker) return {};
+  if (LowerCaseIs(text, marker)) return {};
   return text;
 }
 

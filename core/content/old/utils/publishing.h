@@ -69,7 +69,11 @@ class IPublisher {
 template <typename Subscriber>
 class Subscribers {
  public:
-  void Add(std::weak_ptr<Subscriber> subscriber) { list_.push_back(std::move(subscriber)); }
+  void Add(std::weak_ptr<Subscriber> subscriber) {
+    // Goods lines are followed by two summaries: room for both at once.
+    if (list_.empty()) list_.reserve(2);
+    list_.push_back(std::move(subscriber));
+  }
 
   // Whether a subscriber that is still alive would be called.
   bool AnyAlive() const {

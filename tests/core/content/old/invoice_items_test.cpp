@@ -21,6 +21,7 @@
 #include "core/content/old/part/tax_rate.h"
 #include "core/content/old/utils/item_texts.h"
 #include "core/content/xml/title_xml.h"
+#include "foundation/babel/babel_exception.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
@@ -73,8 +74,16 @@ TEST(ItemTexts, ClearNoValueMarkerEmptiesTheMarkerInAnyLetterCase) {
       {"без акциза.", "без акциза."},
       {"12.50", "12.50"},
       {"", ""},
+      {"бЕЗ аКЦИЗа", ""},
+      {"без акциз", "без акциз"},
+      {"без акцизаа", "без акцизаа"},
+      {"бeз акциза", "бeз акциза"},  // a Latin "e"
+      {"без акциза\xF0\x9F\x98\x80", "без акциза\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClearNoValueMarker(c.text, "без акциза"), c.stored) << c.text;
+  // Text that is not UTF-8 meets the converter's error, whatever its length.
+  for (const char* illFormed : {"\xD0", "без акциза\xED\xA0\x80", "x\xC0\x80"})
+    EXPECT_THROW(ClearNoValueMarker(illFormed, "без акциза"), babel::BabelException) << illFormed;
 }
 
 TEST(ItemSetters, NumbersAreWrittenWithEachFieldsPrecision) {

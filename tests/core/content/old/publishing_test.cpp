@@ -60,4 +60,35 @@ TEST(Publishing, SubscribersAreCalledInOrderUntilOneFails) {
   EXPECT_EQ(log, std::vector<std::string>{"first:fail"});
 }
 
+// Subscribers added while a walk is under way are called in the same walk,
+// however many there were before.
+TEST(Publishing, SubscribersAddedDuringAWalkAreCalledInIt) {
+  std::vector<std::string> log;
+  Subscribers<IItemSubscriber> subscribers;
+  std::vector<std::shared_ptr<Recorder>> added;
+  struct Adder : IItemSubscriber {
+    Adder(Subscribers<IItemSubscriber>& to, std::vector<std::shared_ptr<Recorder>>& added,
+          std::vector<std::string>& log)
+        : to(to), added(added), log(log) {}
+    void OnItemChanged(const std::string& field) override {
+      log.push_back("adder:" + field);
+      for (int k = 0; k < 3; ++k) {
+        added.push_back(std::make_shared<Recorder>(log, "added" + std::to_string(added.size())));
+        to.Add(added.back());
+      }
+    }
+    Subscribers<IItemSubscriber>& to;
+    std::vector<std::shared_ptr<Recorder>>& added;
+    std::vector<std::string>& log;
+  };
+  auto adder = std::make_shared<Adder>(subscribers, added, log);
+  subscribers.Add(adder);
+  subscribers.Notify([](IItemSubscriber& subscriber) { subscriber.OnItemChanged("vat"); });
+  EXPECT_EQ(log, (std::vector<std::string>{"adder:vat", "added0:vat", "added1:vat", "added2:vat"}));
+  EXPECT_TRUE(subscribers.AnyAlive());
+  adder.reset();
+  added.clear();
+  EXPECT_FALSE(subscribers.AnyAlive());
+}
+
 }  // namespace

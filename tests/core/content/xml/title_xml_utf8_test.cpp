@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/content/xml/title_xml.h"
+#include "core/content/xml/utf8.h"
 #include "foundation/babel/babel_exception.h"
+#include "foundation/zn1cutils/encoding.h"
 
 namespace {
 
@@ -47,6 +50,77 @@ TEST(TitleXmlUtf8, IllFormedBytesMeetTheConverter) {
     }
     EXPECT_EQ(code, c.fails ? 2 : 0) << static_cast<int>(static_cast<unsigned char>(c.bytes[0]));
   }
+}
+
+// The check reads many bytes at a time: every sequence, well-formed or not,
+// at every offset around the edges of its words, between ASCII or between
+// two-byte letters, answers as decoding character by character does.
+TEST(TitleXmlUtf8, WellFormedCheckAgreesWithDecodingAtEveryOffset) {
+  const auto decodes = [](std::string_view text) {
+    auto p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = p + text.size();
+    for (char32_t c; p < end;)
+      if (!content::utf8::Next(p, end, c)) return false;
+    return true;
+  };
+  const std::string sequences[] = {
+      "a", "\xD0\x96", "\xDF\xBF", "\xC2\x80", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xD0", "\xD0\xD0", "\xE0\x80\xAF", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xE2\x82", "\xF0\x9F\x98",
+  };
+  for (const std::string filler : {"x", "\xD0\xAF"}) {
+    for (const auto& sequence : sequences) {
+      for (std::size_t before = 0; before < 20; ++before) {
+        for (const std::size_t after : {0, 1, 7, 16}) {
+          std::string text;
+          for (std::size_t k = 0; k < before; ++k) text += filler;
+          text += sequence;
+          for (std::size_t k = 0; k < after; ++k) text += filler;
+          EXPECT_EQ(content::utf8::IsWellFormed(text), decodes(text))
+              << static_cast<int>(static_cast<unsigned char>(sequence[0])) << " after " << before << " fillers";
+        }
+      }
+    }
+  }
+}
+
+// A surrogate made by a character reference fails as a value however the
+// document is stored; the same reference to a letter reads as the letter.
+TEST(TitleXmlUtf8, CharacterReferencesAreCheckedInEveryEncoding) {
+  const auto forms = [](const std::string& value) {
+    const std::string title = "<Файл><Документ><Э А=\"" + value + "\"/></Документ></Файл>";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + title;
+    return std::vector<std::string>{
+        title,
+        "\xEF\xBB\xBF" + title,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + title,
+        zn1cutils::convert_to_string(declared.size(), declared.data(), "UTF-8", "CP1251"),
+    };
+  };
+  for (const auto& bytes : forms("Ж&#xD800;")) {
+    ForFirstElement(bytes, [&](const pugi::xml_node& element, std::string_view encoding) {
+      EXPECT_THROW(content::XmlValue(element.first_attribute().value(), encoding), babel::BabelException) << bytes;
+      std::string buffer;
+      EXPECT_THROW(content::XmlValue(element.first_attribute().value(), encoding, buffer), babel::BabelException)
+          << bytes;
+    });
+  }
+  for (const auto& bytes : forms("Ж&#1070;")) {
+    ForFirstElement(bytes, [&](const pugi::xml_node& element, std::string_view encoding) {
+      EXPECT_EQ(content::XmlValue(element.first_attribute().value(), encoding), "ЖЮ") << bytes;
+      std::string buffer;
+      EXPECT_EQ(content::XmlValue(element.first_attribute().value(), encoding, buffer), "ЖЮ") << bytes;
+    });
+  }
+}
+
+// Outside a document being read a text is checked on its own.
+TEST(TitleXmlUtf8, TextsOutsideTheDocumentAreCheckedAsBefore) {
+  ForFirstElement("<Файл><Документ><Э А=\"Ж\"/></Документ></Файл>", [](const pugi::xml_node&, std::string_view encoding) {
+    const std::string illFormed = "\xED\xA0\x80";
+    std::string buffer;
+    EXPECT_THROW(content::XmlValue(illFormed.c_str(), encoding, buffer), babel::BabelException);
+  });
 }
 
 TEST(TitleXmlUtf8, NamesAndValuesOutsideTheBasicPlane) {
