@@ -248,4 +248,40 @@ TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
                        }));
 }
 
+TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
+  const WineRun run = Wine({ZENDRA_NATIVE_HOST, WindowsPath(ZENDRA_WINDOWS_DLL)});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "Loaded=1",
+                           "Exports=1",
+                           "ClassNames=AddInZendraApiNative",
+                           "SetPlatformCapabilities=1",
+                           "GetClassObject=non-zero",
+                           "GetClassObjectAgain=0",
+                           "GetInfo=2000",
+                           "RegisterWithoutManager=0",
+                           "NameWithoutManager=null",
+                           "setMemManager=1",
+                           "RegisterExtensionAs=1",
+                           "Extension=AddInZendraApiNative",
+                           "Allocated=42",
+                           "GetNProps=0",
+                           "FindProp=-1",
+                           "GetPropName=",
+                           "GetNMethods=0",
+                           "FindMethod=-1",
+                           "GetNParams=-1",
+                           "HasRetVal=0",
+                           "CallAsProc=0",
+                           "CallAsFunc=0",
+                           // The context of manifest 106 depends on the DLL's own assembly, which the
+                           // system looks for as the DLL's manifest resource 1; the DLL carries it as
+                           // resource 3, so the context cannot be made and Init answers false.
+                           "Init=0",
+                           "DestroyObject=0",
+                           "Destroyed=null",
+                           "END",
+                       }));
+}
+
 }  // namespace
