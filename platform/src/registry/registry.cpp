@@ -214,8 +214,13 @@ LSTATUS ReadKey(const KeyObject& object, std::vector<std::u16string>& children, 
   return ERROR_SUCCESS;
 }
 
-void SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size) {
+// False when the key already stores exactly this value: setting a value to
+// what it is costs no write of the hive.
+bool SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size) {
   Value* value = key.FindValue(name);
+  if (value != nullptr && !value->synthetic && !key.synthetic && value->type == type &&
+      value->data.size() == size && (size == 0 || std::memcmp(value->data.data(), data, size) == 0))
+    return false;
   if (value == nullptr) {
     key.values.emplace_back();
     value = &key.values.back();
@@ -225,6 +230,7 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, 
   value->data.assign(data, data + size);
   value->synthetic = false;
   key.synthetic = false;
+  return true;
 }
 
 // Copies stored bytes out as RegQueryValueExW does.
@@ -487,8 +493,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWST
   if (const LSTATUS status = WritableLocation(*object, location); status != ERROR_SUCCESS) return status;
   const std::u16string name = Name(lpValueName);
   return ChangeKey(location, [&](Key& key, bool& changed) {
-    SetValue(key, name, dwType, lpData, cbData);
-    changed = true;
+    if (SetValue(key, name, dwType, lpData, cbData)) changed = true;
     return ERROR_SUCCESS;
   });
 }
