@@ -332,11 +332,17 @@ Key& Hive::Create(std::u16string_view path, bool& created) {
 std::vector<const Key*> Hive::Children(std::u16string_view path) const {
   std::vector<const Key*> children;
   const std::u16string prefix = path.empty() ? std::u16string() : Fold(path) + u'\\';
-  for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
+  for (auto it = keys_.lower_bound(prefix); it != keys_.end();) {
     const std::u16string& folded = it->first;
     if (folded.compare(0, prefix.size(), prefix) != 0) break;
-    if (folded.size() > prefix.size() && folded.find(u'\\', prefix.size()) == std::u16string::npos)
-      children.push_back(&it->second);
+    const auto slash = folded.find(u'\\', prefix.size());
+    if (slash != std::u16string::npos) {
+      // Past the rest of that child's sub-keys: they sort between "child\\" and "child]".
+      it = keys_.lower_bound(folded.substr(0, slash) + u']');
+      continue;
+    }
+    if (folded.size() > prefix.size()) children.push_back(&it->second);
+    ++it;
   }
   return children;
 }

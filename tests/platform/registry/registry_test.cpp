@@ -254,7 +254,9 @@ TEST_F(Registry, DeletingKeysAndTrees) {
 TEST_F(Registry, EnumeratesSubKeysByNameAndValuesByCreation) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Enum", key), ERROR_SUCCESS);
-  for (const char16_t* name : {u"beta", u"Alpha", u"gamma"}) {
+  // Sub-keys of sub-keys are not listed, nor do they hide a sibling whose
+  // name sorts between a key and its own sub-keys ("beta!" before "beta\\x").
+  for (const char16_t* name : {u"beta\\x\\y", u"beta!", u"Alpha", u"gamma", u"beta\\z", u"beta^"}) {
     Key sub;
     ASSERT_EQ(Create(key.get(), name, sub), ERROR_SUCCESS);
   }
@@ -270,7 +272,7 @@ TEST_F(Registry, EnumeratesSubKeysByNameAndValuesByCreation) {
     ASSERT_EQ(status, ERROR_SUCCESS);
     keys.emplace_back(name, length);
   }
-  EXPECT_EQ(keys, (std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}));
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"Alpha", u"beta", u"beta!", u"beta^", u"gamma"}));
 
   char16_t tiny[3];
   DWORD length = 3;
