@@ -20,9 +20,6 @@ namespace libhttp {
 namespace {
 
 constexpr std::uint32_t kBodyPiece = 10240;
-// Every reader of a reply refuses a body of 2^31 bytes or more; refusing it
-// as it arrives keeps such a reply from filling the memory first.
-constexpr std::uint64_t kBodyLimit = 0x80000000ull;
 constexpr char kSendRequest[] = "WinHttpSendRequest";
 
 [[noreturn]] void Raise(const char* call) { throw liberror::SystemException(static_cast<int>(GetLastError()), call); }
@@ -82,12 +79,12 @@ std::uint64_t DeclaredLength(const std::string& text) {
 
 // Whether the reply announces a body past the limit (a number too large to
 // read counts; a text that is no number is the transport's business).
-bool DeclaresTooLarge(const Headers& headers) {
+bool DeclaresTooLarge(const Headers& headers, std::uint64_t limit) {
   const auto declared = headers.get("Content-Length");
   if (!declared) return false;
   std::uint64_t length = 0;
   const auto [end, error] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
-  return error == std::errc::result_out_of_range || (error == std::errc() && length >= kBodyLimit);
+  return error == std::errc::result_out_of_range || (error == std::errc() && length >= limit);
 }
 
 void SetAutologon(HINTERNET request, DWORD level) {
@@ -186,7 +183,7 @@ class BodyBuffer {
 
 // Returns true when the request must be sent again.
 bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& proxy, RetryState& state,
-             BodySink* sink) {
+             BodySink* sink, std::uint64_t limit) {
   if (!WinHttpReceiveResponse(request, nullptr)) {
     const DWORD error = GetLastError();
     if (error != ERROR_WINHTTP_RESEND_REQUEST) throw liberror::SystemException(static_cast<int>(error), "WinHttpReceiveResponse");
@@ -228,7 +225,7 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
   // A body framed by either header is read; so is one that runs until the
   // connection closes, which a reply without both headers can still carry.
   const bool framed = response.headers.get("Content-Length") || response.headers.get("Transfer-Encoding");
-  if (DeclaresTooLarge(response.headers)) RefuseBody();
+  if (DeclaresTooLarge(response.headers, limit)) RefuseBody();
   const bool sunk = sink != nullptr && sink->accepts(response);
   const auto length = response.headers.get("Content-Length");
   BodyBuffer body(sunk || !length ? 0 : std::strtoull(length->c_str(), nullptr, 10));
@@ -240,7 +237,7 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
     if (!WinHttpQueryDataAvailable(request, &available)) Raise("WinHttpQueryDataAvailable");
     if (available == 0) break;
     any = true;
-    if (received + available >= kBodyLimit) RefuseBody();
+    if (received + available >= limit) RefuseBody();
     buffer.resize(available);
     DWORD read = 0;
     if (!WinHttpReadData(request, buffer.data(), available, &read)) Raise("WinHttpReadData");
@@ -347,7 +344,7 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
 
   do {
     SendOnce(handle.get(), request.content.get());
-  } while (Receive(handle.get(), response, proxy, state, request.sink));
+  } while (Receive(handle.get(), response, proxy, state, request.sink, body_limit_));
 }
 
 }  // namespace libhttp

@@ -77,6 +77,13 @@ class HttpClient {
   void set_verify_certificate(bool verify) { verify_certificate_ = verify; }
   void set_autologon_policy(std::int32_t policy) { autologon_policy_ = policy; }
 
+  // Every reader of a reply refuses a body of 2^31 bytes or more; refusing it
+  // as it arrives keeps such a reply from filling the memory first.
+  static constexpr std::uint64_t kBodyLimit = 0x80000000ull;
+  // For tests only: a lower limit, so that refusing a body as it arrives does
+  // not take gigabytes on the wire.
+  void set_body_limit_for_testing(std::uint64_t limit) { body_limit_ = limit; }
+
   Headers& headers() { return headers_; }
   const Headers& headers() const { return headers_; }
   const std::optional<Uri>& base() const { return base_; }
@@ -103,6 +110,7 @@ class HttpClient {
   bool verify_certificate_ = true;
   ProxySettings proxy_;
   std::int32_t autologon_policy_ = -1;
+  std::uint64_t body_limit_ = kBodyLimit;
 };
 
 }  // namespace libhttp

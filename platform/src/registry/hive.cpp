@@ -43,14 +43,18 @@ std::u16string_view Parent(std::u16string_view path) {
 // itself, anything else (and the characters the format uses) as %XXXX.
 void AppendEscaped(std::string& out, std::u16string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t start = out.size();
+  out.resize(start + 5 * text.size());  // the longest it can be
+  char* next = out.data() + start;
   for (const char16_t c : text) {
     if (c >= 0x20 && c < 0x7F && c != u'%' && c != u'[' && c != u']' && c != u'=') {
-      out.push_back(static_cast<char>(c));
+      *next++ = static_cast<char>(c);
     } else {
-      out.push_back('%');
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+      *next++ = '%';
+      for (int shift = 12; shift >= 0; shift -= 4) *next++ = kHex[(c >> shift) & 0xF];
     }
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 int HexDigit(char c) {
@@ -100,7 +104,7 @@ const char* HiveFileName(HiveId id) {
 
 // /etc/machine-id (32 hexadecimal digits) in the form of a GUID, lower case
 // as the platform writes MachineGuid.
-std::optional<std::u16string> MachineIdAsGuid() {
+std::optional<std::u16string> ReadMachineIdAsGuid() {
   std::ifstream file("/etc/machine-id");
   std::string id;
   if (!file || !std::getline(file, id)) return std::nullopt;
@@ -115,11 +119,16 @@ std::optional<std::u16string> MachineIdAsGuid() {
   return guid;
 }
 
+const std::optional<std::u16string>& MachineIdAsGuid() {
+  static const std::optional<std::u16string> guid = ReadMachineIdAsGuid();
+  return guid;
+}
+
 void AddMachineGuid(Hive& hive) {
   static constexpr std::u16string_view kPath = u"SOFTWARE\\Microsoft\\Cryptography";
   static constexpr std::u16string_view kName = u"MachineGuid";
   if (const Key* key = hive.Find(kPath); key != nullptr && key->FindValue(kName) != nullptr) return;
-  const auto guid = MachineIdAsGuid();
+  const auto& guid = MachineIdAsGuid();
   if (!guid) return;
   // Create the missing keys as synthetic ones: a plain Create would make them stored.
   std::u16string_view path = kPath;
@@ -175,8 +184,10 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Which version of a hive file a parsed copy stands for: every save makes a
-// new file (a new inode), and the time and size tell a reused inode apart.
+// Which version of a hive file a reading stands for. Every save makes a new
+// file; the reading keeps its file open, so that no other file can take its
+// inode while it is compared, and the size and time tell a file rewritten in
+// place (by hand) apart.
 struct FileVersion {
   dev_t device = 0;
   ino_t inode = 0;
@@ -191,73 +202,93 @@ struct FileVersion {
   }
 };
 
-// The last parsed or written copy of each hive file of this process, so that
-// a series of writes (a type library's registration) does not parse the
-// whole file again for each value.
-struct ParsedHive {
-  FileVersion version;
-  Hive hive;
+// This process's last reading (or writing) of each hive, as the registry
+// answers it (the machine identifier included). Readers share it; a change
+// makes a new one. A call then costs a look at the file's metadata, and the
+// file is read and parsed again only when someone else changed it.
+struct Reading {
+  std::string path;   // the file it was read from: the platform home can change
+  FileDescriptor file;  // none: there was no file
+  std::optional<FileVersion> version;
+  std::shared_ptr<const Hive> hive;
 };
-std::mutex parsedLock;
-std::map<std::string, ParsedHive>& Parsed() {
-  static std::map<std::string, ParsedHive> parsed;
-  return parsed;
+std::mutex readingLock;
+Reading& ReadingOf(HiveId id) {
+  static auto* readings = new Reading[4];  // lives as long as the process: calls may come from exit handlers
+  return readings[static_cast<int>(id)];
 }
 
-void Remember(const std::filesystem::path& path, const FileVersion& version, const Hive& hive) {
-  const std::lock_guard hold(parsedLock);
-  Parsed().insert_or_assign(path.string(), ParsedHive{version, hive});
+void Keep(HiveId id, std::string path, FileDescriptor file, std::optional<FileVersion> version,
+          std::shared_ptr<const Hive> hive) {
+  Reading kept{std::move(path), std::move(file), version, std::move(hive)};
+  const std::lock_guard hold(readingLock);
+  std::swap(ReadingOf(id), kept);
+  // The reading replaced closes its file after the lock is released.
 }
 
-LSTATUS LoadStored(HiveId id, Hive& hive) {
-  const auto path = HiveDirectory() / HiveFileName(id);
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno != ENOENT) return ERROR_CANTREAD;
-    hive = Hive();
-    return ERROR_SUCCESS;
-  }
+// The hive as the registry answers it now: the last reading while the file
+// is still the one it was made from, else the file read and parsed again.
+LSTATUS Current(HiveId id, std::shared_ptr<const Hive>& hive) {
+  const std::string path = (HiveDirectory() / HiveFileName(id)).string();
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return ERROR_CANTREAD;
-  const FileVersion version(info);
+  std::optional<FileVersion> version;
+  if (::stat(path.c_str(), &info) == 0) {
+    version.emplace(info);
+  } else if (errno != ENOENT) {
+    return ERROR_CANTREAD;
+  }
   {
-    const std::lock_guard hold(parsedLock);
-    const auto found = Parsed().find(path.string());
-    if (found != Parsed().end() && found->second.version == version) {
-      hive = found->second.hive;
+    const std::lock_guard hold(readingLock);
+    const Reading& reading = ReadingOf(id);
+    if (reading.hive != nullptr && reading.path == path && reading.version == version) {
+      hive = reading.hive;
       return ERROR_SUCCESS;
     }
   }
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return ERROR_CANTREAD;
+  auto read = std::make_shared<Hive>();
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno != ENOENT) return ERROR_CANTREAD;
+    version.reset();
+  } else {
+    if (::fstat(fd.get(), &info) != 0) return ERROR_CANTREAD;
+    version.emplace(info);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return ERROR_CANTREAD;
+      }
+      if (got == 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    if (!read->Parse(text)) return ERROR_BADDB;
   }
-  hive = Hive();
-  if (!hive.Parse(text)) return ERROR_BADDB;
-  Remember(path, version, hive);
+  if (id == HiveId::LocalMachine) AddMachineGuid(*read);
+  hive = read;
+  Keep(id, path, std::move(fd), version, std::move(read));
   return ERROR_SUCCESS;
 }
 
-LSTATUS Save(HiveId id, const Hive& hive) {
-  const auto target = HiveDirectory() / HiveFileName(id);
-  std::string temporary = target.string() + ".XXXXXX";
-  FileDescriptor fd(::mkstemp(temporary.data()));
+// Writes the hive to a temporary file and renames that into place; the
+// caller holds the hive's lock. The written hive becomes the reading.
+LSTATUS Save(HiveId id, std::shared_ptr<Hive> hive) {
+  if (id == HiveId::LocalMachine) AddMachineGuid(*hive);  // a change may have removed the stored one
+  const std::string target = (HiveDirectory() / HiveFileName(id)).string();
+  std::string temporary = target + ".XXXXXX";
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return ERROR_CANTWRITE;
   struct stat info {};
-  const bool written = WriteAll(fd.get(), hive.Serialize()) && ::fsync(fd.get()) == 0 && ::fstat(fd.get(), &info) == 0;
+  const bool written = WriteAll(fd.get(), hive->Serialize()) && ::fsync(fd.get()) == 0 && ::fstat(fd.get(), &info) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return ERROR_CANTWRITE;
   }
   // The renamed file keeps its inode and time.
-  Remember(target, FileVersion(info), hive);
+  Keep(id, target, std::move(fd), FileVersion(info), std::move(hive));
   return ERROR_SUCCESS;
 }
 
@@ -301,11 +332,17 @@ Key& Hive::Create(std::u16string_view path, bool& created) {
 std::vector<const Key*> Hive::Children(std::u16string_view path) const {
   std::vector<const Key*> children;
   const std::u16string prefix = path.empty() ? std::u16string() : Fold(path) + u'\\';
-  for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
+  for (auto it = keys_.lower_bound(prefix); it != keys_.end();) {
     const std::u16string& folded = it->first;
     if (folded.compare(0, prefix.size(), prefix) != 0) break;
-    if (folded.size() > prefix.size() && folded.find(u'\\', prefix.size()) == std::u16string::npos)
-      children.push_back(&it->second);
+    const auto slash = folded.find(u'\\', prefix.size());
+    if (slash != std::u16string::npos) {
+      // Past the rest of that child's sub-keys: they sort between "child\\" and "child]".
+      it = keys_.lower_bound(folded.substr(0, slash) + u']');
+      continue;
+    }
+    if (folded.size() > prefix.size()) children.push_back(&it->second);
+    ++it;
   }
   return children;
 }
@@ -338,9 +375,12 @@ std::string Hive::Serialize() const {
       out.push_back('=');
       out += std::to_string(value.type);
       out.push_back(':');
+      const std::size_t start = out.size();
+      out.resize(start + 2 * value.data.size());
+      char* next = out.data() + start;
       for (const BYTE b : value.data) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0xF]);
+        *next++ = kHex[b >> 4];
+        *next++ = kHex[b & 0xF];
       }
       out.push_back('\n');
     }
@@ -405,7 +445,7 @@ namespace {
 // A hive held by this thread's batch: its lock, its copy, whether it changed.
 struct HeldHive {
   FileDescriptor lock;
-  Hive hive;
+  std::shared_ptr<Hive> hive;
   bool changed = false;
 };
 struct BatchState {
@@ -428,31 +468,31 @@ LSTATUS LockHive(HiveId id, FileDescriptor& lock) {
   return locked == 0 ? ERROR_SUCCESS : ERROR_CANTOPEN;
 }
 
+// A copy of the current hive that a change may alter.
+LSTATUS Writable(HiveId id, std::shared_ptr<Hive>& hive) {
+  std::shared_ptr<const Hive> current;
+  if (const LSTATUS status = Current(id, current); status != ERROR_SUCCESS) return status;
+  hive = std::make_shared<Hive>(*current);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LSTATUS Load(HiveId id, Hive& hive) {
-  if (batch.depth > 0) {
-    if (const auto found = batch.held.find(id); found != batch.held.end()) {
-      hive = found->second.hive;
-      return ERROR_SUCCESS;
-    }
-  }
-  if (const LSTATUS status = LoadStored(id, hive); status != ERROR_SUCCESS) return status;
-  if (id == HiveId::LocalMachine) AddMachineGuid(hive);
+  std::shared_ptr<const Hive> view;
+  if (const LSTATUS status = View(id, view); status != ERROR_SUCCESS) return status;
+  hive = *view;
   return ERROR_SUCCESS;
 }
 
 LSTATUS View(HiveId id, std::shared_ptr<const Hive>& hive) {
   if (batch.depth > 0) {
     if (const auto found = batch.held.find(id); found != batch.held.end()) {
-      hive = std::shared_ptr<const Hive>(std::shared_ptr<const Hive>(), &found->second.hive);
+      hive = found->second.hive;
       return ERROR_SUCCESS;
     }
   }
-  auto loaded = std::make_shared<Hive>();
-  if (const LSTATUS status = Load(id, *loaded); status != ERROR_SUCCESS) return status;
-  hive = std::move(loaded);
-  return ERROR_SUCCESS;
+  return Current(id, hive);
 }
 
 LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change) {
@@ -461,22 +501,22 @@ LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)
     if (found == batch.held.end()) {
       HeldHive held;
       if (const LSTATUS status = LockHive(id, held.lock); status != ERROR_SUCCESS) return status;
-      if (const LSTATUS status = Load(id, held.hive); status != ERROR_SUCCESS) return status;
+      if (const LSTATUS status = Writable(id, held.hive); status != ERROR_SUCCESS) return status;
       found = batch.held.emplace(id, std::move(held)).first;
     }
     bool changed = false;
-    const LSTATUS status = change(found->second.hive, changed);
+    const LSTATUS status = change(*found->second.hive, changed);
     if (status == ERROR_SUCCESS && changed) found->second.changed = true;
     return status;
   }
   FileDescriptor lock;
   if (const LSTATUS status = LockHive(id, lock); status != ERROR_SUCCESS) return status;
   // The lock goes with the descriptor, after the new file is in place.
-  Hive hive;
-  if (const LSTATUS status = Load(id, hive); status != ERROR_SUCCESS) return status;
+  std::shared_ptr<Hive> hive;
+  if (const LSTATUS status = Writable(id, hive); status != ERROR_SUCCESS) return status;
   bool changed = false;
-  if (const LSTATUS status = change(hive, changed); status != ERROR_SUCCESS) return status;
-  return changed ? Save(id, hive) : ERROR_SUCCESS;
+  if (const LSTATUS status = change(*hive, changed); status != ERROR_SUCCESS) return status;
+  return changed ? Save(id, std::move(hive)) : ERROR_SUCCESS;
 }
 
 Batch::Batch() : outermost_(batch.depth++ == 0) {}
@@ -487,7 +527,7 @@ Batch::~Batch() {
   --batch.depth;
   if (!outermost_) return;
   for (auto& [id, held] : batch.held)
-    if (held.changed) Save(id, held.hive);
+    if (held.changed) Save(id, std::move(held.hive));
   batch.held.clear();
 }
 

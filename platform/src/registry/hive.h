@@ -61,15 +61,18 @@ class Hive {
   std::map<std::u16string, Key> keys_;  // by folded path
 };
 
-// Reads the hive from its file (a missing file is an empty hive). Answers
-// ERROR_SUCCESS, ERROR_BADDB for a damaged file or ERROR_CANTREAD.
+// The hive as the registry answers it: the process keeps its last reading of
+// each hive file and reads the file again only when it changed since. Answers
+// ERROR_SUCCESS, ERROR_BADDB for a damaged file or ERROR_CANTREAD; a missing
+// file is an empty hive. Load makes a copy; View shares the hive for reading
+// only (inside a batch, the batch's own copy).
 LSTATUS Load(HiveId id, Hive& hive);
-// As Load, for reading only: inside a batch the batch's own copy, not a new one.
 LSTATUS View(HiveId id, std::shared_ptr<const Hive>& hive);
 
 // Locks the hive's file against other writers (of this and other processes),
-// loads it and applies `change`; when that answers ERROR_SUCCESS and has set
-// `changed`, writes the hive to a temporary file and renames it into place.
+// takes a copy of the current hive and applies `change`; when that answers
+// ERROR_SUCCESS and has set `changed`, writes the copy to a temporary file
+// and renames it into place, and the copy becomes the process's reading.
 LSTATUS Update(HiveId id, const std::function<LSTATUS(Hive& hive, bool& changed)>& change);
 
 // While one lives, this thread's updates of a hive keep the hive's lock and

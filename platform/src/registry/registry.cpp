@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "../system/environment.h"
@@ -187,7 +189,10 @@ LSTATUS ReadValue(const KeyObject& object, std::u16string_view name, Value& valu
 // The sub-key names and the values of a key as the merged view lists them.
 LSTATUS ReadKey(const KeyObject& object, std::vector<std::u16string>& children, std::vector<Value>& values) {
   bool key_seen = object.path.empty();
-  std::vector<std::pair<std::u16string, std::u16string>> named;  // folded, as written
+  // By folded name: the first hive's spelling wins, and a key listed by index
+  // costs no more than one pass over its children.
+  std::map<std::u16string, std::u16string> named;
+  std::set<std::u16string> value_names;
   for (const auto& location : Candidates(object.root, object.path)) {
     std::shared_ptr<const Hive> view;
     if (const LSTATUS status = View(location.hive, view); status != ERROR_SUCCESS) return status;
@@ -198,24 +203,24 @@ LSTATUS ReadKey(const KeyObject& object, std::vector<std::u16string>& children, 
     for (const Key* child : hive.Children(location.path)) {
       const auto slash = child->path.rfind(u'\\');
       std::u16string leaf = slash == std::u16string::npos ? child->path : child->path.substr(slash + 1);
-      std::u16string folded = Fold(leaf);
-      if (std::none_of(named.begin(), named.end(), [&](const auto& n) { return n.first == folded; }))
-        named.emplace_back(std::move(folded), std::move(leaf));
+      named.try_emplace(Fold(leaf), std::move(leaf));
     }
-    for (const auto& value : key->values) {
-      const std::u16string folded = Fold(value.name);
-      if (std::none_of(values.begin(), values.end(), [&](const Value& v) { return Fold(v.name) == folded; }))
-        values.push_back(value);
-    }
+    for (const auto& value : key->values)
+      if (value_names.insert(Fold(value.name)).second) values.push_back(value);
   }
   if (!key_seen) return ERROR_KEY_DELETED;
-  std::sort(named.begin(), named.end());
+  children.reserve(named.size());
   for (auto& entry : named) children.push_back(std::move(entry.second));
   return ERROR_SUCCESS;
 }
 
-void SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size) {
+// False when the key already stores exactly this value: setting a value to
+// what it is costs no write of the hive.
+bool SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size) {
   Value* value = key.FindValue(name);
+  if (value != nullptr && !value->synthetic && !key.synthetic && value->type == type &&
+      value->data.size() == size && (size == 0 || std::memcmp(value->data.data(), data, size) == 0))
+    return false;
   if (value == nullptr) {
     key.values.emplace_back();
     value = &key.values.back();
@@ -225,6 +230,7 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, const BYTE* data, 
   value->data.assign(data, data + size);
   value->synthetic = false;
   key.synthetic = false;
+  return true;
 }
 
 // Copies stored bytes out as RegQueryValueExW does.
@@ -487,8 +493,7 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWST
   if (const LSTATUS status = WritableLocation(*object, location); status != ERROR_SUCCESS) return status;
   const std::u16string name = Name(lpValueName);
   return ChangeKey(location, [&](Key& key, bool& changed) {
-    SetValue(key, name, dwType, lpData, cbData);
-    changed = true;
+    if (SetValue(key, name, dwType, lpData, cbData)) changed = true;
     return ERROR_SUCCESS;
   });
 }

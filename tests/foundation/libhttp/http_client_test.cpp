@@ -123,27 +123,31 @@ TEST(HttpClient, ResponseBodies) {
   EXPECT_EQ(service.connections(), 2u);  // the close-delimited body ends its connection
 }
 
-TEST(HttpClient, RefusesABodyOfTwoGigabytesAsItArrives) {
+TEST(HttpClient, RefusesAnAnnouncedBodyOfTwoGigabytes) {
+  static_assert(HttpClient::kBodyLimit == 0x80000000ull);
+  // Every reply is cut after three bytes: one refused for its announced length
+  // is refused before any of it is read, and one byte less is read and fails
+  // at the cut, which shows the limit a client has by default.
+  struct Case {
+    const char* length;
+    bool refused;
+  } cases[] = {{"10737418240", true}, {"99999999999999999999999", true}, {"2147483648", true}, {"2147483647", false}};
   TestService service;
-  // Announced: refused before any of it is read (the cut would fail the read).
-  service.Script("GET", "/declared", Reply::With(200, "abc", {{"Content-Length", "10737418240"}}).CutAfter(3));
-  // Not announced: 1 MiB chunks that run 64 MiB past 2^31 bytes.
-  service.Script("GET", "/streamed", Reply::Chunked(200, std::string(1 << 20, 'x')).Repeat(2048 + 64));
   HttpClient client;
   client.set_base_address(service.url());
-  for (const char* path : {"/declared", "/streamed"}) {
-    SCOPED_TRACE(path);
-    HttpRequest request(HttpMethod::Get, Uri::parse(path, false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    service.Script("GET", "/declared", Reply::With(200, "abc", {{"Content-Length", c.length}}).CutAfter(3));
+    HttpRequest request(HttpMethod::Get, Uri::parse("/declared", false));
     HttpResponse response;
     try {
       client.send(response, request);
       ADD_FAILURE() << "read " << (response.body ? response.body->size() : 0) << " bytes";
     } catch (const iostreams::IOStreamsException& e) {
+      EXPECT_TRUE(c.refused) << "refused with " << e.code;
       EXPECT_EQ(e.code, 8);
-      // Stopped before the piece that would cross the limit was kept.
-      if (response.body) {
-        EXPECT_LT(response.body->size(), 0x80000000ull);
-      }
+    } catch (const liberror::SystemException& e) {
+      EXPECT_FALSE(c.refused) << e.what();
     }
   }
 }
@@ -159,6 +163,50 @@ class RecordingSink : public BodySink {
   std::string bytes;
   std::size_t largest = 0;
 };
+
+// The same check runs on the bytes as they arrive, whatever the framing and
+// wherever the body goes; a lowered limit keeps the bodies small.
+TEST(HttpClient, RefusesABodyAsItArrivesOnceItReachesTheLimit) {
+  constexpr std::size_t kLimit = 4 << 20;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool refused;
+    bool sunk;
+  } cases[] = {
+      {"chunked, one byte short", Reply::Chunked(200, std::string(kLimit - 1, 'x'), 65536), false, false},
+      {"chunked, at the limit", Reply::Chunked(200, std::string(kLimit, 'x'), 65536), true, false},
+      {"chunked, far past it", Reply::Chunked(200, std::string(1 << 20, 'x')).Repeat(64), true, false},
+      {"close-delimited, past it", Reply::CloseDelimited(200, std::string(kLimit + 100, 'x')), true, false},
+      {"sized, one byte short", Reply::With(200, std::string(kLimit - 1, 'x')), false, false},
+      {"sized, at the limit", Reply::With(200, std::string(kLimit, 'x')), true, false},
+      {"into a sink, one byte short", Reply::Chunked(200, std::string(kLimit - 1, 'x'), 65536), false, true},
+      {"into a sink, past it", Reply::Chunked(200, std::string(1 << 20, 'x')).Repeat(8), true, true},
+  };
+  TestService service;
+  HttpClient client;
+  client.set_body_limit_for_testing(kLimit);
+  client.set_base_address(service.url());
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Script("GET", "/body", c.reply);
+    RecordingSink sink;
+    HttpRequest request(HttpMethod::Get, Uri::parse("/body", false));
+    if (c.sunk) request.sink = &sink;
+    HttpResponse response;
+    try {
+      client.send(response, request);
+      EXPECT_FALSE(c.refused) << "read " << (response.body ? response.body->size() : 0) << " bytes";
+      EXPECT_EQ(c.sunk ? sink.bytes.size() : BodyText(response).size(), kLimit - 1);
+    } catch (const iostreams::IOStreamsException& e) {
+      EXPECT_TRUE(c.refused);
+      EXPECT_EQ(e.code, 8);
+      // Stopped before the piece that would reach the limit was kept.
+      EXPECT_LT(response.body ? response.body->size() : 0, kLimit);
+      EXPECT_LT(sink.bytes.size(), kLimit);
+    }
+  }
+}
 
 TEST(HttpClient, ASinkTakesTheBodiesItAcceptsAsTheyArrive) {
   std::string big(3 * iostreams::MemoryStream<std::byte>::kDefaultChunkSize + 17, '\0');

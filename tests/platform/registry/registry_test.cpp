@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +107,11 @@ TEST_F(Registry, ValuesOfEveryTypeRoundTripByteForByte) {
   };
   for (const auto& c : cases) ASSERT_EQ(Set(key.get(), c.name, c.type, c.data), ERROR_SUCCESS);
 
-  // Another handle, opened with other letter case, reads what the file holds.
+  // Another handle, opened with other letter case, reads what the file holds:
+  // the file is put back as a new one, which the process reads afresh.
+  const auto file = home_.path() / "registry" / "HKCU";
+  std::filesystem::copy_file(file, home_.path() / "copy");
+  std::filesystem::rename(home_.path() / "copy", file);
   Key again;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\zendra\\TEST", 0, KEY_READ | KEY_WOW64_64KEY, again.out()),
             ERROR_SUCCESS);
@@ -117,7 +123,44 @@ TEST_F(Registry, ValuesOfEveryTypeRoundTripByteForByte) {
     EXPECT_EQ(stored.data, c.data);
   }
   EXPECT_EQ(Query(again.get(), u"dWoRd").data, (std::vector<BYTE>{0x78, 0x56, 0x34, 0x12}));
-  EXPECT_TRUE(std::filesystem::exists(home_.path() / "registry" / "HKCU"));
+}
+
+// A change writes the hive anew; setting a value to what it already is
+// leaves the file alone.
+TEST_F(Registry, OnlyAChangeRewritesTheHive) {
+  Key key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Same", key), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key.get(), u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  const auto file = home_.path() / "registry" / "HKCU";
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return info.st_ino;
+  };
+  const ino_t written = inode();
+  Key again;
+  DWORD disposition = 0;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Same", again, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  ASSERT_EQ(Set(key.get(), u"V", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(inode(), written);
+  struct Change {
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> data;
+  } changes[] = {{"other bytes", REG_DWORD, {2, 0, 0, 0}},
+                 {"other type", REG_BINARY, {2, 0, 0, 0}},
+                 {"other length", REG_BINARY, {2, 0, 0}},
+                 {"empty", REG_BINARY, {}}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const ino_t before = inode();
+    ASSERT_EQ(Set(key.get(), u"v", c.type, c.data), ERROR_SUCCESS);
+    EXPECT_NE(inode(), before);
+    const Stored stored = Query(again.get(), u"v");
+    EXPECT_EQ(stored.type, c.type);
+    EXPECT_EQ(stored.data, c.data);
+  }
 }
 
 TEST_F(Registry, QueryAnswersSizesAndRefusesSmallBuffers) {
@@ -211,7 +254,9 @@ TEST_F(Registry, DeletingKeysAndTrees) {
 TEST_F(Registry, EnumeratesSubKeysByNameAndValuesByCreation) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Enum", key), ERROR_SUCCESS);
-  for (const char16_t* name : {u"beta", u"Alpha", u"gamma"}) {
+  // Sub-keys of sub-keys are not listed, nor do they hide a sibling whose
+  // name sorts between a key and its own sub-keys ("beta!" before "beta\\x").
+  for (const char16_t* name : {u"beta\\x\\y", u"beta!", u"Alpha", u"gamma", u"beta\\z", u"beta^"}) {
     Key sub;
     ASSERT_EQ(Create(key.get(), name, sub), ERROR_SUCCESS);
   }
@@ -227,7 +272,7 @@ TEST_F(Registry, EnumeratesSubKeysByNameAndValuesByCreation) {
     ASSERT_EQ(status, ERROR_SUCCESS);
     keys.emplace_back(name, length);
   }
-  EXPECT_EQ(keys, (std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}));
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"Alpha", u"beta", u"beta!", u"beta^", u"gamma"}));
 
   char16_t tiny[3];
   DWORD length = 3;
@@ -420,6 +465,22 @@ TEST_F(Registry, ChangesMadeElsewhereAreSeen) {
   EXPECT_EQ(Query(key.get(), u"theirs").status, ERROR_SUCCESS);
   EXPECT_EQ(Query(key.get(), u"mine").status, ERROR_SUCCESS);
 
+  // Replaced by a file of the same size and time: still another file.
+  const auto file = home_.path() / "registry" / "HKCU";
+  std::ifstream in(file);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = content.find("mine=1:6100");
+  ASSERT_NE(at, std::string::npos) << content;
+  content.replace(at, 11, "mane=1:6200");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  std::ofstream(home_.path() / "copy") << content;
+  const timespec times[2] = {info.st_atim, info.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (home_.path() / "copy").c_str(), times, 0), 0);
+  std::filesystem::rename(home_.path() / "copy", file);
+  EXPECT_EQ(Query(key.get(), u"mine").status, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Text(Query(key.get(), u"mane").data), u"b");
+
   // Rewritten in place: the same file, other bytes.
   std::ofstream(home_.path() / "registry" / "HKCU", std::ios::trunc) << "something else\n";
   Key again;
@@ -466,6 +527,12 @@ TEST_F(Registry, MachineGuidAnswersTheMachineIdUntilTheHiveHasOne) {
   const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(content.find("Other"), std::string::npos);
   EXPECT_EQ(content.find("MachineGuid"), std::string::npos);
+
+  // Set as it reads, the identifier goes into the file.
+  ASSERT_EQ(Set(writable.get(), u"MachineGuid", REG_SZ, Bytes(expected)), ERROR_SUCCESS);
+  std::ifstream now(home_.path() / "registry" / "HKLM");
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(now)), std::istreambuf_iterator<char>()).find("MachineGuid"),
+            std::string::npos);
 
   // A value in the hive wins; once deleted, the machine's identifier is back.
   ASSERT_EQ(Set(writable.get(), u"MachineGuid", REG_SZ, Bytes(std::u16string(u"mine\0", 5))), ERROR_SUCCESS);
