@@ -50,8 +50,9 @@ ATL::CComPtr<IValueCollection> Workflows(std::span<const std::shared_ptr<descrip
 
 // A title without a container lists no items.
 ATL::CComPtr<IValueCollection> MetadataItems(const std::shared_ptr<description::MetadataInfoContainer>& container) {
-  const auto items = container ? container->GetAll() : std::vector<std::shared_ptr<description::MetadataInfo>>();
-  return Collection(items, [](const auto& item) { return Dispatch(CDocumentMetadataItem::Wrap(item)); });
+  static const std::vector<std::shared_ptr<description::MetadataInfo>> none;
+  return Collection(container ? container->GetAll() : none,
+                    [](const auto& item) { return Dispatch(CDocumentMetadataItem::Wrap(item)); });
 }
 
 template <class Records>

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include <google/protobuf/arena.h>
+
 #include "core/api/api.h"
 #include "core/api/reply.h"
 #include "core/content/representation/schema_reader.h"
@@ -36,6 +38,9 @@ using XmlRepresentation = content::representation::xsd::XmlRepresentation;
 
 // The service's page size of the employee list; the request does not send it.
 constexpr std::uint32_t kEmployeesPageSize = 50;
+// Below the allocator's threshold for mapping blocks of their own, so that
+// the blocks of one catalogue are reused by the next.
+constexpr std::size_t kCatalogueArenaBlockSize = 64 * 1024;
 
 // The entry named `name`, or the first one when the name is empty or unknown
 // and the lookup is lenient; nothing when the map is empty.
@@ -120,7 +125,16 @@ void BoxReferenceData::LoadDocumentTypes() {
   if (DocumentTypesLoaded.load(std::memory_order_acquire)) return;
   std::lock_guard guard(DocumentTypesLock);
   if (DocumentTypesLoaded.load(std::memory_order_relaxed)) return;
-  auto reply = ParseReply<proto::Documents::Types::GetDocumentTypesResponseV2>(Api->GetDocumentTypes(Box->GetBoxId()));
+  // The reply is a catalogue of tens of thousands of small messages, read
+  // once into the records and dropped: parsed on an arena, it costs a few
+  // large blocks instead of a heap allocation per message and per text.
+  google::protobuf::ArenaOptions options;
+  options.start_block_size = kCatalogueArenaBlockSize;
+  options.max_block_size = kCatalogueArenaBlockSize;
+  google::protobuf::Arena arena(options);
+  auto& reply = *google::protobuf::Arena::CreateMessage<proto::Documents::Types::GetDocumentTypesResponseV2>(&arena);
+  auto response = Api->GetDocumentTypes(Box->GetBoxId());
+  ParseReplyInto(response, reply);
   std::map<std::string, std::shared_ptr<DocumentType>> types;
   for (const auto& description : reply.documenttypes())
     types.insert(document::description::MakeDocumentType(description));

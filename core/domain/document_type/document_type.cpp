@@ -1,6 +1,8 @@
 #include "core/domain/document_type/document_type.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "zendra/api/proto/documents/types/document_types.pb.h"
@@ -18,43 +20,126 @@ int ClampAbove(int value, int unknown) { return value > unknown ? unknown : valu
 
 [[noreturn]] void ThrowBadSubscript() { throw std::out_of_range("invalid vector subscript"); }
 
+bool IdBefore(const std::shared_ptr<MetadataInfo>& item, std::string_view id) { return item->GetId() < id; }
+
+MetadataInfo ReadMetadataInfo(const proto::DocumentMetadataItemV2& message) {
+  return MetadataInfo(message.id(), message.isrequired(), ClampAbove(message.type(), kMetadataTypeUnknown),
+                      ClampAbove(message.source(), kMetadataSourceUnknown));
+}
+
 }  // namespace
 
 MetadataInfo::MetadataInfo(std::string id, bool isRequired, int type, int source)
     : Id(std::move(id)), isRequired(isRequired), type(type), source(source) {}
 
 void MetadataInfoContainer::Add(std::shared_ptr<MetadataInfo> item) {
-  // The key views the id of the item it maps to, so a replaced item's key
-  // goes with it.
-  items.erase(item->GetId());
-  const std::string_view key = item->GetId();
-  items.emplace(key, std::move(item));
+  const auto place = std::lower_bound(items.begin(), items.end(), std::string_view(item->GetId()), IdBefore);
+  if (place != items.end() && (*place)->GetId() == item->GetId())
+    *place = std::move(item);
+  else
+    items.insert(place, std::move(item));
 }
 
 const std::shared_ptr<MetadataInfo>& MetadataInfoContainer::Find(std::string_view id) const {
   static const std::shared_ptr<MetadataInfo> empty;
-  const auto found = items.find(id);
-  return found == items.end() ? empty : found->second;
-}
-
-std::vector<std::shared_ptr<MetadataInfo>> MetadataInfoContainer::GetAll() const {
-  std::vector<std::shared_ptr<MetadataInfo>> all;
-  all.reserve(items.size());
-  for (const auto& [id, item] : items) all.push_back(item);
-  return all;
+  const auto found = std::lower_bound(items.begin(), items.end(), id, IdBefore);
+  return found == items.end() || (*found)->GetId() != id ? empty : *found;
 }
 
 std::shared_ptr<MetadataInfo> MakeMetadataInfo(const proto::DocumentMetadataItemV2& message) {
-  return std::make_shared<MetadataInfo>(message.id(), message.isrequired(),
-                                        ClampAbove(message.type(), kMetadataTypeUnknown),
-                                        ClampAbove(message.source(), kMetadataSourceUnknown));
+  return std::make_shared<MetadataInfo>(ReadMetadataInfo(message));
+}
+
+namespace {
+
+// The metadata items of the titles of one type: they live in one block that
+// each item's pointer shares, since a catalogue holds tens of thousands of
+// them. Reserved for every item beforehand, so that it never moves.
+using MetadataBlock = std::shared_ptr<std::vector<MetadataInfo>>;
+
+MetadataBlock NewMetadataBlock(std::size_t capacity) {
+  auto block = std::make_shared<std::vector<MetadataInfo>>();
+  block->reserve(capacity);
+  return block;
+}
+
+std::size_t CountMetadataItems(const proto::DocumentTitleV2& title) {
+  return static_cast<std::size_t>(title.metadataitems_size() + title.encryptedmetadataitems_size());
+}
+
+std::size_t CountMetadataItems(const proto::DocumentVersionV2& version) {
+  std::size_t count = 0;
+  for (const auto& title : version.titles()) count += CountMetadataItems(title);
+  return count;
 }
 
 std::shared_ptr<MetadataInfoContainer> MakeMetadataInfoContainer(
+    const google::protobuf::RepeatedPtrField<proto::DocumentMetadataItemV2>& items, MetadataBlock& block) {
+  if (items.empty()) return std::make_shared<MetadataInfoContainer>();
+  // A block without room (never, when it was reserved for the type) is not
+  // grown under the pointers into it: these items get one of their own.
+  if (block->capacity() - block->size() < static_cast<std::size_t>(items.size()))
+    block = NewMetadataBlock(static_cast<std::size_t>(items.size()));
+  const std::size_t first = block->size();
+  for (const auto& item : items) block->push_back(ReadMetadataInfo(item));
+  const std::span<MetadataInfo> given(block->data() + first, block->size() - first);
+
+  // Positions in id order and then in the order given, so that of equal ids
+  // the last one given ends its run.
+  constexpr std::size_t kInlinePositions = 64;
+  std::uint32_t inlinePositions[kInlinePositions];
+  std::vector<std::uint32_t> heapPositions;
+  std::uint32_t* order = inlinePositions;
+  if (given.size() > kInlinePositions) order = (heapPositions.resize(given.size()), heapPositions.data());
+  for (std::uint32_t i = 0; i < given.size(); ++i) order[i] = i;
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const int compared = given[a].GetId().compare(given[b].GetId());
+    return compared != 0 ? compared < 0 : a < b;
+  };
+  // The service sends most titles' items already in order.
+  if (!std::is_sorted(order, order + given.size(), before)) std::sort(order, order + given.size(), before);
+
+  std::vector<std::shared_ptr<MetadataInfo>> byId;
+  byId.reserve(given.size());
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (i + 1 < given.size() && given[order[i + 1]].GetId() == given[order[i]].GetId()) continue;
+    byId.emplace_back(block, &given[order[i]]);
+  }
+  return std::make_shared<MetadataInfoContainer>(std::move(byId));
+}
+
+std::shared_ptr<DocumentTitle> MakeDocumentTitle(const proto::DocumentTitleV2& message, MetadataBlock& block) {
+  auto title = std::make_shared<DocumentTitle>();
+  title->Index = message.titleindex();
+  title->IsFormal = message.isformal();
+  title->XsdUrl = message.xsdurl();
+  title->UserDataXsdUrl = message.userdataxsdurl();
+  title->SignersInfo = std::make_shared<SignersInfo>(message.signerinfo());
+  title->MetadataItems = MakeMetadataInfoContainer(message.metadataitems(), block);
+  title->EncryptedMetadataItems = MakeMetadataInfoContainer(message.encryptedmetadataitems(), block);
+  return title;
+}
+
+std::shared_ptr<DocumentVersion> MakeDocumentVersion(const proto::DocumentVersionV2& message, MetadataBlock& block) {
+  auto version = std::make_shared<DocumentVersion>();
+  version->SupportsContentPatching = message.supportscontentpatching();
+  version->SupportsEncrypting = message.supportsencrypting();
+  version->SupportsTemplateRecipientTitle = message.supportspredefinedrecipienttitle();
+  version->SupportsCorrectionRequest = message.supportscorrectionrequest();
+  version->IsActual = message.isactual();
+  version->Titles.reserve(static_cast<std::size_t>(message.titles_size()));
+  for (const auto& title : message.titles()) version->Titles.push_back(MakeDocumentTitle(title, block));
+  version->Workflows.reserve(static_cast<std::size_t>(message.workflows_size()));
+  for (const auto& workflow : message.workflows()) version->Workflows.push_back(MakeDocumentWorkflow(workflow));
+  return version;
+}
+
+}  // namespace
+
+std::shared_ptr<MetadataInfoContainer> MakeMetadataInfoContainer(
     const google::protobuf::RepeatedPtrField<proto::DocumentMetadataItemV2>& items) {
-  auto container = std::make_shared<MetadataInfoContainer>();
-  for (const auto& item : items) container->Add(MakeMetadataInfo(item));
-  return container;
+  auto block = NewMetadataBlock(static_cast<std::size_t>(items.size()));
+  return MakeMetadataInfoContainer(items, block);
 }
 
 std::shared_ptr<DocumentWorkflow> MakeDocumentWorkflow(const proto::DocumentWorkflowV2& message) {
@@ -62,27 +147,13 @@ std::shared_ptr<DocumentWorkflow> MakeDocumentWorkflow(const proto::DocumentWork
 }
 
 std::shared_ptr<DocumentTitle> MakeDocumentTitle(const proto::DocumentTitleV2& message) {
-  auto title = std::make_shared<DocumentTitle>();
-  title->Index = message.titleindex();
-  title->IsFormal = message.isformal();
-  title->XsdUrl = message.xsdurl();
-  title->UserDataXsdUrl = message.userdataxsdurl();
-  title->SignersInfo = std::make_shared<SignersInfo>(message.signerinfo());
-  title->MetadataItems = MakeMetadataInfoContainer(message.metadataitems());
-  title->EncryptedMetadataItems = MakeMetadataInfoContainer(message.encryptedmetadataitems());
-  return title;
+  auto block = NewMetadataBlock(CountMetadataItems(message));
+  return MakeDocumentTitle(message, block);
 }
 
 std::shared_ptr<DocumentVersion> MakeDocumentVersion(const proto::DocumentVersionV2& message) {
-  auto version = std::make_shared<DocumentVersion>();
-  version->SupportsContentPatching = message.supportscontentpatching();
-  version->SupportsEncrypting = message.supportsencrypting();
-  version->SupportsTemplateRecipientTitle = message.supportspredefinedrecipienttitle();
-  version->SupportsCorrectionRequest = message.supportscorrectionrequest();
-  version->IsActual = message.isactual();
-  for (const auto& title : message.titles()) version->Titles.push_back(MakeDocumentTitle(title));
-  for (const auto& workflow : message.workflows()) version->Workflows.push_back(MakeDocumentWorkflow(workflow));
-  return version;
+  auto block = NewMetadataBlock(CountMetadataItems(message));
+  return MakeDocumentVersion(message, block);
 }
 
 std::pair<std::string, std::shared_ptr<DocumentType>> MakeDocumentType(const proto::DocumentTypeDescriptionV2& message) {
@@ -90,12 +161,16 @@ std::pair<std::string, std::shared_ptr<DocumentType>> MakeDocumentType(const pro
   type->Title = message.title();
   type->RequiresFnsRegistration = message.requiresfnsregistration();
   for (const int docflow : message.supporteddocflows()) type->SupportedDocflows.push_back(ClampAbove(docflow, kDocflowUnknown));
+  std::size_t items = 0;
+  for (const auto& functionMessage : message.functions())
+    for (const auto& versionMessage : functionMessage.versions()) items += CountMetadataItems(versionMessage);
+  auto block = NewMetadataBlock(items);
   // Unlike metadata items, the first function and version of a name win.
   for (const auto& functionMessage : message.functions()) {
     auto function = std::make_shared<DocumentFunction>();
     for (const auto& versionMessage : functionMessage.versions()) {
       if (!function->Versions.contains(versionMessage.version()))
-        function->Versions.emplace(versionMessage.version(), MakeDocumentVersion(versionMessage));
+        function->Versions.emplace(versionMessage.version(), MakeDocumentVersion(versionMessage, block));
     }
     type->Functions.emplace(functionMessage.name(), std::move(function));
   }

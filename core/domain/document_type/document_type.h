@@ -49,18 +49,23 @@ class MetadataInfo {
   int source;
 };
 
-// Metadata items of a title by id, in byte order of the ids. Each key views
-// the id inside its own item.
+// Metadata items of a title by id, in byte order of the ids, one per id.
 class MetadataInfoContainer {
  public:
+  MetadataInfoContainer() = default;
+  // The items already in id order, one per id.
+  explicit MetadataInfoContainer(std::vector<std::shared_ptr<MetadataInfo>> byId) : items(std::move(byId)) {}
+
   // Inserts the item; an item with the same id is replaced (the last one wins).
   void Add(std::shared_ptr<MetadataInfo> item);
   // The item with this id, or a reference to an empty pointer.
   const std::shared_ptr<MetadataInfo>& Find(std::string_view id) const;
-  std::vector<std::shared_ptr<MetadataInfo>> GetAll() const;
+  const std::vector<std::shared_ptr<MetadataInfo>>& GetAll() const { return items; }
 
  private:
-  std::map<std::string_view, std::shared_ptr<MetadataInfo>> items;
+  // Sorted by id: a title has a few dozen items, read far more often than
+  // built.
+  std::vector<std::shared_ptr<MetadataInfo>> items;
 };
 
 struct DocumentWorkflow {

@@ -87,6 +87,12 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
   longTooLong += longUpper;
   named.simpleElements.emplace_back(longName, "", 0);
   named.simpleElements.emplace_back("Знак\U0001F600", "", 0);
+  // Names of just as many units as a lookup lowers in place, and one more.
+  std::string edge;
+  for (int i = 0; i < 64; ++i) edge += "Ж";
+  named.simpleElements.emplace_back(edge, "", 0);
+  named.simpleElements.emplace_back(edge + "Ж", "", 0);
+  const std::u16string edgeLower(64, u'ж');
 
   const LateBoundObject doc = Wrap(simpleAndComplex);
   const LateBoundObject shadows = Wrap(Node("S", std::move(shadowing)));
@@ -126,6 +132,10 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
       {&hides, longUpper, 1002},
       {&hides, longTooLong, kUnknown},
       {&hides, u"ЗНАК\U0001F600", 1003},
+      {&hides, edgeLower, 1004},
+      {&hides, edgeLower + u"ж", 1005},
+      {&hides, edgeLower.substr(1), kUnknown},
+      {&hides, edgeLower + u"жж", kUnknown},
       // A lone surrogate names nothing.
       {&hides, u"ЗНАК\xD83D", kUnknown},
       {&doc, u"Номер\xDE00", kUnknown},

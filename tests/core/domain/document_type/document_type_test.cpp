@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -147,6 +148,46 @@ TEST(DocumentTypeTest, MetadataLastItemOfAnIdWinsAndEnumsClamped) {
   odd.set_source(4);
   EXPECT_EQ(MakeMetadataInfo(odd)->GetType(), 5);
   EXPECT_EQ(MakeMetadataInfo(odd)->GetSource(), 2);
+}
+
+// Many items out of order with repeated ids, in every title of a type: each
+// title lists its own, sorted, the last of an id winning, and an item stays
+// readable after the type is gone.
+TEST(DocumentTypeTest, MetadataOfManyTitlesSortedPerTitleAndKeptByTheirItems) {
+  proto::DocumentTypeDescriptionV2 message;
+  message.set_name("Many");
+  auto& version = *message.add_functions()->add_versions();
+  version.set_version("v1");
+  for (int t = 0; t < 3; ++t) {
+    auto& title = *version.add_titles();
+    for (int i = 99; i >= 0; --i) {
+      auto& item = *(i % 2 == 0 ? title.add_metadataitems() : title.add_encryptedmetadataitems());
+      item.set_id("T" + std::to_string(t) + "-" + std::to_string(i % 40));
+      item.set_type(i < 40 ? 1 : 0);
+    }
+  }
+  std::shared_ptr<MetadataInfo> kept;
+  {
+    auto [name, type] = MakeDocumentType(message);
+    const auto& titles = type->Functions.begin()->second->Versions.begin()->second->Titles;
+    ASSERT_EQ(titles.size(), 3u);
+    for (int t = 0; t < 3; ++t) {
+      for (const auto* container : {titles[t]->MetadataItems.get(), titles[t]->EncryptedMetadataItems.get()}) {
+        const auto& all = container->GetAll();
+        ASSERT_EQ(all.size(), 20u);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          EXPECT_EQ(all[i]->GetId().rfind("T" + std::to_string(t) + "-", 0), 0u);
+          if (i > 0) EXPECT_LT(all[i - 1]->GetId(), all[i]->GetId());
+          // Given from 99 down, so the last of an id is the one below 40.
+          EXPECT_EQ(all[i]->GetType(), 1) << all[i]->GetId();
+          EXPECT_EQ(container->Find(all[i]->GetId()), all[i]);
+        }
+      }
+    }
+    kept = titles[2]->EncryptedMetadataItems->Find("T2-39");
+  }
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->GetId(), "T2-39");
 }
 
 TEST(DocumentTypeTest, HostRecordsListInKeyOrderAndEmptyDataForUnknownTypes) {
