@@ -134,36 +134,79 @@ DocumentAdapter::DocumentAdapter(const zendra::message::EntitiesTree& tree)
 }
 
 DocumentAdapter::DocumentAdapter(const proto::Docflow::DocumentWithDocflowV3& reply)
-    : ProxyBoxId(std::string_view()), PackageId(std::string_view()) {
+    : DocumentAdapter(proto::Docflow::DocumentWithDocflowV3(reply)) {}
+
+// The field's string moved out of a message we own. An unset field is left
+// alone: asking it for its mutable string would make one.
+#define ZENDRA_TAKE_STRING(message, field) \
+  ((message).has_##field() ? std::move(*(message).mutable_##field()) : std::string())
+
+// The long texts (ids, names) are taken from the reply; the ids in the order
+// they are checked, so that the first invalid one is the one reported.
+DocumentAdapter::DocumentAdapter(proto::Docflow::DocumentWithDocflowV3&& reply)
+    : ProxyBoxId(std::string()), PackageId(std::string()) {
+  if (reply.has_documentinfo()) {
+    auto& info = *reply.mutable_documentinfo();
+    if (info.has_fullversion()) {
+      auto& version = *info.mutable_fullversion();
+      TypeNamedId = ZENDRA_TAKE_STRING(version, typenamedid);
+      Function = ZENDRA_TAKE_STRING(version, function);
+      Version = ZENDRA_TAKE_STRING(version, version);
+    }
+    std::string fromBox, toBox, proxyBox;
+    if (info.has_documentparticipants()) {
+      auto& participants = *info.mutable_documentparticipants();
+      if (participants.has_sender()) {
+        fromBox = ZENDRA_TAKE_STRING(*participants.mutable_sender(), boxid);
+        FromDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_sender(), departmentid);
+      }
+      if (participants.has_recipient()) {
+        toBox = ZENDRA_TAKE_STRING(*participants.mutable_recipient(), boxid);
+        ToDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_recipient(), departmentid);
+      }
+      if (participants.has_proxy()) {
+        proxyBox = ZENDRA_TAKE_STRING(*participants.mutable_proxy(), boxid);
+        ProxyDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_proxy(), departmentid);
+      }
+    }
+    FromBoxId.emplace(std::move(fromBox));
+    ToBoxId.emplace(std::move(toBox));
+    ProxyBoxId = id::BoxId(std::move(proxyBox));
+    if (reply.has_documentid())
+      DocumentId = document::DocumentId(ZENDRA_TAKE_STRING(*reply.mutable_documentid(), messageid),
+                                        ZENDRA_TAKE_STRING(*reply.mutable_documentid(), entityid));
+    if (info.has_packetinfo()) PackageId = id::PacketId(ZENDRA_TAKE_STRING(*info.mutable_packetinfo(), packetid));
+    CustomDocumentId = ZENDRA_TAKE_STRING(info, customdocumentid);
+    EditingSettingId = ZENDRA_TAKE_STRING(info, editingsettingid);
+    RawMetadata.Swap(info.mutable_metadata());
+  } else {
+    FromBoxId.emplace(std::string());
+    ToBoxId.emplace(std::string());
+  }
+  if (reply.has_docflow() && reply.docflow().sendertitle().attachment().has_attachment()) {
+    auto& attachment = *reply.mutable_docflow()->mutable_sendertitle()->mutable_attachment()->mutable_attachment();
+    Title = ZENDRA_TAKE_STRING(attachment, title);
+    FileName = ZENDRA_TAKE_STRING(attachment, filename);
+  }
+  ReadDocflow(reply);
+}
+
+#undef ZENDRA_TAKE_STRING
+
+// The rest of a docflow reply, whose long texts the constructor has taken.
+void DocumentAdapter::ReadDocflow(const proto::Docflow::DocumentWithDocflowV3& reply) {
   const auto& info = reply.documentinfo();
   const auto& docflow = reply.docflow();
   const auto& senderTitle = docflow.sendertitle();
-  const auto& attachment = senderTitle.attachment().attachment();
-  const auto& participants = info.documentparticipants();
 
-  TypeNamedId = info.fullversion().typenamedid();
-  Function = info.fullversion().function();
-  Version = info.fullversion().version();
-  FromBoxId = MakeBoxId(participants.sender().boxid());
-  ToBoxId = MakeBoxId(participants.recipient().boxid());
-  ProxyBoxId = MakeBoxId(participants.proxy().boxid());
-  FromDepartmentId = participants.sender().departmentid();
-  ToDepartmentId = participants.recipient().departmentid();
-  ProxyDepartmentId = participants.proxy().departmentid();
-  DocumentId = document::DocumentId(reply.documentid());
-  PackageId = id::PacketId(info.packetinfo().packetid());
   Direction = info.documentdirection();
   InitialDocumentIds = MakeIds(info.documentlinks().initialdocumentids());
   SubordinateDocumentIds = MakeIds(info.documentlinks().subordinatedocumentids());
-  CustomDocumentId = info.customdocumentid();
   if (info.has_draftinfo() && info.draftinfo().createdletterids_size() > 0)
     CreatedDocumentId = document::DocumentId(info.draftinfo().createdletterids(0), DocumentId.entityId);
   WorkflowId = info.workflowid();
-  EditingSettingId = info.editingsettingid();
   Timestamp =
       core::utils::DateTime(static_cast<std::int64_t>(senderTitle.sentat().ticks()), core::utils::DateTime::kUtc);
-  Title = attachment.title();
-  FileName = attachment.filename();
   CustomData = MakeCustomData(info.customdata());
   DocflowStatus = status_model::MakeDocflowStatus(docflow.docflowstatus());
   ResolutionStatus = MakeResolutionStatus(docflow);
@@ -183,7 +226,6 @@ DocumentAdapter::DocumentAdapter(const proto::Docflow::DocumentWithDocflowV3& re
     // The whole content bytes; the content's size field is not an offset.
     RoamingNotificationStatusDescription = notification.notification().content().data();
   }
-  RawMetadata = info.metadata();
 
   SetDefaultMetadata();
   if (docflow.has_recipientreceipt())
