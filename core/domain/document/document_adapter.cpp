@@ -141,10 +141,58 @@ DocumentAdapter::DocumentAdapter(const proto::Docflow::DocumentWithDocflowV3& re
 #define ZENDRA_TAKE_STRING(message, field) \
   ((message).has_##field() ? std::move(*(message).mutable_##field()) : std::string())
 
+namespace {
+
+enum class Party { Sender, Recipient, Proxy };
+
+proto::Docflow::DocumentParticipant* FindParty(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  if (!reply.has_documentinfo() || !reply.documentinfo().has_documentparticipants()) return nullptr;
+  auto& participants = *reply.mutable_documentinfo()->mutable_documentparticipants();
+  switch (party) {
+    case Party::Sender:
+      return participants.has_sender() ? participants.mutable_sender() : nullptr;
+    case Party::Recipient:
+      return participants.has_recipient() ? participants.mutable_recipient() : nullptr;
+    case Party::Proxy:
+      return participants.has_proxy() ? participants.mutable_proxy() : nullptr;
+  }
+  return nullptr;
+}
+
+std::string TakeBoxId(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  auto* participant = FindParty(reply, party);
+  return participant ? ZENDRA_TAKE_STRING(*participant, boxid) : std::string();
+}
+
+std::string TakeDepartmentId(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  auto* participant = FindParty(reply, party);
+  return participant ? ZENDRA_TAKE_STRING(*participant, departmentid) : std::string();
+}
+
+std::string TakePacketId(proto::Docflow::DocumentWithDocflowV3& reply) {
+  if (!reply.has_documentinfo() || !reply.documentinfo().has_packetinfo()) return {};
+  return ZENDRA_TAKE_STRING(*reply.mutable_documentinfo()->mutable_packetinfo(), packetid);
+}
+
+document::DocumentId TakeDocumentId(proto::Docflow::DocumentWithDocflowV3& reply) {
+  if (!reply.has_documentid()) return document::DocumentId(std::string(), std::string());
+  auto& id = *reply.mutable_documentid();
+  return document::DocumentId(ZENDRA_TAKE_STRING(id, messageid), ZENDRA_TAKE_STRING(id, entityid));
+}
+
+}  // namespace
+
 // The long texts (ids, names) are taken from the reply; the ids in the order
 // they are checked, so that the first invalid one is the one reported.
 DocumentAdapter::DocumentAdapter(proto::Docflow::DocumentWithDocflowV3&& reply)
-    : ProxyBoxId(std::string()), PackageId(std::string()) {
+    : FromBoxId(std::in_place, TakeBoxId(reply, Party::Sender)),
+      ToBoxId(std::in_place, TakeBoxId(reply, Party::Recipient)),
+      ProxyBoxId(TakeBoxId(reply, Party::Proxy)),
+      FromDepartmentId(TakeDepartmentId(reply, Party::Sender)),
+      ToDepartmentId(TakeDepartmentId(reply, Party::Recipient)),
+      ProxyDepartmentId(TakeDepartmentId(reply, Party::Proxy)),
+      DocumentId(TakeDocumentId(reply)),
+      PackageId(TakePacketId(reply)) {
   if (reply.has_documentinfo()) {
     auto& info = *reply.mutable_documentinfo();
     if (info.has_fullversion()) {
@@ -153,35 +201,9 @@ DocumentAdapter::DocumentAdapter(proto::Docflow::DocumentWithDocflowV3&& reply)
       Function = ZENDRA_TAKE_STRING(version, function);
       Version = ZENDRA_TAKE_STRING(version, version);
     }
-    std::string fromBox, toBox, proxyBox;
-    if (info.has_documentparticipants()) {
-      auto& participants = *info.mutable_documentparticipants();
-      if (participants.has_sender()) {
-        fromBox = ZENDRA_TAKE_STRING(*participants.mutable_sender(), boxid);
-        FromDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_sender(), departmentid);
-      }
-      if (participants.has_recipient()) {
-        toBox = ZENDRA_TAKE_STRING(*participants.mutable_recipient(), boxid);
-        ToDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_recipient(), departmentid);
-      }
-      if (participants.has_proxy()) {
-        proxyBox = ZENDRA_TAKE_STRING(*participants.mutable_proxy(), boxid);
-        ProxyDepartmentId = ZENDRA_TAKE_STRING(*participants.mutable_proxy(), departmentid);
-      }
-    }
-    FromBoxId.emplace(std::move(fromBox));
-    ToBoxId.emplace(std::move(toBox));
-    ProxyBoxId = id::BoxId(std::move(proxyBox));
-    if (reply.has_documentid())
-      DocumentId = document::DocumentId(ZENDRA_TAKE_STRING(*reply.mutable_documentid(), messageid),
-                                        ZENDRA_TAKE_STRING(*reply.mutable_documentid(), entityid));
-    if (info.has_packetinfo()) PackageId = id::PacketId(ZENDRA_TAKE_STRING(*info.mutable_packetinfo(), packetid));
     CustomDocumentId = ZENDRA_TAKE_STRING(info, customdocumentid);
     EditingSettingId = ZENDRA_TAKE_STRING(info, editingsettingid);
     RawMetadata.Swap(info.mutable_metadata());
-  } else {
-    FromBoxId.emplace(std::string());
-    ToBoxId.emplace(std::string());
   }
   if (reply.has_docflow() && reply.docflow().sendertitle().attachment().has_attachment()) {
     auto& attachment = *reply.mutable_docflow()->mutable_sendertitle()->mutable_attachment()->mutable_attachment();
