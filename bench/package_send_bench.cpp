@@ -5,9 +5,9 @@
 // object), against a plain loop that posts the same package on the same
 // loopback server (the protobuf message filled by hand, an OpenSSL CMS
 // detached signature, one reused libcurl handle, the reply parsed). Both
-// run in the same iterations after one warm-up Send that fills the box
-// context's catalogue; "ratio" is the task's time over the plain loop's
-// (goal: at most 1.3).
+// run in the same iterations, side by side, after one warm-up Send that fills
+// the box context's catalogue; "ratio" is the task's time over the plain
+// loop's (goal: at most 1.3).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -15,7 +15,6 @@
 #include <openssl/cms.h>
 #include <openssl/pem.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +26,7 @@
 #include "bench/document_type_fixture.h"
 #include "bench/bench_signer.h"
 #include "bench/loopback_server.h"
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/api/api.h"
 #include "core/api/box_context.h"
 #include "core/api/unauthorized_context.h"
@@ -178,10 +177,6 @@ class PlainPoster {
   curl_slist* headers_ = nullptr;
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 DISPID IdOf(IDispatch* object, const char16_t* name) {
   LPOLESTR names = const_cast<LPOLESTR>(name);
   DISPID id = DISPID_UNKNOWN;
@@ -218,35 +213,31 @@ void BM_PackageSend(benchmark::State& state) {
   }
   PlainPoster plain(service.url(), signer, content);
 
-  double seconds = 0, plainSeconds = 0;
+  // Each iteration times the task's sends and the plain loop's posts in turn.
+  bench::SideBySide timing(state);
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSends; ++i) {
-      ATL::CComVariant package;
-      if (!Call(taskDispatch, send, &package) || package.vt != VT_DISPATCH) return state.SkipWithError("Send failed");
-    }
-    const double took = Seconds(start);
-    seconds += took;
-    state.SetIterationTime(took);
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSends; ++i)
-      if (!plain.Post()) return state.SkipWithError("plain post failed");
-    plainSeconds += Seconds(start);
+    timing.Ours([&] {
+      for (int i = 0; i < kSends; ++i) {
+        ATL::CComVariant package;
+        if (!Call(taskDispatch, send, &package) || package.vt != VT_DISPATCH) return state.SkipWithError("Send failed");
+      }
+    });
+    timing.Peer([&] {
+      for (int i = 0; i < kSends; ++i)
+        if (!plain.Post()) return state.SkipWithError("plain post failed");
+    });
+    if (state.error_occurred()) break;
   }
-  state.counters["ratio"] = seconds / plainSeconds;
 }
 
-BENCHMARK(BM_PackageSend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PackageSend)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int result = bench::RunSideBySide(argc, argv, "PackageSendTask.Send / libcurl + CMS + ParseFromString",
+                                          "BM_PackageSend/iterations:3/manual_time");
   curl_global_cleanup();
-  return 0;
+  return result;
 }

@@ -82,6 +82,11 @@ std::unique_ptr<document::Document> BoxOperations::MakeDocument(std::shared_ptr<
   return api::MakeDocument(*context, std::move(tree));
 }
 
+BoxOperations::DocumentPtr BoxOperations::MakeSharedDocument(
+    Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) const {
+  return api::MakeSharedDocument(*context, std::move(reply));
+}
+
 DocumentCompletion BoxOperations::CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
                                                    std::shared_ptr<message::EntitiesTree> source) {
   return api::CompleteDocument(context, std::move(adapter), std::move(source));

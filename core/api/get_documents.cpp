@@ -117,7 +117,7 @@ GetDocuments::DocumentList GetDocuments::GetByPacketId(const id::PacketId& packe
   for (auto* message : released) messages.emplace_back(message);
   DocumentList documents;
   for (auto& message : messages) {
-    documents.push_back(operations.MakeDocument(message->document()));
+    documents.push_back(operations.MakeSharedDocument(std::move(*message->mutable_document())));
     message.reset();
   }
   return documents;

@@ -75,24 +75,33 @@ HRESULT ReturnCached(ATL::CComPtr<I>& slot, Make&& make, I** value) {
 
 }  // namespace
 
-CDocumentBase::CDocumentBase() = default;
+CDocumentBase::CDocumentBase() : operations(boxContext), documentContext(boxContext) {}
 
 // Slots go first, in reverse order (the members' reverse declaration order),
-// then the document context, the operations, the box context and the document.
+// then the document context, the operations, the box context and the documents.
 CDocumentBase::~CDocumentBase() = default;
 
 void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
-  const auto document = coreDocument;
+  made = coreDocument;
   current->document = std::move(coreDocument);
   boxContext = std::move(context);
-  operations = std::make_unique<core::zendra::document::DocumentOperations>(boxContext);
-  documentContext = std::make_unique<core::zendra::document::DocumentContext>(boxContext);
+}
+
+// The parties and the metadata are those of the document the object was made
+// on, whatever the receipts loop has read since.
+ATL::CComPtr<IBoxInfo>& CDocumentBase::Counteragent() {
   // An internal document has no other party, whatever its record names.
   constexpr std::int32_t kInternal = 3;
-  if (const auto& other = document->GetCounteragentBox(); other && document->GetDirection() != kInternal)
-    counteragent = CBoxInfo::Wrap(other, boxContext);
-  if (const auto& proxy = document->GetProxyBox()) proxyBox = CBoxInfo::Wrap(proxy, boxContext);
-  metadata = MakeMetadataItemCollection(document->GetMetadata());
+  if (!counteragent)
+    if (const auto& other = made->GetCounteragentBox(); other && made->GetDirection() != kInternal)
+      counteragent = CBoxInfo::Wrap(other, boxContext);
+  return counteragent;
+}
+
+ATL::CComPtr<IBoxInfo>& CDocumentBase::ProxyBox() {
+  if (!proxyBox)
+    if (const auto& proxy = made->GetProxyBox()) proxyBox = CBoxInfo::Wrap(proxy, boxContext);
+  return proxyBox;
 }
 
 CDocumentBase::DocumentPtr CDocumentBase::Document() const {
@@ -338,11 +347,11 @@ STDMETHODIMP CDocumentBase::get_Organization(IBox** value) {
 }
 
 STDMETHODIMP CDocumentBase::get_Counteragent(VARIANT* value) {
-  return Run(u"DocumentBase.Counteragent", [&] { return ReturnDispatch(counteragent.p, value); });
+  return Run(u"DocumentBase.Counteragent", [&] { return ReturnDispatch(Counteragent().p, value); });
 }
 
 STDMETHODIMP CDocumentBase::get_ProxyBox(VARIANT* value) {
-  return Run(u"DocumentBase.ProxyBox", [&] { return ReturnDispatch(proxyBox.p, value); });
+  return Run(u"DocumentBase.ProxyBox", [&] { return ReturnDispatch(ProxyBox().p, value); });
 }
 
 STDMETHODIMP CDocumentBase::get_Department(VARIANT* value) {
@@ -409,8 +418,11 @@ STDMETHODIMP CDocumentBase::get_SubordinateDocumentIds(IValueCollection** value)
   });
 }
 
-// Made once, when the object was: nothing here can fail.
-STDMETHODIMP CDocumentBase::get_Metadata(IValueCollection** value) { return ReturnObject(metadata.p, value); }
+STDMETHODIMP CDocumentBase::get_Metadata(IValueCollection** value) {
+  return Run(u"DocumentBase.Metadata", [&] {
+    return ReturnCached(metadata, [&] { return MakeMetadataItemCollection(made->GetMetadata()); }, value);
+  });
+}
 
 STDMETHODIMP CDocumentBase::get_DocflowStatus(IDocflowStatus** value) {
   return Run(u"DocumentBase.DocflowStatus", [&] {

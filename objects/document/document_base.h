@@ -193,11 +193,37 @@ class CDocumentBase {
   HRESULT StartReceipts(std::shared_ptr<core::zendra::power_of_attorney::PowerOfAttorneyToAttach> powerOfAttorney,
                         IAsyncResult** result);
   HRESULT SignatureMember(const char16_t* context, int titleIndex, ATL::CComPtr<ISignature>& slot, VARIANT* result);
+  // The cached parties, made on their first read.
+  ATL::CComPtr<IBoxInfo>& Counteragent();
+  ATL::CComPtr<IBoxInfo>& ProxyBox();
+
+  // A helper over the box context, made by the first member that uses it:
+  // most objects of a long listing never call one.
+  template <class Helper>
+  class MadeOnFirstUse {
+   public:
+    explicit MadeOnFirstUse(const BoxContextPtr& context) : context(context) {}
+    Helper* operator->() const { return &Get(); }
+    Helper& operator*() const { return Get(); }
+
+   private:
+    Helper& Get() const {
+      const std::lock_guard guard(lock);
+      if (!helper) helper = std::make_unique<Helper>(context);
+      return *helper;
+    }
+
+    const BoxContextPtr& context;
+    mutable std::mutex lock;
+    mutable std::unique_ptr<Helper> helper;
+  };
 
   std::shared_ptr<CurrentDocument> current = std::make_shared<CurrentDocument>();
   BoxContextPtr boxContext;
-  std::unique_ptr<core::zendra::document::DocumentOperations> operations;
-  std::unique_ptr<core::zendra::document::DocumentContext> documentContext;
+  // The document the object was made on.
+  DocumentPtr made;
+  MadeOnFirstUse<core::zendra::document::DocumentOperations> operations;
+  MadeOnFirstUse<core::zendra::document::DocumentContext> documentContext;
 
   // The cached children, released in reverse order.
   ATL::CComPtr<IValueCollection> resolutions;

@@ -42,11 +42,8 @@ Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo 
       ToDepartment(FindDepartment(ToBox, ToDepartmentId)),
       ProxyBox(std::move(proxyBox)),
       ProxyDepartment(FindDepartment(ProxyBox, ProxyDepartmentId)),
-      Metadata(metadata::MakeMetadataContainer(RawMetadata, TypeInfo.GetItem(0), false)),
+      Metadata(metadata::MakeMetadataContainer(RawMetadata, TypeInfo.ItemAt(0), false)),
       Message(std::move(message)) {
-  if (Box)
-    PathUrl = "/" + Box->GetBoxId().Text() + "/Document/Show?letterId=" + DocumentId.messageId +
-              "&documentId=" + DocumentId.entityId;
   ComputeRoles();
 }
 
@@ -62,8 +59,7 @@ Document::Document(Document&& other) noexcept
       ToDepartment(std::move(other.ToDepartment)),
       ProxyBox(std::move(other.ProxyBox)),
       ProxyDepartment(std::move(other.ProxyDepartment)),
-      Metadata(std::move(other.Metadata)),
-      PathUrl(std::move(other.PathUrl)) {
+      Metadata(std::move(other.Metadata)) {
   std::lock_guard guard(other.cacheLock);
   Message = std::move(other.Message);
   OneSDocumentId = std::move(other.OneSDocumentId);
@@ -109,6 +105,19 @@ void Document::ComputeRoles() {
     default:
       break;
   }
+}
+
+// Made on each read: few documents of a listing are ever asked for it.
+std::string Document::GetPathUrl() const {
+  if (!Box) return {};
+  constexpr std::string_view kShow = "/Document/Show?letterId=", kDocument = "&documentId=";
+  const std::string& box = Box->GetBoxId().Text();
+  std::string url;
+  url.reserve(1 + box.size() + kShow.size() + DocumentId.messageId.size() + kDocument.size() +
+              DocumentId.entityId.size());
+  url.append("/").append(box).append(kShow).append(DocumentId.messageId).append(kDocument).append(
+      DocumentId.entityId);
+  return url;
 }
 
 std::shared_ptr<box::Department> Document::GetDepartment() const { return FindDepartment(Box, DepartmentId); }

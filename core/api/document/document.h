@@ -121,7 +121,8 @@ class Document : public DocumentAdapter {
   // document does not carry it.
   std::string GetMetadataValue(std::string_view key) const;
   const metadata::MetadataContainer& GetMetadata() const { return Metadata; }
-  const std::string& GetPathUrl() const { return PathUrl; }
+  // The document's page in the service's web interface, "" without a box.
+  std::string GetPathUrl() const;
 
   std::string GetOneSDocumentId() const;
   void SetOneSDocumentId(std::string value);
@@ -151,7 +152,6 @@ class Document : public DocumentAdapter {
   std::shared_ptr<box::Box> ProxyBox;
   std::shared_ptr<box::Department> ProxyDepartment;
   metadata::MetadataContainer Metadata;
-  std::string PathUrl;
 
   mutable std::mutex cacheLock;
   std::shared_ptr<zendra::message::EntitiesTree> Message;

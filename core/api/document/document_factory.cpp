@@ -60,4 +60,13 @@ std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
   return MakeDocument(CompleteDocument(context, document::DocumentAdapter(reply), nullptr));
 }
 
+std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context,
+                                                       Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) {
+  auto completion = CompleteDocument(context, document::DocumentAdapter(std::move(reply)), nullptr);
+  return std::make_shared<document::Document>(std::move(completion.Adapter), std::move(completion.TypeInfo),
+                                              std::move(completion.CurrentBox), std::move(completion.FromBox),
+                                              std::move(completion.ToBox), std::move(completion.ProxyBox),
+                                              std::move(completion.Source));
+}
+
 }  // namespace core::zendra::api

@@ -134,36 +134,101 @@ DocumentAdapter::DocumentAdapter(const zendra::message::EntitiesTree& tree)
 }
 
 DocumentAdapter::DocumentAdapter(const proto::Docflow::DocumentWithDocflowV3& reply)
-    : ProxyBoxId(std::string_view()), PackageId(std::string_view()) {
+    : DocumentAdapter(proto::Docflow::DocumentWithDocflowV3(reply)) {}
+
+// The field's string moved out of a message we own. An unset field is left
+// alone: asking it for its mutable string would make one.
+#define ZENDRA_TAKE_STRING(message, field) \
+  ((message).has_##field() ? std::move(*(message).mutable_##field()) : std::string())
+
+namespace {
+
+enum class Party { Sender, Recipient, Proxy };
+
+proto::Docflow::DocumentParticipant* FindParty(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  if (!reply.has_documentinfo() || !reply.documentinfo().has_documentparticipants()) return nullptr;
+  auto& participants = *reply.mutable_documentinfo()->mutable_documentparticipants();
+  switch (party) {
+    case Party::Sender:
+      return participants.has_sender() ? participants.mutable_sender() : nullptr;
+    case Party::Recipient:
+      return participants.has_recipient() ? participants.mutable_recipient() : nullptr;
+    case Party::Proxy:
+      return participants.has_proxy() ? participants.mutable_proxy() : nullptr;
+  }
+  return nullptr;
+}
+
+std::string TakeBoxId(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  auto* participant = FindParty(reply, party);
+  return participant ? ZENDRA_TAKE_STRING(*participant, boxid) : std::string();
+}
+
+std::string TakeDepartmentId(proto::Docflow::DocumentWithDocflowV3& reply, Party party) {
+  auto* participant = FindParty(reply, party);
+  return participant ? ZENDRA_TAKE_STRING(*participant, departmentid) : std::string();
+}
+
+std::string TakePacketId(proto::Docflow::DocumentWithDocflowV3& reply) {
+  if (!reply.has_documentinfo() || !reply.documentinfo().has_packetinfo()) return {};
+  return ZENDRA_TAKE_STRING(*reply.mutable_documentinfo()->mutable_packetinfo(), packetid);
+}
+
+document::DocumentId TakeDocumentId(proto::Docflow::DocumentWithDocflowV3& reply) {
+  if (!reply.has_documentid()) return document::DocumentId(std::string(), std::string());
+  auto& id = *reply.mutable_documentid();
+  return document::DocumentId(ZENDRA_TAKE_STRING(id, messageid), ZENDRA_TAKE_STRING(id, entityid));
+}
+
+}  // namespace
+
+// The long texts (ids, names) are taken from the reply; the ids in the order
+// they are checked, so that the first invalid one is the one reported.
+DocumentAdapter::DocumentAdapter(proto::Docflow::DocumentWithDocflowV3&& reply)
+    : FromBoxId(std::in_place, TakeBoxId(reply, Party::Sender)),
+      ToBoxId(std::in_place, TakeBoxId(reply, Party::Recipient)),
+      ProxyBoxId(TakeBoxId(reply, Party::Proxy)),
+      FromDepartmentId(TakeDepartmentId(reply, Party::Sender)),
+      ToDepartmentId(TakeDepartmentId(reply, Party::Recipient)),
+      ProxyDepartmentId(TakeDepartmentId(reply, Party::Proxy)),
+      DocumentId(TakeDocumentId(reply)),
+      PackageId(TakePacketId(reply)) {
+  if (reply.has_documentinfo()) {
+    auto& info = *reply.mutable_documentinfo();
+    if (info.has_fullversion()) {
+      auto& version = *info.mutable_fullversion();
+      TypeNamedId = ZENDRA_TAKE_STRING(version, typenamedid);
+      Function = ZENDRA_TAKE_STRING(version, function);
+      Version = ZENDRA_TAKE_STRING(version, version);
+    }
+    CustomDocumentId = ZENDRA_TAKE_STRING(info, customdocumentid);
+    EditingSettingId = ZENDRA_TAKE_STRING(info, editingsettingid);
+    RawMetadata.Swap(info.mutable_metadata());
+  }
+  if (reply.has_docflow() && reply.docflow().sendertitle().attachment().has_attachment()) {
+    auto& attachment = *reply.mutable_docflow()->mutable_sendertitle()->mutable_attachment()->mutable_attachment();
+    Title = ZENDRA_TAKE_STRING(attachment, title);
+    FileName = ZENDRA_TAKE_STRING(attachment, filename);
+  }
+  ReadDocflow(reply);
+}
+
+#undef ZENDRA_TAKE_STRING
+
+// The rest of a docflow reply, whose long texts the constructor has taken.
+void DocumentAdapter::ReadDocflow(const proto::Docflow::DocumentWithDocflowV3& reply) {
   const auto& info = reply.documentinfo();
   const auto& docflow = reply.docflow();
   const auto& senderTitle = docflow.sendertitle();
-  const auto& attachment = senderTitle.attachment().attachment();
-  const auto& participants = info.documentparticipants();
 
-  TypeNamedId = info.fullversion().typenamedid();
-  Function = info.fullversion().function();
-  Version = info.fullversion().version();
-  FromBoxId = MakeBoxId(participants.sender().boxid());
-  ToBoxId = MakeBoxId(participants.recipient().boxid());
-  ProxyBoxId = MakeBoxId(participants.proxy().boxid());
-  FromDepartmentId = participants.sender().departmentid();
-  ToDepartmentId = participants.recipient().departmentid();
-  ProxyDepartmentId = participants.proxy().departmentid();
-  DocumentId = document::DocumentId(reply.documentid());
-  PackageId = id::PacketId(info.packetinfo().packetid());
   Direction = info.documentdirection();
   InitialDocumentIds = MakeIds(info.documentlinks().initialdocumentids());
   SubordinateDocumentIds = MakeIds(info.documentlinks().subordinatedocumentids());
-  CustomDocumentId = info.customdocumentid();
   if (info.has_draftinfo() && info.draftinfo().createdletterids_size() > 0)
     CreatedDocumentId = document::DocumentId(info.draftinfo().createdletterids(0), DocumentId.entityId);
   WorkflowId = info.workflowid();
-  EditingSettingId = info.editingsettingid();
   Timestamp =
       core::utils::DateTime(static_cast<std::int64_t>(senderTitle.sentat().ticks()), core::utils::DateTime::kUtc);
-  Title = attachment.title();
-  FileName = attachment.filename();
   CustomData = MakeCustomData(info.customdata());
   DocflowStatus = status_model::MakeDocflowStatus(docflow.docflowstatus());
   ResolutionStatus = MakeResolutionStatus(docflow);
@@ -183,7 +248,6 @@ DocumentAdapter::DocumentAdapter(const proto::Docflow::DocumentWithDocflowV3& re
     // The whole content bytes; the content's size field is not an offset.
     RoamingNotificationStatusDescription = notification.notification().content().data();
   }
-  RawMetadata = info.metadata();
 
   SetDefaultMetadata();
   if (docflow.has_recipientreceipt())

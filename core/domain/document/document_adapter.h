@@ -54,6 +54,8 @@ class DocumentAdapter {
   // The root entity's document (its field 11), then the draft rules of its message.
   explicit DocumentAdapter(const zendra::message::EntitiesTree& tree);
   explicit DocumentAdapter(const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& document);
+  // The same, taking the reply's texts instead of copying them.
+  explicit DocumentAdapter(Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& document);
   DocumentAdapter(DocumentAdapter&&) noexcept;
   virtual ~DocumentAdapter();
 
@@ -112,6 +114,7 @@ class DocumentAdapter {
 
  private:
   void SetDefaultMetadata();
+  void ReadDocflow(const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply);
 };
 
 }  // namespace core::zendra::document

@@ -225,7 +225,9 @@ FlatDocumentTypeInfo::FlatDocumentTypeInfo(std::shared_ptr<FlatDocumentTypeData>
       titles(std::make_shared<const std::vector<FlatDocumentTitleData>>(
           FlattenTitles(this->data->Id, this->data->Version))) {}
 
-FlatDocumentTitleData FlatDocumentTypeInfo::GetItem(std::size_t position) const {
+FlatDocumentTitleData FlatDocumentTypeInfo::GetItem(std::size_t position) const { return ItemAt(position); }
+
+const FlatDocumentTitleData& FlatDocumentTypeInfo::ItemAt(std::size_t position) const {
   if (position >= GetCount()) ThrowBadSubscript();
   return (*titles)[position];
 }

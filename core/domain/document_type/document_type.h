@@ -183,6 +183,8 @@ class FlatDocumentTypeInfo {
   std::size_t GetCount() const { return titles ? titles->size() : 0; }
   // A copy; throws std::out_of_range "invalid vector subscript" past the end.
   FlatDocumentTitleData GetItem(std::size_t position) const;
+  // The same record, not copied; valid while this info or a copy of it lives.
+  const FlatDocumentTitleData& ItemAt(std::size_t position) const;
 
   std::string_view GetLabel() const { return data->Type->Title; }
   bool RequiresFnsRegistration() const { return data->Type->RequiresFnsRegistration; }

@@ -25,8 +25,23 @@ const std::string& EmptyText() {
 
 }  // namespace
 
+bool IsCanonicalGuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string NormalizeGuid(const char* data, std::size_t size) {
   const std::string_view input(data, size);
+  // The service sends ids in the canonical form, which normalises to itself.
+  if (IsCanonicalGuid(input)) return std::string(input);
   std::size_t pos = 0;
   while (pos < input.size() && !IsHexDigit(input[pos])) ++pos;
 
@@ -65,7 +80,13 @@ std::string NormalizeGuid(const char* data, std::size_t size) {
 }
 
 ZendraId::ZendraId(const char* data, std::size_t size)
-    : text(size == 0 ? NormalizeGuid(kEmptyText.data(), kEmptyText.size()) : NormalizeGuid(data, size)) {}
+    : text(size == 0 ? EmptyText() : NormalizeGuid(data, size)) {}
+
+std::string ZendraId::Canonical(std::string&& source) {
+  if (source.empty()) return EmptyText();
+  if (IsCanonicalGuid(source)) return std::move(source);
+  return NormalizeGuid(source.data(), source.size());
+}
 
 bool ZendraId::IsEmpty() const { return text == EmptyText(); }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace core::zendra::id {
 
@@ -13,6 +15,8 @@ namespace core::zendra::id {
 // A text that is not a GUID raises core::utils::exception::Exception
 // (E_INVALID_GUID, the input as details).
 std::string NormalizeGuid(const char* data, std::size_t size);
+// Whether `text` is already canonical: NormalizeGuid returns it unchanged.
+bool IsCanonicalGuid(std::string_view text);
 
 // An identifier of the service: the canonical text of a GUID. An empty input
 // stands for the empty identifier, "00000000-0000-0000-0000-000000000000".
@@ -20,6 +24,10 @@ class ZendraId {
  public:
   ZendraId(const char* data, std::size_t size);
   explicit ZendraId(std::string_view text) : ZendraId(text.data(), text.size()) {}
+  // The same id, taking the buffer of a std::string rvalue when its text is
+  // canonical already.
+  template <class Text, class = std::enable_if_t<std::is_same_v<Text, std::string>>>
+  explicit ZendraId(Text&& source) : text(Canonical(std::move(source))) {}
   virtual ~ZendraId() = default;
   ZendraId(const ZendraId&) = default;
   ZendraId(ZendraId&&) = default;
@@ -33,6 +41,8 @@ class ZendraId {
   friend bool operator==(const ZendraId& a, const ZendraId& b) { return a.text == b.text; }
 
  private:
+  static std::string Canonical(std::string&& source);
+
   std::string text;
 };
 

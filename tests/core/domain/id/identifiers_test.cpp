@@ -25,6 +25,7 @@ constexpr char kCanonical[] = "0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d";
 TEST(ZendraId, NormalisesEveryAcceptedSpelling) {
   const char* inputs[] = {
       "0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d",
+      "0a1b2c3d-4e5f-6a7b-8c9d-0E1F2A3B4C5D",  // the canonical length, not its letters
       "0A1B2C3D4E5F6A7B8C9D0E1F2A3B4C5D",
       "{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}",
       "  urn 0a1b2c3d4e5f-6a7b8c9d-0e1f2a3b4c5d trailing",  // "urn" holds no hex digit
@@ -32,6 +33,8 @@ TEST(ZendraId, NormalisesEveryAcceptedSpelling) {
   };
   for (const char* input : inputs) {
     EXPECT_EQ(ZendraId(input).Text(), kCanonical) << input;
+    // A text handed over whole is normalised alike.
+    EXPECT_EQ(ZendraId(std::string(input)).Text(), kCanonical) << input;
   }
 }
 
@@ -39,6 +42,7 @@ TEST(ZendraId, EmptyIdentifier) {
   ZendraId empty("");
   EXPECT_EQ(empty.Text(), "00000000-0000-0000-0000-000000000000");
   EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(ZendraId(std::string()).Text(), empty.Text());
   EXPECT_TRUE(ZendraId("{00000000000000000000000000000000}").IsEmpty());
   EXPECT_FALSE(ZendraId(kCanonical).IsEmpty());
 }
@@ -52,14 +56,16 @@ TEST(ZendraId, RejectsTextsThatAreNotGuids) {
       "xyz",
   };
   for (const char* input : inputs) {
-    try {
-      ZendraId id(input);
-      ADD_FAILURE() << "accepted " << input;
-    } catch (const core::utils::exception::Exception& e) {
-      EXPECT_EQ(e.GetId(), 664) << input;
-      EXPECT_STREQ(e.what(), "E_INVALID_GUID");
-      EXPECT_EQ(e.Message(),
-                u"Строка не является GUID'ом\n" + std::u16string(input, input + std::char_traits<char>::length(input)));
+    for (const bool whole : {false, true}) {
+      try {
+        ZendraId id = whole ? ZendraId(std::string(input)) : ZendraId(input);
+        ADD_FAILURE() << "accepted " << input;
+      } catch (const core::utils::exception::Exception& e) {
+        EXPECT_EQ(e.GetId(), 664) << input;
+        EXPECT_STREQ(e.what(), "E_INVALID_GUID");
+        EXPECT_EQ(e.Message(), u"Строка не является GUID'ом\n" +
+                                   std::u16string(input, input + std::char_traits<char>::length(input)));
+      }
     }
   }
 }
