@@ -64,3 +64,11 @@ add_custom_command(TARGET AddInZendraAPI POST_BUILD
   COMMAND ${CMAKE_RC_COMPILER} -i $<TARGET_FILE:AddInZendraAPI> -O res -o ${CMAKE_CURRENT_BINARY_DIR}/AddInZendraAPI.res
   COMMAND ${ZENDRA_RESOURCE_CHECK} ${CMAKE_CURRENT_BINARY_DIR}/AddInZendraAPI.res ${tlb_dir}/addin_zendra_api.tlb
   VERBATIM)
+
+# The code-page converter's table of results (tests/windows/programs/converter_table.cpp),
+# which the Linux harness runs under wine and compares with the iconv path's.
+add_executable(converter_table ${CMAKE_SOURCE_DIR}/tests/windows/programs/converter_table.cpp)
+target_include_directories(converter_table PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(converter_table PRIVATE zfoundation)
+target_link_options(converter_table PRIVATE -static)
+set_target_properties(converter_table PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

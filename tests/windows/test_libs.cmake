@@ -10,13 +10,14 @@ target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo)
 target_compile_definitions(${name} PRIVATE
   ZENDRA_WINE64="${ZENDRA_WINE64}"
   ZENDRA_WINDOWS_DLL="${CMAKE_SOURCE_DIR}/build/windows-x64/AddInZendraAPI.dll"
+  ZENDRA_WINDOWS_CONVERTER_TABLE="${CMAKE_SOURCE_DIR}/build/windows-x64/converter_table.exe"
   ZENDRA_WINE_PREFIX_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine")
 # The host's native path, as a small Windows program in C.
 find_program(ZENDRA_MINGW64_GCC x86_64-w64-mingw32-gcc-posix REQUIRED)
 set(native_host ${CMAKE_CURRENT_BINARY_DIR}/windows_native_host.exe)
 add_custom_command(OUTPUT ${native_host}
-  COMMAND ${ZENDRA_MINGW64_GCC} -std=c11 -O1 -Wall -Wextra -Werror -o ${native_host} ${dir}/native_host.c
-  DEPENDS ${dir}/native_host.c
+  COMMAND ${ZENDRA_MINGW64_GCC} -std=c11 -O1 -Wall -Wextra -Werror -o ${native_host} ${dir}/programs/native_host.c
+  DEPENDS ${dir}/programs/native_host.c
   COMMENT "Building the native host for Windows"
   VERBATIM)
 add_custom_target(windows_native_host DEPENDS ${native_host})

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/babel/converter_cases.h"
 #include "organization.h"
 #include "support/test_service.h"
 
@@ -282,6 +283,25 @@ TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
                            "Destroyed=null",
                            "END",
                        }));
+}
+
+// The Windows converter (over the system's code pages) gives the iconv
+// converter's results and errors on the same table of inputs; a code page
+// that only one of the systems has opens there and fails as unknown here.
+TEST(WineConverter, TheSystemsCodePagesGiveTheIconvResults) {
+  const WineRun run = Wine({ZENDRA_WINDOWS_CONVERTER_TABLE});
+  std::vector<std::string> expected = converter_cases::Run();
+  expected.push_back("END");
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.lines.size(), expected.size()) << ::testing::PrintToString(run.lines);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].rfind("system ", 0) == 0) {
+      const std::string opened = expected[i].substr(0, expected[i].find(':') + 2);
+      EXPECT_TRUE(run.lines[i] == opened + "ok" || run.lines[i] == opened + "error 5") << run.lines[i];
+    } else {
+      EXPECT_EQ(run.lines[i], expected[i]);
+    }
+  }
 }
 
 }  // namespace
