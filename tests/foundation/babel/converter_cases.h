@@ -5,7 +5,6 @@
 // wine over the system's code pages (tests/windows); the two must give the
 // same lines.
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,27 +12,9 @@
 #include "foundation/babel/babel_exception.h"
 #include "foundation/babel/codepage.h"
 #include "foundation/babel/converter.h"
+#include "tests/support/utf_reference.h"
 
 namespace converter_cases {
-
-inline std::string Hex(const std::string& bytes) {
-  std::string out;
-  char two[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(two, sizeof two, "%02X", c);
-    out += two;
-  }
-  return out;
-}
-
-inline std::string Utf16(const std::u16string& text) {
-  std::string out;
-  for (char16_t unit : text) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-  }
-  return out;
-}
 
 struct Case {
   std::string source;
@@ -54,11 +35,11 @@ inline std::vector<Case> Cases() {
       {"UTF-8", "no-such-encoding", "a"},
       {"no-such-encoding", "UTF-8", "a"},
       {"UTF-8", "windows-1251//IGNORE", checks},
-      {"UTF-16LE", "CP1251", Utf16(u"Привет")},
+      {"UTF-16LE", "CP1251", ztest::BytesOf(u"Привет")},
       {"CP1251", "UTF-16LE", "\xCF\xF0\xE8\xE2\xE5\xF2"},
-      {"UTF-16LE", "CP1251", Utf16(u"\u4E2D")},
+      {"UTF-16LE", "CP1251", ztest::BytesOf(u"\u4E2D")},
       {"UTF-32BE", "UTF-16LE", std::string("\x00\x01\xF6\x00", 4)},
-      {"UTF-16LE", "UTF-8", Utf16(u"\U0001F600")},
+      {"UTF-16LE", "UTF-8", ztest::BytesOf(u"\U0001F600")},
       {"UTF-16LE", "UTF-8", std::string("\x3D\xD8", 2)},
       {"UTF-8", "KOI8-R", "Привет"},
       {"UTF-8", "866", "Привет"},
@@ -86,7 +67,7 @@ inline std::vector<std::string> Run() {
       std::string out(size, '\0');
       const std::size_t written = converter.convert(c.input.size(), c.input.data(), out.size(), out.data());
       out.resize(written == babel::Converter::kNoRoom ? 0 : written);
-      line += "ok " + Hex(out);
+      line += "ok " + ztest::Hex(out);
     } catch (const babel::BabelException& e) {
       line += "error " + std::to_string(e.code);
     }
