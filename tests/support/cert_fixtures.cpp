@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -397,6 +399,20 @@ Der CmsBytes(CMS_ContentInfo* cms) {
 
 }  // namespace
 
+Der Pkcs12For(const IssuedCertificate& certificate, const std::string& password) {
+  Cert x509 = ReadCertificate(certificate.der);
+  Pkey key = ReadKey(certificate);
+  std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>> p12(
+      PKCS12_create(password.c_str(), nullptr, key.get(), x509.get(), nullptr, 0, 0, 0, 0, 0));
+  if (!p12) Die("making a PKCS #12 file");
+  unsigned char* encoded = nullptr;
+  const int size = i2d_PKCS12(p12.get(), &encoded);
+  if (size <= 0) Die("encoding a PKCS #12 file");
+  Der out(encoded, encoded + size);
+  OPENSSL_free(encoded);
+  return out;
+}
+
 Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificate*> recipients) {
   STACK_OF(X509)* list = sk_X509_new_null();
   for (const auto* recipient : recipients) sk_X509_push(list, ReadCertificate(recipient->der).release());
@@ -405,6 +421,53 @@ Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificat
   sk_X509_pop_free(list, X509_free);
   if (!cms) Die("making an envelope");
   return CmsBytes(cms.get());
+}
+
+Der EnvelopeWithIv(const Der& content, const IssuedCertificate& recipient, const Der& iv) {
+  Cert certificate = ReadCertificate(recipient.der);
+  Der key(24);
+  if (iv.size() != 8 || RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) Die("a content key");
+
+  std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>> transport(
+      EVP_PKEY_CTX_new(X509_get0_pubkey(certificate.get()), nullptr));
+  std::size_t wrappedSize = 0;
+  if (!transport || EVP_PKEY_encrypt_init(transport.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(transport.get(), RSA_PKCS1_PADDING) != 1 ||
+      EVP_PKEY_encrypt(transport.get(), nullptr, &wrappedSize, key.data(), key.size()) != 1)
+    Die("key transport");
+  Der wrapped(wrappedSize);
+  if (EVP_PKEY_encrypt(transport.get(), wrapped.data(), &wrappedSize, key.data(), key.size()) != 1)
+    Die("key transport");
+  wrapped.resize(wrappedSize);
+
+  std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>> cipher(EVP_CIPHER_CTX_new());
+  Der encrypted(content.size() + 8);
+  int written = 0;
+  int last = 0;
+  if (!cipher || EVP_EncryptInit_ex(cipher.get(), EVP_des_ede3_cbc(), nullptr, key.data(), iv.data()) != 1 ||
+      EVP_EncryptUpdate(cipher.get(), encrypted.data(), &written, content.data(), static_cast<int>(content.size())) !=
+          1 ||
+      EVP_EncryptFinal_ex(cipher.get(), encrypted.data() + written, &last) != 1)
+    Die("content encryption");
+  encrypted.resize(static_cast<std::size_t>(written + last));
+
+  auto encode = [](auto* object, auto encoder) {
+    unsigned char* bytes = nullptr;
+    const int size = encoder(object, &bytes);
+    if (size <= 0) Die("encoding");
+    Der out(bytes, bytes + size);
+    OPENSSL_free(bytes);
+    return out;
+  };
+  const Der issuer = encode(X509_get_issuer_name(certificate.get()), i2d_X509_NAME);
+  const Der serial = encode(X509_get0_serialNumber(certificate.get()), i2d_ASN1_INTEGER);
+  using namespace der;
+  const Der recipientInfo = Sequence({Integer(0), Sequence({issuer, serial}),
+                                      Sequence({Oid("1.2.840.113549.1.1.1"), Der{0x05, 0x00}}), Tlv(0x04, wrapped)});
+  const Der contentInfo = Sequence({Oid("1.2.840.113549.1.7.1"), Sequence({Oid("1.2.840.113549.3.7"), Tlv(0x04, iv)}),
+                                    Tlv(0x80, encrypted)});
+  return Sequence({Oid("1.2.840.113549.1.7.3"),
+                   Tlv(0xA0, Sequence({Integer(0), Tlv(0x31, recipientInfo), contentInfo}))});
 }
 
 Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificate*> signers, bool detached) {

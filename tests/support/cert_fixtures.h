@@ -127,8 +127,15 @@ enum class StoreLocation { User, Machine };
 void Install(const IssuedCertificate& certificate, StoreLocation location, std::string_view store = "MY",
              bool withKey = true, bool pem = false);
 
+// The certificate and its key in a PKCS #12 file under the password, as a
+// user imports them into a Windows store.
+Der Pkcs12For(const IssuedCertificate& certificate, const std::string& password);
+
 // CMS made with OpenSSL directly, for the tests of our own CMS code.
 Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificate*> recipients);
+// An envelope for one RSA recipient (PKCS #1 v1.5 key transport) whose
+// content is encrypted with 3DES-CBC under this initialization vector.
+Der EnvelopeWithIv(const Der& content, const IssuedCertificate& recipient, const Der& iv);
 Der SignedByAll(const Der& content, std::initializer_list<const IssuedCertificate*> signers, bool detached = true);
 Der SignedWithoutSigners(const Der& content);
 

@@ -23,3 +23,13 @@ add_custom_command(OUTPUT ${native_host}
 add_custom_target(windows_native_host DEPENDS ${native_host})
 add_dependencies(${name} windows_native_host)
 target_compile_definitions(${name} PRIVATE ZENDRA_NATIVE_HOST="${native_host}")
+# Imports a PKCS #12 file into the prefix's personal store for the certificate sign-in.
+set(import_pfx ${CMAKE_CURRENT_BINARY_DIR}/windows_import_pfx.exe)
+add_custom_command(OUTPUT ${import_pfx}
+  COMMAND ${ZENDRA_MINGW64_GCC} -std=c11 -O1 -Wall -Wextra -Werror -o ${import_pfx} ${dir}/programs/import_pfx.c -lcrypt32
+  DEPENDS ${dir}/programs/import_pfx.c
+  COMMENT "Building the certificate importer for Windows"
+  VERBATIM)
+add_custom_target(windows_import_pfx DEPENDS ${import_pfx})
+add_dependencies(${name} windows_import_pfx)
+target_compile_definitions(${name} PRIVATE ZENDRA_IMPORT_PFX="${import_pfx}")

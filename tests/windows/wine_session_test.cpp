@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,6 +22,7 @@
 
 #include "foundation/babel/converter_cases.h"
 #include "organization.h"
+#include "support/cert_fixtures.h"
 #include "support/test_service.h"
 
 namespace {
@@ -169,10 +171,10 @@ class WinePrefix : public ::testing::Environment {
 
 const auto* const kPrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 
-WineRun Script(const std::string& name, const std::string& argument = {}) {
+WineRun Script(const std::string& name, const std::vector<std::string>& given = {}) {
   const fs::path script = fs::path(ZENDRA_TEST_DATA_DIR) / "scripts" / name;
   std::vector<std::string> arguments{"cscript", "//nologo", WindowsPath(script)};
-  if (!argument.empty()) arguments.push_back(argument);
+  arguments.insert(arguments.end(), given.begin(), given.end());
   return Wine(arguments);
 }
 
@@ -200,7 +202,7 @@ TEST_F(WineSession, SettingsAndVersionsReadBack) {
 }
 
 TEST_F(WineSession, ASessionSignsInReadsAndSends) {
-  const WineRun run = Script("session.js", service.url());
+  const WineRun run = Script("session.js", {service.url()});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "FullVersion=AddIn x86 5.52.4.991",
                            "AuthenticateType=Login",
@@ -226,7 +228,7 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
   service.Script("POST", "/V3/Authenticate",
                  std::vector<test_support::Reply>{test_support::Reply::With(200, "demo-token"),
                                                   test_support::Reply::With(401, "Wrong login or password")});
-  const WineRun run = Script("errors.js", service.url());
+  const WineRun run = Script("errors.js", {service.url()});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "ShortId=800405E8 invalid string position\\n1234",
                            "Unknown=800A01B6 Object doesn't support this property or method",
@@ -238,7 +240,7 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
 }
 
 TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
-  const WineRun run = Script("optional.vbs", service.url());
+  const WineRun run = Script("optional.vbs", {service.url()});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "ShortId=800405E8 invalid string position\\n1234",
                            "Search=0",
@@ -247,6 +249,53 @@ TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
                            "SameDescription=True",
                            "END",
                        }));
+}
+
+// An RSA certificate with its key, imported from a PKCS #12 file into the
+// current user's personal store of the prefix, signs in: the service's
+// envelope is decrypted with the key the store links to the certificate.
+TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
+  ztest::TestCa ca;
+  const ztest::IssuedCertificate issued =
+      ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Подписант"}}, ztest::KeyKind::Rsa, "1234"));
+  const fs::path pfx = fs::path(ZENDRA_WINE_PREFIX_DIR) / ("signer-" + std::to_string(::getpid()) + ".pfx");
+  {
+    const ztest::Der bytes = ztest::Pkcs12For(issued, issued.pin);
+    std::ofstream(pfx, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  }
+  const WineRun imported = Wine({ZENDRA_IMPORT_PFX, WindowsPath(pfx), issued.pin});
+  fs::remove(pfx);
+  ASSERT_EQ(imported.lines, (std::vector<std::string>{"Imported=1", "END"}));
+
+  const std::vector<std::uint8_t> secret = {0x5A, 0x01, 0xFF, 0x00, 0x7E};
+  // Wine's CMS decryption leaves the content key at its default (zero)
+  // initialization vector, whatever the envelope names: the service here
+  // chooses that vector, which every decryptor reads alike.
+  const ztest::Der envelope = ztest::EnvelopeWithIv(secret, issued, ztest::Der(8, 0));
+  service.Script("POST", "/V3/Authenticate", test_support::Reply::With(200, std::string(envelope.begin(), envelope.end())));
+  service.Script("POST", "/V2/AuthenticateConfirm", test_support::Reply::With(200, "cert-token"));
+
+  const WineRun run = Script("certificate.js", {service.url(), issued.thumbprint, issued.pin});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "Listed=" + Escaped("Подписант"),
+                           "AuthenticateType=Certificate",
+                           "Token=cert-token",
+                           "Login=",
+                           "Certificate=" + Escaped("Подписант"),
+                           "Boxes=1",
+                           "Box=" + Escaped("ООО Ромашка"),
+                           "Again=Certificate",
+                           "Unknown=800405E8",
+                           "END",
+                       }));
+  // Each sign-in sent the certificate and confirmed with the decrypted secret.
+  const auto sent = service.requests("/V3/Authenticate");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body, std::string(issued.der.begin(), issued.der.end()));
+  const auto confirmed = service.requests("/V2/AuthenticateConfirm");
+  ASSERT_EQ(confirmed.size(), 2u);
+  EXPECT_EQ(confirmed[0].target, "/V2/AuthenticateConfirm?token=WgH%2FAH4%3D&thumbprint=" + issued.thumbprint);
 }
 
 TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {

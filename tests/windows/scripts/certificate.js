@@ -1,0 +1,53 @@
+// Certificate sign-in, late-bound: the personal certificate found in the
+// current user's store by its thumbprint, the service's envelope decrypted
+// with its key, then the boxes listed; then the same through the certificate
+// object the root lists. Arguments: the service's URL, the thumbprint, the PIN.
+function esc(s) {
+  s = String(s);
+  var out = "";
+  for (var i = 0; i < s.length; i++) {
+    var c = s.charCodeAt(i);
+    out += c < 128 ? s.charAt(i) : "\\u" + ("000" + c.toString(16).toUpperCase()).slice(-4);
+  }
+  return out;
+}
+function show(name, value) { WScript.Echo(name + "=" + esc(value)); }
+
+var api = new ActiveXObject("Zendra.Api.InvoiceApi.1");
+api.ServerUrl = WScript.Arguments(0);
+api.ApiClientId = "wine-client";
+var thumbprint = WScript.Arguments(1);
+var pin = WScript.Arguments(2);
+
+var personal = api.GetPersonalCertificates(true);
+for (var i = 0; i < personal.Count; i++) {
+  var listed = personal.GetItem(i);
+  if (listed.Thumbprint.toLowerCase() == thumbprint) show("Listed", listed.Name);
+}
+
+// A failure shows its code and description, so that the harness can say why.
+function hex(number) { return ((number + 0x100000000) % 0x100000000).toString(16).toUpperCase(); }
+try {
+var connection = api.CreateConnectionByCertificate(thumbprint, pin);
+show("AuthenticateType", connection.AuthenticateType);
+show("Token", connection.Token);
+show("Login", connection.Login);
+show("Certificate", connection.Certificate.Name);
+var boxes = connection.GetOrganizationList();
+show("Boxes", boxes.Count);
+show("Box", boxes.GetItem(0).Name);
+
+var certificate = api.GetPersonalCertificate(thumbprint);
+certificate.SetPin(pin);
+show("Again", api.CreateConnectionByCertificate2(certificate).AuthenticateType);
+} catch (e) {
+  show("Error", hex(e.number) + " " + e.description);
+}
+
+try {
+  api.CreateConnectionByCertificate("00" + thumbprint.substring(2), pin);
+  show("Unknown", "signed in");
+} catch (e) {
+  show("Unknown", hex(e.number));
+}
+WScript.Echo("END");
