@@ -23,7 +23,9 @@
 #include "foundation/babel/converter_cases.h"
 #include "organization.h"
 #include "support/cert_fixtures.h"
+#include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace {
 
@@ -251,6 +253,64 @@ TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
                        }));
 }
 
+namespace docs = Zendra::Api::Proto::Documents;
+
+// An inbound contract: the counteragent's letter to the demo box, its file
+// inline and signed by `sender`, awaiting this box's signature.
+constexpr char kInboundId[] = "66666666-0000-0000-0000-000000000001" "77777777-0000-0000-0000-000000000001";
+constexpr char kInboundText[] = "Offer No. 5";
+
+std::string InboundLetter(const ztest::IssuedCertificate& sender) {
+  const std::string id = kInboundId;
+  const std::string text = kInboundText;
+  fixtures::MessageBuilder letter;
+  letter.Proto().set_messageid(id.substr(0, 36));
+  letter.Proto().set_fromboxid(demo::kCounteragentBoxId);
+  letter.Proto().set_toboxid(demo::kBoxId);
+  auto& file = letter.AddEntity(fixtures::Attachment(id.substr(36), "", 0, fixtures::Minute(1)));
+  file.set_filename("offer.txt");
+  file.mutable_content()->set_size(static_cast<std::int32_t>(text.size()));
+  file.mutable_content()->set_data(text);
+  docs::Document& record = *file.mutable_documentinfo();
+  record.set_messageid(id.substr(0, 36));
+  record.set_entityid(id.substr(36));
+  record.set_typenamedid("Nonformalized");
+  record.set_documentfunction("default");
+  record.set_version("v1");
+  record.set_documenttype(docs::DocumentTypeEnum::Nonformalized);
+  record.set_title("Offer No. 5");
+  record.set_filename("offer.txt");
+  record.set_indexkey(id);
+  record.set_documentdirection(docs::Inbound);
+  record.set_counteragentboxid(demo::kCounteragentBoxId);
+  record.set_revocationstatus(docs::RevocationStatusNone);
+  record.set_sendersignaturestatus(docs::SenderSignatureCheckedAndValid);
+  record.set_recipientresponsestatus(docs::WaitingForRecipientSignature);
+  auto* status = record.mutable_docflowstatus()->mutable_primarystatus();
+  status->set_severity("Warning");
+  status->set_text("Требуется подпись");
+  fixtures::MarkRequiredPresent(record);
+
+  const ztest::Der signedBytes = ztest::SignedByAll(ztest::Der(text.begin(), text.end()), {&sender});
+  auto& signature = letter.AddEntity(fixtures::Signature("88888888-0000-0000-0000-000000000001", id.substr(36),
+                                                         fixtures::Minute(2)));
+  signature.set_signerboxid(demo::kCounteragentBoxId);
+  signature.mutable_content()->set_size(static_cast<std::int32_t>(signedBytes.size()));
+  signature.mutable_content()->set_data(std::string(signedBytes.begin(), signedBytes.end()));
+  return letter.Build()->SerializeAsString();
+}
+
+// Workflow 0, whose recipient may sign or refuse.
+std::string Workflows() {
+  Zendra::Api::Proto::Workflows::DocumentWorkflowSettingsList list;
+  auto* workflow = list.add_workflowsettings();
+  workflow->set_workflowid(0);
+  auto* recipient = workflow->add_participants();
+  recipient->set_participanttype(Zendra::Api::Proto::Workflows::Recipient);
+  recipient->set_responsebehavior(Zendra::Api::Proto::Workflows::ResponseBehavior_2);
+  return list.SerializeAsString();
+}
+
 // An RSA certificate with its key, imported from a PKCS #12 file into the
 // current user's personal store of the prefix, signs in: the service's
 // envelope is decrypted with the key the store links to the certificate.
@@ -289,6 +349,7 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
                            "Unknown=800405E8",
                            "END",
                        }));
+  EXPECT_EQ(unanswered, std::vector<std::string>{});
   // Each sign-in sent the certificate and confirmed with the decrypted secret.
   const auto sent = service.requests("/V3/Authenticate");
   ASSERT_EQ(sent.size(), 2u);
@@ -296,6 +357,32 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   const auto confirmed = service.requests("/V2/AuthenticateConfirm");
   ASSERT_EQ(confirmed.size(), 2u);
   EXPECT_EQ(confirmed[0].target, "/V2/AuthenticateConfirm?token=WgH%2FAH4%3D&thumbprint=" + issued.thumbprint);
+}
+
+// An inbound document, read with its sender's signature (the CMS read
+// through the system's CryptoAPI); its reply task is made, and its send
+// refused as the component refuses a reply outside a certificate session,
+// before anything is posted.
+TEST_F(WineSession, AnInboundDocumentShowsItsSignerAndItsReplyWaitsForACertificate) {
+  ztest::TestCa ca;
+  const ztest::IssuedCertificate sender =
+      ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Контрагент"}}, ztest::KeyKind::Rsa));
+  service.Script("GET", "/V5/GetMessage", test_support::Reply::With(200, InboundLetter(sender)));
+  service.Script("GET", "/GetWorkflowsSettings", test_support::Reply::With(200, Workflows()));
+  service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(200, kInboundText));
+
+  const WineRun run = Script("reply.js", {service.url(), kInboundId});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "Title=Offer No. 5",
+                           "Status=" + Escaped("Требуется подпись"),
+                           "SenderSignatureStatus=SenderSignatureCheckedAndValid",
+                           "Signer=" + Escaped("Контрагент"),
+                           "Content=1",
+                           "Error=80040390 " + Escaped("Для выполнения операции необходимо авторизоваться по сертификату"),
+                           "END",
+                       }));
+  EXPECT_EQ(unanswered, std::vector<std::string>{});
+  EXPECT_EQ(service.requests("/V3/PostMessagePatch").size(), 0u);
 }
 
 TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {

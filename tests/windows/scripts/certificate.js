@@ -26,7 +26,7 @@ for (var i = 0; i < personal.Count; i++) {
 }
 
 // A failure shows its code and description, so that the harness can say why.
-function hex(number) { return ((number + 0x100000000) % 0x100000000).toString(16).toUpperCase(); }
+function hex(number) { return (number >>> 0).toString(16).toUpperCase(); }
 try {
 var connection = api.CreateConnectionByCertificate(thumbprint, pin);
 show("AuthenticateType", connection.AuthenticateType);
