@@ -1,9 +1,12 @@
 // The first Box.GetDocumentTypes of a box over a catalogue of about 80,000
 // objects (150 types of 2 functions of 4 versions of 2 titles of 30 metadata
 // items each): the catalogue fetched from a loopback server, parsed, and
-// built into the tree of views, then released; against parsing the same
-// reply and walking its core records in the same iterations. Prints the
-// ratio; each benchmark reports the rise of its peak resident memory
+// built into the tree of views, then released; against the same GET over
+// plain libcurl (a new connection each time, as the server closes every
+// one) followed by the parse of the bytes received and a walk of their core
+// records, in the same iterations. The fetch alone is compared the same way,
+// our HTTP client against plain libcurl. Prints the ratios; the parse
+// benchmark and ours report the rise of their peak resident memory
 // (peak_MiB).
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include "bench/box_context_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
+#include "bench/plain_libcurl.h"
 #include "bench/side_by_side.h"
 #include "core/domain/document_type/document_type.h"
 #include "objects/session/box.h"
@@ -117,10 +121,13 @@ std::size_t Walk(const description::DocumentTypeRecord& type) {
   return sum;
 }
 
+// The path our request takes, for the plain peer's GET.
+std::string CataloguePath() { return std::string("/V2/GetDocumentTypes?boxId=") + kBoxId; }
+
 // The reply parsed and its records walked; the sum of what was read.
-std::size_t ParseAndWalk() {
+std::size_t ParseAndWalk(const std::string& bytes) {
   types::GetDocumentTypesResponseV2 reply;
-  if (!reply.ParsePartialFromString(Body()) || !reply.IsInitialized()) std::abort();
+  if (!reply.ParsePartialFromString(bytes) || !reply.IsInitialized()) std::abort();
   std::size_t sum = 0;
   for (const auto& message : reply.documenttypes()) {
     auto [name, type] = description::MakeDocumentType(message);
@@ -132,15 +139,40 @@ std::size_t ParseAndWalk() {
 // The parse and walk of the reply alone, for its peak memory.
 void BM_ParseAndWalkRecords(benchmark::State& state) {
   const bench::PeakMemory peak;
-  for (auto _ : state) benchmark::DoNotOptimize(ParseAndWalk());
+  for (auto _ : state) benchmark::DoNotOptimize(ParseAndWalk(Body()));
   state.counters["peak_MiB"] = peak.RiseMiB();
 }
 BENCHMARK(BM_ParseAndWalkRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Our HTTP client's GET of the catalogue, the body received whole as every
+// call receives it, beside plain libcurl's GET of the same bytes.
+void BM_FetchCatalogue(benchmark::State& state) {
+  const std::string url = Server().url();
+  auto client = core::zendra::api::CreateHttpClient(
+      [] {
+        auto settings = std::make_shared<core::utils::http_transport::HttpSettings>();
+        settings->SetProxyAccessType(1);  // no proxy
+        return settings;
+      }(),
+      url, "bench-client");
+  const core::zendra::api::Api api(client);
+  const auto box = bench::BenchBox(kBoxId);
+  bench::PlainLibcurl plain(url + CataloguePath(), Body().size());
+  bench::TimePaired(
+      state, "fetch",
+      [&] {
+        const auto response = api.GetDocumentTypes(box->GetBoxId());
+        return response.status == 200 && response.body != nullptr;
+      },
+      [&] { return plain.Get() == Body().size(); });
+}
+BENCHMARK(BM_FetchCatalogue)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // Each iteration times the first GetDocumentTypes of a new box object and,
-// beside it, the parse and walk of the same reply.
+// beside it, plain libcurl's GET of the same reply, its parse and the walk.
 void BM_BoxGetDocumentTypes(benchmark::State& state) {
   const std::string url = Server().url();
+  bench::PlainLibcurl plain(url + CataloguePath(), Body().size());
   const bench::PeakMemory peak;
   {
     bench::SideBySide timing(state);
@@ -153,7 +185,11 @@ void BM_BoxGetDocumentTypes(benchmark::State& state) {
         types->get_Count(&count);
         benchmark::DoNotOptimize(count);
       });
-      timing.Peer([&] { benchmark::DoNotOptimize(ParseAndWalk()); });
+      timing.Peer([&] {
+        std::string body;
+        if (plain.Get(body) != Body().size()) return state.SkipWithError("the plain GET failed");
+        benchmark::DoNotOptimize(ParseAndWalk(body));
+      });
     }
   }
   state.counters["peak_MiB"] = peak.RiseMiB();
@@ -163,6 +199,13 @@ BENCHMARK(BM_BoxGetDocumentTypes)->Unit(benchmark::kMillisecond)->UseManualTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunSideBySide(argc, argv, "first Box.GetDocumentTypes / parse and walk the records",
-                              "BM_BoxGetDocumentTypes/manual_time");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::SideBySideReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::PrintPaired("our client's GET of the catalogue / plain libcurl's", "fetch");
+  reporter.PrintRatio("first Box.GetDocumentTypes / plain GET, parse and walk the records",
+                      "BM_BoxGetDocumentTypes/manual_time");
+  benchmark::Shutdown();
+  return 0;
 }

@@ -33,6 +33,11 @@ class PlainLibcurl {
   // The body's size, 0 on failure.
   std::size_t Get() {
     std::string body;
+    return Get(body);
+  }
+  // The same, keeping the body in `body` (emptied first).
+  std::size_t Get(std::string& body) {
+    body.clear();
     body.reserve(reserve_);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
     const CURLcode result = curl_easy_perform(curl_);

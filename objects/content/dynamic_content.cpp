@@ -30,13 +30,12 @@ constexpr int kLastAddressableIndex = 999;
 constexpr DISPID kFirstFixedDispId = 8000;
 constexpr DISPID kFirstInvalidDispId = 9000;
 
-bool Addressable(const Member& member) { return member.index <= kLastAddressableIndex; }
-
-// The member a name designates on the node, when it has a DISPID.
+// The member a name designates on the node, when it has a DISPID; kind
+// NoMember otherwise.
 template <class Name>
-std::optional<Member> FindAddressable(const xsd::XmlRepresentation& node, Name name) {
-  auto member = node.FindMember(name);
-  if (member && !Addressable(*member)) return std::nullopt;
+Member FindAddressable(const xsd::XmlRepresentation& node, Name name) {
+  const Member member = node.FindMember(name);
+  if (member.index > kLastAddressableIndex) return Member{MemberKind::NoMember, 0};
   return member;
 }
 
@@ -119,7 +118,7 @@ HRESULT GetPropertiesNames(DISPPARAMS*, VARIANT* value, xsd::XmlRepresentation& 
 HRESULT HasProperty(DISPPARAMS* params, VARIANT* value, xsd::XmlRepresentation& node) {
   const auto name = TextOf(params->rgvarg[0]);
   value->vt = VT_BOOL;
-  value->boolVal = name && FindAddressable(node, *name) ? VARIANT_TRUE : VARIANT_FALSE;
+  value->boolVal = name && FindAddressable(node, *name).kind != MemberKind::NoMember ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -278,12 +277,14 @@ STDMETHODIMP CDynamicContent::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count,
 
 HRESULT CDynamicContent::DoGetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
   if (names == nullptr || ids == nullptr || count == 0) return DISP_E_UNKNOWNNAME;
-  for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  ids[0] = DISPID_UNKNOWN;
+  // Named arguments are not supported.
+  for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   if (names[0] == nullptr) return DISP_E_UNKNOWNNAME;
   const std::u16string_view name(platform::as_u16(names[0]));
-  std::optional<DISPID> id;
-  if (const auto member = FindAddressable(*node, name)) {
-    id = xsd::MemberKindToDispId(member->kind, member->index);
+  DISPID id = DISPID_UNKNOWN;
+  if (const Member member = FindAddressable(*node, name); member.kind != MemberKind::NoMember) {
+    id = xsd::MemberKindToDispId(member.kind, member.index);
   } else {
     for (const auto& method : kFixedMethods) {
       if (SameName(name, method.name)) {
@@ -292,9 +293,8 @@ HRESULT CDynamicContent::DoGetIDsOfNames(LPOLESTR* names, UINT count, DISPID* id
       }
     }
   }
-  if (!id) return DISP_E_UNKNOWNNAME;
-  ids[0] = *id;
-  // Named arguments are not supported.
+  if (id == DISPID_UNKNOWN) return DISP_E_UNKNOWNNAME;
+  ids[0] = id;
   return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 

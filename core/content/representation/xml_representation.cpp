@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
-#include <unordered_map>
+#include <memory>
 #include <sstream>
 
 #include <pugixml.hpp>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define ZENDRA_LOWER_BLOCKS 1
+#endif
 
 #include "core/content/xml/xml_loader.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -284,96 +288,233 @@ Member DispIdToMemberKind(std::int32_t dispid) {
 
 // --- the node ------------------------------------------------------------
 
-// Each member name lowered as the case-insensitive comparer lowers it, to
-// the first member of that name in the order of the search; "Add" targets
-// apart, simple lists before complex ones.
 namespace {
 
-// FNV-1a over the units of a lowered name.
-constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
-constexpr std::uint64_t HashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001B3ull; }
+// Names are lowered and hashed in words of four UTF-16 units, so that a
+// lookup costs a few steps per word rather than per unit. A name's last word
+// is padded with zero units; lowered names are kept padded the same way, so
+// that two of one length compare word by word.
+constexpr std::size_t kWordUnits = 4;
+constexpr std::uint64_t kLaneOnes = 0x0001000100010001ull;
+constexpr std::uint64_t kLaneHighs = 0x8000800080008000ull;
 
-// A lowered name with its hash, as a lookup makes it.
+constexpr std::size_t PaddedSize(std::size_t units) { return (units + kWordUnits - 1) / kWordUnits * kWordUnits; }
+
+// A word's units are its lanes from the lowest; both of these compile to a
+// single load or store where the order of bytes allows.
+std::uint64_t LoadWord(const char16_t* units) {
+  return std::uint64_t{units[0]} | std::uint64_t{units[1]} << 16 | std::uint64_t{units[2]} << 32 |
+         std::uint64_t{units[3]} << 48;
+}
+void StoreWord(char16_t* units, std::uint64_t word) {
+  for (std::size_t k = 0; k < kWordUnits; ++k) units[k] = static_cast<char16_t>(word >> (16 * k));
+}
+
+// The high bit of each lane whose unit, below 0x8000 like every lane given,
+// is at least `bound` (1 or more): the sum stays inside the lane.
+constexpr std::uint64_t LanesAtLeast(std::uint64_t word, std::uint16_t bound) {
+  return (word + (0x8000u - bound) * kLaneOnes) & kLaneHighs;
+}
+
+// Four units lowered at once when each is one that lower_case_unit maps
+// without its table (below U+0100, or U+0410 to U+045F): 'A'-'Z' and
+// U+0410-U+042F gain 0x20, the rest stay. False for any other unit.
+bool LowerWord(std::uint64_t word, std::uint64_t& lowered) {
+  if ((word & kLaneHighs) != 0) return false;
+  const std::uint64_t latin = ~LanesAtLeast(word, 0x100) & kLaneHighs;
+  const std::uint64_t cyrillic = LanesAtLeast(word, 0x410);
+  if ((latin | (cyrillic & ~LanesAtLeast(word, 0x460))) != kLaneHighs) return false;
+  const std::uint64_t upper = (LanesAtLeast(word, u'A') & ~LanesAtLeast(word, u'Z' + 1)) |
+                              (cyrillic & ~LanesAtLeast(word, 0x430));
+  // Each lane's high bit, moved down to 0x20.
+  lowered = word + (upper >> 10);
+  return true;
+}
+
+#ifdef ZENDRA_LOWER_BLOCKS
+// Eight units, two words, lowered at once as LowerWord lowers four; false
+// for a block with any other unit. Units are compared signed after their
+// top bit is flipped, which orders them as unsigned.
+bool LowerBlock(__m128i block, __m128i& lowered) {
+  const auto flipped = [](int unit) { return _mm_set1_epi16(static_cast<short>(unit - 0x8000)); };
+  const __m128i units = _mm_xor_si128(block, _mm_set1_epi16(static_cast<short>(0x8000)));
+  const __m128i cyrillic = _mm_cmpgt_epi16(units, flipped(0x40F));
+  const __m128i fast = _mm_or_si128(_mm_cmplt_epi16(units, flipped(0x100)),
+                                    _mm_and_si128(cyrillic, _mm_cmplt_epi16(units, flipped(0x460))));
+  if (_mm_movemask_epi8(fast) != 0xFFFF) return false;
+  const __m128i upper =
+      _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(units, flipped(u'A' - 1)), _mm_cmplt_epi16(units, flipped(u'Z' + 1))),
+                   _mm_and_si128(cyrillic, _mm_cmplt_epi16(units, flipped(0x430))));
+  lowered = _mm_add_epi16(block, _mm_and_si128(upper, _mm_set1_epi16(0x20)));
+  return true;
+}
+#endif
+
+// A multiply per word, and a final mix that brings the high bits, where
+// every unit has its effect, down to the low ones that pick a slot.
+constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t HashStep(std::uint64_t hash, std::uint64_t word) { return (hash + word) * kHashFactor; }
+constexpr std::uint64_t HashEnd(std::uint64_t hash, std::size_t units) {
+  hash ^= units;
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93ull;
+  return hash ^ (hash >> 32);
+}
+
+// The hash of lowered units padded to whole words.
+std::uint64_t HashPadded(const char16_t* padded, std::size_t units) {
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < units; i += kWordUnits) hash = HashStep(hash, LoadWord(padded + i));
+  return HashEnd(hash, units);
+}
+
+// A lowered name with its hash, as a lookup makes it; the text's buffer is
+// padded to whole words.
 struct HashedName {
   std::u16string_view text;
   std::uint64_t hash;
 };
 
-}  // namespace
+// Lowered names, each padded to whole words, and an open-addressed table of
+// their hashes (a power of two long, at most half full) to the member of
+// each.
+class NameTable {
+ public:
+  // Room for `names` names without growing the table.
+  explicit NameTable(std::size_t names) {
+    std::size_t size = 4;
+    while (size < 2 * names) size *= 2;
+    slots.assign(size, Slot{});
+    mask = size - 1;
+  }
 
-struct XmlRepresentation::NameIndex {
-  // Keys are lowered names; a lookup passes its hash along, so that the
-  // name is read once, while it is lowered.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view name) const noexcept {
-      std::uint64_t hash = kHashStart;
-      for (const char16_t unit : name) hash = HashStep(hash, unit);
-      return static_cast<std::size_t>(hash);
+  // Keeps the first member of each name.
+  void Add(std::u16string_view lowered, Member member) {
+    const std::size_t offset = units.size();
+    units.append(lowered);
+    units.resize(offset + PaddedSize(lowered.size()), u'\0');
+    const HashedName name{std::u16string_view(units).substr(offset, lowered.size()),
+                          HashPadded(units.data() + offset, lowered.size())};
+    std::size_t h = Probe(name);
+    if (slots[h].size != kFree) {
+      units.resize(offset);
+      return;
     }
-    std::size_t operator()(const HashedName& name) const noexcept { return static_cast<std::size_t>(name.hash); }
-  };
-  struct Equal {
-    using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-    }
-    bool operator()(std::u16string_view a, const HashedName& b) const noexcept { return (*this)(a, b.text); }
-    bool operator()(const HashedName& a, std::u16string_view b) const noexcept { return (*this)(a.text, b); }
-  };
-  using Map = std::unordered_map<std::u16string, Member, Hash, Equal>;
-  Map members;
-  Map addTargets;
+    slots[h] = Slot{name.hash, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(lowered.size()), member};
+  }
 
-  // The members again, for the lookup of every GetIDsOfNames: an
-  // open-addressed table of their hashes (a power of two long, at most half
-  // full; a null name marks a free slot) over the keys of `members`.
+  // The member of the name, or {NoMember, 0}.
+  Member Find(const HashedName& name) const {
+    const Slot& slot = slots[Probe(name)];
+    return slot.size == kFree ? kNone : slot.member;
+  }
+
+ private:
+  static constexpr std::uint32_t kFree = ~std::uint32_t{0};
+  static constexpr Member kNone{MemberKind::NoMember, 0};
   struct Slot {
     std::uint64_t hash = 0;
-    const std::u16string* name = nullptr;
+    std::uint32_t offset = 0;
+    std::uint32_t size = kFree;
     Member member{};
   };
-  std::vector<Slot> slots;
 
-  void FillSlots() {
-    std::size_t size = 4;
-    while (size < 2 * members.size()) size *= 2;
-    slots.assign(size, Slot{});
-    for (const auto& [name, member] : members) {
-      const std::uint64_t hash = Hash{}(name);
-      std::size_t h = static_cast<std::size_t>(hash) & (size - 1);
-      while (slots[h].name != nullptr) h = (h + 1) & (size - 1);
-      slots[h] = Slot{hash, &name, member};
-    }
-  }
-
-  std::optional<Member> FindMember(const HashedName& wanted) const {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t h = static_cast<std::size_t>(wanted.hash) & mask;; h = (h + 1) & mask) {
+  // The slot of the name, or the free slot where it would go.
+  std::size_t Probe(const HashedName& name) const {
+    for (std::size_t h = static_cast<std::size_t>(name.hash) & mask;; h = (h + 1) & mask) {
       const Slot& slot = slots[h];
-      if (slot.name == nullptr) return std::nullopt;
-      if (slot.hash == wanted.hash && Equal{}(*slot.name, wanted.text)) return slot.member;
+      if (slot.size == kFree) return h;
+      if (slot.hash == name.hash && slot.size == name.text.size() &&
+          SameWords(units.data() + slot.offset, name.text.data(), slot.size))
+        return h;
     }
   }
+
+  // Both padded to whole words.
+  static bool SameWords(const char16_t* a, const char16_t* b, std::size_t units) {
+    for (std::size_t i = 0; i < units; i += kWordUnits) {
+      if (LoadWord(a + i) != LoadWord(b + i)) return false;
+    }
+    return true;
+  }
+
+  std::u16string units;
+  std::vector<Slot> slots;
+  std::size_t mask = 0;
+};
+
+}  // namespace
+
+// Each member name lowered as the case-insensitive comparer lowers it, to
+// the first member of that name in the order of the search; "Add" targets
+// apart, simple lists before complex ones.
+struct XmlRepresentation::NameIndex {
+  explicit NameIndex(std::size_t names, std::size_t lists) : members(names), addTargets(lists) {}
+  NameTable members;
+  NameTable addTargets;
 };
 
 namespace {
 
-// A name lowered unit by unit, in place when it is short, so that a lookup
-// allocates nothing, and hashed as it is lowered. Lowering leaves surrogates
-// as they are, so a name with a lone surrogate needs no check of its own: it
-// cannot equal a member's name, which came from UTF-8.
+// The word of the units from `units` on, of which `left` remain; those past
+// the end are zero.
+std::uint64_t WordAt(const char16_t* units, std::size_t left) {
+  if (left >= kWordUnits) return LoadWord(units);
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < left; ++k) word |= std::uint64_t{units[k]} << (16 * k);
+  return word;
+}
+
+// Up to a word of units lowered one by one, the rest of the word zero.
+std::uint64_t LowerUnits(const char16_t* units, std::size_t count) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < count; ++k) word |= std::uint64_t{zn1cutils::lower_case_unit(units[k])} << (16 * k);
+  return word;
+}
+
+// A name lowered four units at a time, in place when it is short, so that a
+// lookup allocates nothing, and hashed as it is lowered. Units outside the
+// fast ranges go through lower_case_unit one by one. Lowering leaves
+// surrogates as they are, so a name with a lone surrogate needs no check of
+// its own: it cannot equal a member's name, which came from UTF-8.
 class LoweredName {
  public:
   explicit LoweredName(std::u16string_view name) {
-    char16_t* out = name.size() <= kInline ? inline_ : (long_.resize(name.size()), long_.data());
-    std::uint64_t hash = kHashStart;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      out[i] = zn1cutils::lower_case_unit(name[i]);
-      hash = HashStep(hash, out[i]);
+    const std::size_t padded = PaddedSize(name.size());
+    char16_t* out = inline_;
+    if (padded > kInline) {
+      long_ = std::make_unique<char16_t[]>(padded);
+      out = long_.get();
+    }
+    // While every block and word is in the fast ranges, the loops call
+    // nothing, so their values stay in registers; the first that is not ends
+    // them.
+    const std::size_t size = name.size();
+    std::uint64_t hash = 0;
+    std::size_t i = 0;
+#ifdef ZENDRA_LOWER_BLOCKS
+    for (; i + 2 * kWordUnits <= size; i += 2 * kWordUnits) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + i));
+      if (!LowerBlock(block, block)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+      // The block's low word holds its first four units.
+      hash = HashStep(hash, static_cast<std::uint64_t>(_mm_cvtsi128_si64(block)));
+      hash = HashStep(hash, static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(block, block))));
+    }
+#endif
+    for (; i < size; i += kWordUnits) {
+      std::uint64_t word = WordAt(name.data() + i, size - i);
+      if (!LowerWord(word, word)) break;
+      StoreWord(out + i, word);
+      hash = HashStep(hash, word);
+    }
+    for (; i < size; i += kWordUnits) {
+      const std::uint64_t word = LowerUnits(name.data() + i, std::min(kWordUnits, size - i));
+      StoreWord(out + i, word);
+      hash = HashStep(hash, word);
     }
     text_ = std::u16string_view(out, name.size());
-    hash_ = hash;
+    hash_ = HashEnd(hash, name.size());
   }
   LoweredName(const LoweredName&) = delete;
   LoweredName& operator=(const LoweredName&) = delete;
@@ -384,7 +525,7 @@ class LoweredName {
  private:
   static constexpr std::size_t kInline = 64;
   char16_t inline_[kInline];
-  std::u16string long_;
+  std::unique_ptr<char16_t[]> long_;
   std::u16string_view text_;
   std::uint64_t hash_ = 0;
 };
@@ -400,10 +541,10 @@ std::optional<std::u16string> Lowered(std::string_view name) {
   }
 }
 
-template <typename Map, typename Records, typename Name>
-void AddNames(Map& map, const Records& records, MemberKind kind, Name nameOf) {
+template <typename Records, typename Name>
+void AddNames(NameTable& table, const Records& records, MemberKind kind, Name nameOf) {
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (auto lowered = Lowered(nameOf(records[i]))) map.try_emplace(std::move(*lowered), Member{kind, static_cast<int>(i)});
+    if (auto lowered = Lowered(nameOf(records[i]))) table.Add(*lowered, Member{kind, static_cast<int>(i)});
   }
 }
 
@@ -416,7 +557,9 @@ bool StartsWithAdd(std::u16string_view name) {
 
 XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id)
     : name(std::move(name)), body(std::move(body)), id(id) {
-  auto made = std::make_shared<NameIndex>();
+  const std::size_t lists = this->body.simpleElementLists.size() + this->body.complexElementLists.size();
+  auto made = std::make_shared<NameIndex>(
+      this->body.attributes.size() + this->body.simpleElements.size() + this->body.children.size() + lists, lists);
   auto recordName = [](const auto& record) -> const std::string& { return record.GetName(); };
   AddNames(made->members, this->body.attributes, MemberKind::Attribute, recordName);
   AddNames(made->members, this->body.simpleElements, MemberKind::SimpleElement, recordName);
@@ -426,7 +569,6 @@ XmlRepresentation::XmlRepresentation(std::string name, Body body, const GUID& id
   AddNames(made->members, this->body.complexElementLists, MemberKind::ComplexElementList, recordName);
   AddNames(made->addTargets, this->body.simpleElementLists, MemberKind::AddToSimpleElementList, recordName);
   AddNames(made->addTargets, this->body.complexElementLists, MemberKind::AddToComplexElementList, recordName);
-  made->FillSlots();
   index = std::move(made);
 }
 
@@ -466,25 +608,25 @@ XmlRepresentationPtr XmlRepresentation::Clone() const {
 // The first kind that has the name wins: attributes, simple elements,
 // children, simple element lists, complex element lists; then the node's
 // own text, then "Add" followed by a list's name.
-std::optional<Member> XmlRepresentation::FindMember(std::u16string_view memberName) const {
+Member XmlRepresentation::FindMember(std::u16string_view memberName) const {
   const LoweredName lowered(memberName);
-  if (const auto found = index->FindMember(lowered.hashed())) return found;
+  const Member found = index->members.Find(lowered.hashed());
+  if (found.kind != MemberKind::NoMember) return found;
   if (body.text && lowered.text() == kLoweredSimpleContentName) return Member{MemberKind::SimpleContent, 0};
   if (StartsWithAdd(memberName)) {
-    // "add" is ASCII: the rest of the lowered name is the lowered rest.
-    if (const auto found = index->addTargets.find(lowered.text().substr(3)); found != index->addTargets.end()) {
-      return found->second;
-    }
+    // "add" is ASCII: the lowered rest is the rest of the lowered name.
+    const LoweredName target(memberName.substr(3));
+    return index->addTargets.Find(target.hashed());
   }
-  return std::nullopt;
+  return found;
 }
 
-std::optional<Member> XmlRepresentation::FindMember(std::string_view memberName) const {
+Member XmlRepresentation::FindMember(std::string_view memberName) const {
   std::u16string units;
   try {
     units = zn1cutils::utf8_to_utf16(memberName);
   } catch (const std::exception&) {
-    return std::nullopt;
+    return Member{MemberKind::NoMember, 0};
   }
   return FindMember(std::u16string_view(units));
 }

@@ -181,13 +181,14 @@ class XmlRepresentation {
   XmlRepresentationPtr Clone() const;
 
   // The member a name designates, letter case ignored as
-  // zn1cutils::to_lower ignores it; see the source for the order of the
-  // search. The names are looked up in an index made with the node and shared
-  // by its clones, so a lookup costs one lowering of the name, however many
-  // members the node has; a name with a lone surrogate designates nothing.
-  std::optional<Member> FindMember(std::u16string_view memberName) const;
+  // zn1cutils::to_lower ignores it, or {NoMember, 0} when it designates
+  // none; see the source for the order of the search. The names are looked
+  // up in an index made with the node and shared by its clones, so a lookup
+  // costs one lowering of the name, however many members the node has; a
+  // name with a lone surrogate designates nothing.
+  Member FindMember(std::u16string_view memberName) const;
   // The same for a UTF-8 name; one that is not UTF-8 designates nothing.
-  std::optional<Member> FindMember(std::string_view memberName) const;
+  Member FindMember(std::string_view memberName) const;
 
   // The document of the root's children: an XML declaration of version 1.0,
   // then the elements indented by tabs, in UTF-8.

@@ -93,6 +93,11 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
   named.simpleElements.emplace_back(edge, "", 0);
   named.simpleElements.emplace_back(edge + "Ж", "", 0);
   const std::u16string edgeLower(64, u'ж');
+  // Letters at the edges of the ranges that change case, beside units that
+  // do not or that change by the case table, in every place of a word.
+  named.simpleElements.emplace_back("A@Z[Я\u0430\u045F\u0410Џ\u0460", "", 0);
+  named.simpleElements.emplace_back("ÉTéxЁлка\uFF21", "", 0);
+  named.simpleElements.emplace_back("Z[Я\u0430", "", 0);
 
   const LateBoundObject doc = Wrap(simpleAndComplex);
   const LateBoundObject shadows = Wrap(Node("S", std::move(shadowing)));
@@ -136,6 +141,15 @@ TEST(DynamicContent, NamesResolveToTheirKindAndIndexWhateverTheLetterCase) {
       {&hides, edgeLower + u"ж", 1005},
       {&hides, edgeLower.substr(1), kUnknown},
       {&hides, edgeLower + u"жж", kUnknown},
+      {&hides, u"a@z[я\u0430\u045F\u0430\u045F\u0461", 1006},
+      {&hides, u"A@Z[\u042F\u0430\u045F\u0410Џ\u0460", 1006},
+      {&hides, u"a`z{я\u0430\u045F\u0430\u045F\u0461", kUnknown},
+      {&hides, u"ÉtéXёЛКА\uFF41", 1007},
+      {&hides, u"ÉTéXЁЛКА\uFF21", 1007},
+      {&hides, u"étéxёлка\uFF41", kUnknown},
+      {&hides, u"z[я\u0430", 1008},
+      {&hides, u"Z[\u042F\u0430", 1008},
+      {&hides, u"z{я\u0430", kUnknown},
       // A lone surrogate names nothing.
       {&hides, u"ЗНАК\xD83D", kUnknown},
       {&doc, u"Номер\xDE00", kUnknown},

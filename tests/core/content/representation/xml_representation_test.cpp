@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,10 +84,11 @@ TEST(XmlRepresentation, FindMemberSearchesTheKindsInTurnIgnoringCase) {
   const auto root = Tree(kMembers);
   const auto& doc = *root->GetChildren()[0];
   const auto& kid = *doc.GetChildren()[0];
+  constexpr Member kNone{MemberKind::NoMember, 0};
   struct Case {
     const XmlRepresentation* node;
     const char* name;
-    std::optional<Member> found;
+    Member found;
   };
   const Case cases[] = {
       {&doc, "NAME", Member{MemberKind::Attribute, 0}},  // the attribute before the simple element
@@ -97,11 +97,11 @@ TEST(XmlRepresentation, FindMemberSearchesTheKindsInTurnIgnoringCase) {
       {&doc, "ROW", Member{MemberKind::ComplexElementList, 0}},
       {&doc, "ADDtag", Member{MemberKind::AddToSimpleElementList, 0}},
       {&doc, "addRow", Member{MemberKind::AddToComplexElementList, 0}},
-      {&doc, "add", std::nullopt},
-      {&doc, "addName", std::nullopt},
-      {&doc, "SIMPLECONTENTVALUE", std::nullopt},
+      {&doc, "add", kNone},
+      {&doc, "addName", kNone},
+      {&doc, "SIMPLECONTENTVALUE", kNone},
       {&kid, "SIMPLECONTENTVALUE", Member{MemberKind::SimpleContent, 0}},
-      {&doc, "Missing", std::nullopt},
+      {&doc, "Missing", kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(c.node->FindMember(c.name), c.found) << c.name;
 }
