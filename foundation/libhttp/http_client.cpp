@@ -115,11 +115,14 @@ void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& b
   }
   // The first piece is read before the request goes: a body that it holds
   // whole goes with the request itself, and the head and the body leave in
-  // one write instead of two.
+  // one write instead of two. A short body takes a piece of its own size
+  // and one byte more, which tells a longer content from the declared one.
+  std::uint32_t piece = kBodyPiece;
+  if (length != 0 && length < kBodyPiece) piece = static_cast<std::uint32_t>(length) + 1;
   std::uint32_t n = 0;
   if (length != 0) {
-    buffer.resize(kBodyPiece);
-    n = content->read(buffer.data(), kBodyPiece);
+    buffer.resize(piece);
+    n = content->read(buffer.data(), piece);
   }
   const bool whole = !chunked && n != 0 && n == length && n < kBodyPiece;
 
@@ -137,7 +140,11 @@ void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& b
   if (length == 0) return;
 
   for (bool first = true; !whole; first = false) {
-    if (!first) n = content->read(buffer.data(), kBodyPiece);
+    if (!first) {
+      piece = kBodyPiece;
+      buffer.resize(piece);
+      n = content->read(buffer.data(), piece);
+    }
     if (n == 0) break;
     if (chunked) {
       char size_line[20];
@@ -148,7 +155,7 @@ void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& b
     } else {
       Write(request, buffer.data(), n);
     }
-    if (n != kBodyPiece) break;
+    if (n != piece) break;
   }
   if (chunked) Write(request, "0\r\n\r\n", 5);
   content->rewind();
