@@ -590,17 +590,19 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   if (!session.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, session.agent.c_str());
 
   // Proxy: the session's list and bypass decide; the environment never does.
-  CURLU* url = curl_url();
-  std::string scheme = r.secure ? "https" : "http";
-  std::string host = r.host;
-  int port = r.secure ? 443 : 80;
-  if (url != nullptr && curl_url_set(url, CURLUPART_URL, r.url.c_str(), 0) == CURLUE_OK) {
-    char* part = nullptr;
-    if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = std::atoi(part);
-    curl_free(part);
+  // Only a named proxy needs the address taken apart.
+  std::string proxy;
+  if (session.access_type == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+    CURLU* url = curl_url();
+    int port = r.secure ? 443 : 80;
+    if (url != nullptr && curl_url_set(url, CURLUPART_URL, r.url.c_str(), 0) == CURLUE_OK) {
+      char* part = nullptr;
+      if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = std::atoi(part);
+      curl_free(part);
+    }
+    curl_url_cleanup(url);
+    proxy = ProxyFor(session, r.secure ? "https" : "http", r.host, port);
   }
-  curl_url_cleanup(url);
-  const std::string proxy = ProxyFor(session, scheme, host, port);
   curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
   if (r.proxy_credentials.scheme != 0) {
     curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, r.proxy_credentials.user.c_str());
