@@ -97,7 +97,9 @@ void Write(HINTERNET request, const void* data, std::uint32_t size) {
   if (!WinHttpWriteData(request, data, size, &written)) Raise("WinHttpWriteData");
 }
 
-void SendOnce(HINTERNET request, HttpContent* content) {
+// `buffer` holds the body's pieces; a body sent with the request stays in it
+// until the response has come, as the platform asks.
+void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& buffer) {
   std::uint64_t length = 0;
   if (content != nullptr) {
     const auto declared = content->headers.get("Content-Length");
@@ -105,11 +107,31 @@ void SendOnce(HINTERNET request, HttpContent* content) {
   }
   if (length == 0xFFFFFFFFFFFFFFFFull) length = 0;
 
+  bool chunked = false;
+  if (length != 0) {
+    std::string encoding = content->headers.get("Transfer-Encoding").value_or("");
+    for (char& c : encoding) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    chunked = encoding.find("chunked") != std::string::npos;
+  }
+  // The first piece is read before the request goes: a body that it holds
+  // whole goes with the request itself, and the head and the body leave in
+  // one write instead of two. A short body takes a piece of its own size
+  // and one byte more, which tells a longer content from the declared one.
+  std::uint32_t piece = kBodyPiece;
+  if (length != 0 && length < kBodyPiece) piece = static_cast<std::uint32_t>(length) + 1;
+  std::uint32_t n = 0;
+  if (length != 0) {
+    buffer.resize(piece);
+    n = content->read(buffer.data(), piece);
+  }
+  const bool whole = !chunked && n != 0 && n == length && n < kBodyPiece;
+
   WinHttpSetStatusCallback(request, OnSecureFailure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
   secure_failure_text.clear();
-  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                          static_cast<DWORD>(length), reinterpret_cast<DWORD_PTR>(kSendRequest))) {
+  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, whole ? buffer.data() : WINHTTP_NO_REQUEST_DATA,
+                          whole ? n : 0, static_cast<DWORD>(length), reinterpret_cast<DWORD_PTR>(kSendRequest))) {
     const DWORD error = GetLastError();
+    if (length != 0) content->rewind();  // unsent, as if never read
     if (error == ERROR_WINHTTP_SECURE_FAILURE && !secure_failure_text.empty())
       throw liberror::SystemException(static_cast<int>(error), std::exchange(secure_failure_text, {}));
     throw liberror::SystemException(static_cast<int>(error), kSendRequest);
@@ -117,12 +139,12 @@ void SendOnce(HINTERNET request, HttpContent* content) {
   WinHttpSetStatusCallback(request, nullptr, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
   if (length == 0) return;
 
-  std::string encoding = content->headers.get("Transfer-Encoding").value_or("");
-  for (char& c : encoding) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  const bool chunked = encoding.find("chunked") != std::string::npos;
-  std::vector<std::byte> buffer(kBodyPiece);
-  for (;;) {
-    const std::uint32_t n = content->read(buffer.data(), kBodyPiece);
+  for (bool first = true; !whole; first = false) {
+    if (!first) {
+      piece = kBodyPiece;
+      buffer.resize(piece);
+      n = content->read(buffer.data(), piece);
+    }
     if (n == 0) break;
     if (chunked) {
       char size_line[20];
@@ -133,7 +155,7 @@ void SendOnce(HINTERNET request, HttpContent* content) {
     } else {
       Write(request, buffer.data(), n);
     }
-    if (n != kBodyPiece) break;
+    if (n != piece) break;
   }
   if (chunked) Write(request, "0\r\n\r\n", 5);
   content->rewind();
@@ -342,8 +364,9 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
       Raise("WinHttpAddRequestHeaders");
   }
 
+  std::vector<std::byte> buffer;
   do {
-    SendOnce(handle.get(), request.content.get());
+    SendOnce(handle.get(), request.content.get(), buffer);
   } while (Receive(handle.get(), response, proxy, state, request.sink, body_limit_));
 }
 

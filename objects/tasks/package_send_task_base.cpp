@@ -64,8 +64,8 @@ template <class CX, class IX>
 void CPackageSendTaskBase<CX, IX>::SendPostEvent(const char* action) const {
   const auto guard = message->Lock();
   const std::string category(CX::kName, CX::kName + std::char_traits<char16_t>::length(CX::kName));
-  const core::metrics::PostMessageEvent event(category, action, context->GetInfo(), *message);
-  core::metrics::SendStatisticEvent(core::metrics::GetRozozirClient(), event.event());
+  core::metrics::PostMessageEvent event(category, action, context->GetInfo(), *message);
+  core::metrics::SendStatisticEvent(core::metrics::GetRozozirClient(), std::move(event).take());
 }
 
 template <class CX, class IX>

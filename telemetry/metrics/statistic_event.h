@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/libsystem/guid.h"
 #include "telemetry/rozozir/event.h"
@@ -26,6 +27,8 @@ class StatisticEvent {
   virtual ~StatisticEvent() = default;
 
   const rozozir::Event& event() const { return event_; }
+  // The event itself, for a sender that needs the object no more.
+  rozozir::Event take() && { return std::move(event_); }
 
  protected:
   rozozir::Event event_;

@@ -6,6 +6,8 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <fstream>
 #include <functional>
@@ -25,12 +27,45 @@ std::unordered_map<Provider*, std::unique_ptr<Provider>>& Providers() {
   return *providers;
 }
 
+// What tells one state of a file from another without reading it, once the
+// file has rested: a write sets its change time to the file system's clock,
+// whose tick may be coarse, so a file changed less than kRest ago could be
+// written again within the same tick and keep the same stamp.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+constexpr time_t kRest = 2;
+
+std::optional<FileStamp> Stamp(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+bool Rested(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - stamp.changed.tv_sec > kRest;
+}
+
 // Keys that need no PIN, decoded once per file as a key container stays
-// loaded: decoding a key costs many times what a signature does. The file
-// is read each time; other content at the same path is decoded again.
+// loaded: decoding a key costs many times what a signature does. Other
+// content at the same path is decoded again: the file is read each time
+// until it has rested, and from then on its stamp stands for its content.
 struct DecodedKey {
   std::size_t size = 0;
   std::size_t digest = 0;
+  std::optional<FileStamp> stamp;  // set once the file had rested when it was read
   OsslPtr<EVP_PKEY> key;
 };
 std::mutex decoded_mutex;
@@ -107,6 +142,24 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     }
   }
 
+  // Taken before the file is read, so that a change while it is read
+  // leaves a stamp that no longer matches.
+  std::optional<FileStamp> stamp = Stamp(keyFile);
+  if (stamp && !Rested(*stamp)) stamp.reset();
+  OsslPtr<EVP_PKEY> key;
+  if (stamp) {
+    std::lock_guard lock(decoded_mutex);
+    const auto found = DecodedKeys().find(keyFile);
+    if (found != DecodedKeys().end() && found->second.stamp == stamp) key = reuse(found->second.key);
+  }
+  if (key) {
+    if (provider != nullptr) {
+      std::lock_guard lock(provider->mutex);
+      if (!provider->key) provider->key = reuse(key);
+    }
+    return key;
+  }
+
   std::ifstream in(keyFile, std::ios::binary);
   if (!in) {
     Fail(NTE_BAD_KEYSET);
@@ -119,12 +172,13 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     return nullptr;
   }
   const std::size_t digest = std::hash<std::string>()(file.text);
-  OsslPtr<EVP_PKEY> key;
   if (!encrypted) {
     std::lock_guard lock(decoded_mutex);
     const auto found = DecodedKeys().find(keyFile);
-    if (found != DecodedKeys().end() && found->second.size == file.text.size() && found->second.digest == digest)
+    if (found != DecodedKeys().end() && found->second.size == file.text.size() && found->second.digest == digest) {
       key = reuse(found->second.key);
+      found->second.stamp = stamp;
+    }
   }
   if (!key) {
     EnsureGostEngine();
@@ -137,7 +191,7 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     }
     if (!encrypted) {
       std::lock_guard lock(decoded_mutex);
-      DecodedKeys()[keyFile] = DecodedKey{file.text.size(), digest, reuse(key)};
+      DecodedKeys()[keyFile] = DecodedKey{file.text.size(), digest, stamp, reuse(key)};
     }
   }
   if (provider != nullptr) {

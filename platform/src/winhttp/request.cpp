@@ -31,6 +31,11 @@ constexpr std::size_t kMaxBuffered = 64 << 10;
 // pieces, and each run of libcurl costs a turn of its state machine and a
 // send of its own.
 constexpr std::size_t kGatheredBody = 64 << 10;
+// A sized body that the caller hands over whole with the request and that is
+// smaller than this goes out in the same write as the head (libcurl's limit
+// for putting a body in the request's own buffer): one send, and the server
+// finds the whole request at once.
+constexpr std::size_t kBodyWithHead = 64 << 10;
 constexpr int kMaxRedirects = 10;
 
 void EnsureCurl() {
@@ -143,7 +148,7 @@ struct Transfer {
     result = CURLE_OK;
     error = 0;
     error_text[0] = '\0';
-    started = prereq = upload = chunked = send_paused = recv_paused = false;
+    started = prereq = upload = chunked = body_with_head = send_paused = recv_paused = false;
     upload_size = supplied = accepted = 0;
     gathered.clear();
     pending = nullptr;
@@ -180,6 +185,7 @@ struct Transfer {
   bool idempotent = false;      // the method may be sent again, as long as no body went out
   bool upload = false;
   bool chunked = false;
+  bool body_with_head = false;  // the whole body went to libcurl with the request (kBodyWithHead)
   std::uint64_t upload_size = 0;
   std::uint64_t supplied = 0;  // body bytes libcurl took
   std::uint64_t accepted = 0;  // body bytes the caller handed over (sized bodies)
@@ -465,6 +471,9 @@ int OnPrereq(void* user, char*, char*, int, int) {
   }
   t.awaiting_reply = true;
   t.prereq = true;
+  // The body goes out with the head from here on: sent, as far as sending
+  // it again is concerned.
+  if (t.body_with_head) t.supplied = t.upload_size;
   t.ResetResponse();  // what came before was a proxy's answer to CONNECT
   return CURL_PREREQFUNC_OK;
 }
@@ -581,17 +590,19 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   if (!session.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, session.agent.c_str());
 
   // Proxy: the session's list and bypass decide; the environment never does.
-  CURLU* url = curl_url();
-  std::string scheme = r.secure ? "https" : "http";
-  std::string host = r.host;
-  int port = r.secure ? 443 : 80;
-  if (url != nullptr && curl_url_set(url, CURLUPART_URL, r.url.c_str(), 0) == CURLUE_OK) {
-    char* part = nullptr;
-    if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = std::atoi(part);
-    curl_free(part);
+  // Only a named proxy needs the address taken apart.
+  std::string proxy;
+  if (session.access_type == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+    CURLU* url = curl_url();
+    int port = r.secure ? 443 : 80;
+    if (url != nullptr && curl_url_set(url, CURLUPART_URL, r.url.c_str(), 0) == CURLUE_OK) {
+      char* part = nullptr;
+      if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = std::atoi(part);
+      curl_free(part);
+    }
+    curl_url_cleanup(url);
+    proxy = ProxyFor(session, r.secure ? "https" : "http", r.host, port);
   }
-  curl_url_cleanup(url);
-  const std::string proxy = ProxyFor(session, scheme, host, port);
   curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
   if (r.proxy_credentials.scheme != 0) {
     curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, r.proxy_credentials.user.c_str());
@@ -630,14 +641,26 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else {
     t.upload = true;
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    // Multi-leg authentication sends the body only on its last leg, which
+    // the read callback's path already handles; so it keeps that path.
+    t.body_with_head = !t.chunked && optional != nullptr && optional_size > 0 && optional_size == t.upload_size &&
+                       optional_size < kBodyWithHead && r.server_credentials.scheme == 0 &&
+                       r.proxy_credentials.scheme == 0;
+    if (t.body_with_head) {
+      // The caller's buffer stays valid until the response is received, as
+      // on the platform; libcurl copies it into the request's buffer.
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(optional_size));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, optional);
+    } else {
+      curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
+                       t.chunked ? static_cast<curl_off_t>(-1) : static_cast<curl_off_t>(t.upload_size));
+    }
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
-                     t.chunked ? static_cast<curl_off_t>(-1) : static_cast<curl_off_t>(t.upload_size));
   }
-  t.pending = static_cast<const char*>(optional);
-  t.pending_size = optional != nullptr ? optional_size : 0;
-  t.accepted = t.pending_size;
+  t.pending = t.body_with_head ? nullptr : static_cast<const char*>(optional);
+  t.pending_size = optional != nullptr && !t.body_with_head ? optional_size : 0;
+  t.accepted = optional != nullptr ? optional_size : 0;
 
   curl_slist_free_all(t.slist);
   t.slist = nullptr;
@@ -647,6 +670,8 @@ bool Start(HINTERNET handle, Request& r, const void* optional, DWORD optional_si
   }
   if (!FindHeader(r.headers, "Accept")) t.slist = curl_slist_append(t.slist, "Accept:");
   if (!FindHeader(r.headers, "Expect")) t.slist = curl_slist_append(t.slist, "Expect:");
+  // libcurl would name a form's type for a body it posts itself.
+  if (t.body_with_head && !FindHeader(r.headers, "Content-Type")) t.slist = curl_slist_append(t.slist, "Content-Type:");
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.slist);
 
   if (curl_multi_add_handle(t.multi, e) != CURLM_OK) return Fail(ERROR_NOT_ENOUGH_MEMORY);

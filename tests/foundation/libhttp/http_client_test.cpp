@@ -292,6 +292,43 @@ TEST(HttpClient, SendsSizedAndChunkedBodies) {
   EXPECT_TRUE(seen[1].body == body);
 }
 
+// Bodies that go with the request and bodies written in pieces after it
+// arrive alike; a send that fails before the request goes out leaves the
+// body whole for the next send of the same request.
+TEST(HttpClient, EveryBodyArrivesWholeWhateverItsSize) {
+  TestService service;
+  service.Script("PUT", "/up", Reply::With(200));
+  HttpClient client;
+  client.set_base_address(service.url());
+  for (const std::size_t size : {std::size_t{1}, std::size_t{10239}, std::size_t{10240}, std::size_t{10241}}) {
+    SCOPED_TRACE(size);
+    const std::string body(size, 'p');
+    HttpRequest request(HttpMethod::Put, Uri::parse("/up", false));
+    request.content = Content(body);
+    EXPECT_EQ(Send(client, request).status, 200);
+    const auto seen = service.requests().back();
+    EXPECT_EQ(seen.Header("Content-Length"), std::to_string(size));
+    EXPECT_TRUE(seen.body == body) << seen.body.size();
+  }
+
+  std::string gone;
+  { gone = TestService().url(); }  // nothing listens there any more
+  HttpClient nowhere;
+  nowhere.set_base_address(gone);
+  HttpRequest request(HttpMethod::Put, Uri::parse("/up", false));
+  request.content = Content("all of it");
+  try {
+    Send(nowhere, request);
+    FAIL();
+  } catch (const liberror::SystemException& e) {
+    EXPECT_EQ(e.code, 12029);
+    EXPECT_EQ(e.context, "WinHttpSendRequest");
+  }
+  request.uri = Uri::parse("/up", false);
+  EXPECT_EQ(Send(client, request).status, 200);
+  EXPECT_EQ(service.requests().back().body, "all of it");
+}
+
 TEST(HttpClient, ResendsThreeTimesThenGivesUp) {
   TestService service;
   const Reply again = Reply::With(307, "", {{"Location", "/r"}});

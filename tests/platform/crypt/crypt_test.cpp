@@ -300,6 +300,34 @@ TEST_F(CryptTest, SignsWithThePinOfAHeldProviderAndNeverAsks) {
   CertFreeCertificateContext(context);
 }
 
+// A key is decoded once, but the file it comes from is what signs: other
+// content at the same path signs from the next signature on.
+TEST_F(CryptTest, SignsWithWhatTheKeyFileHoldsNow) {
+  const auto certificate = Person("Signer");
+  const auto stranger = Person("Stranger");
+  ztest::Install(certificate, StoreLocation::User);
+  const auto keyFile = home_.path() / "certstore" / "user" / "MY" / (certificate.thumbprint + ".key");
+  const auto write = [&](const std::string& pem) { std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << pem; };
+  Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
+  PCCERT_CONTEXT context =
+      CertFindCertificateInStore(store.handle, X509_ASN_ENCODING, 0, CERT_FIND_ANY, nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  const Der data{'k', 'e', 'y'};
+  DWORD error = 0;
+  ASSERT_FALSE(Sign(context, "", data, &error).empty()) << std::hex << error;
+
+  ASSERT_EQ(stranger.keyPem.size(), certificate.keyPem.size());  // only the content tells them apart
+  write(stranger.keyPem);
+  EXPECT_TRUE(Sign(context, "", data, &error).empty());
+  EXPECT_EQ(error, static_cast<DWORD>(NTE_BAD_KEY));  // not the certificate's key
+
+  write(certificate.keyPem);
+  const auto signature = Sign(context, "", data, &error);
+  ASSERT_FALSE(signature.empty()) << std::hex << error;
+  EXPECT_EQ(Verify(signature, data, 0), 0u);
+  CertFreeCertificateContext(context);
+}
+
 TEST_F(CryptTest, SignsAndVerifiesGostKeys) {
   if (!ztest::GostAvailable()) GTEST_SKIP() << "the gost engine is not installed";
   for (auto kind : {ztest::KeyKind::Gost2012_256, ztest::KeyKind::Gost2012_512}) {

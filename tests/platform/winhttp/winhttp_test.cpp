@@ -52,6 +52,11 @@ struct Exchange {
     return WinHttpAddRequestHeaders(request, wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD);
   }
   bool Send(DWORD total = 0) { return WinHttpSendRequest(request, nullptr, 0, nullptr, 0, total, 0); }
+  // Sends the whole body with the request itself.
+  bool SendWith(std::string_view body) {
+    return WinHttpSendRequest(request, nullptr, 0, const_cast<char*>(body.data()), static_cast<DWORD>(body.size()),
+                              static_cast<DWORD>(body.size()), 0);
+  }
   bool Write(std::string_view bytes) {
     DWORD written = 0;
     return WinHttpWriteData(request, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
@@ -166,6 +171,47 @@ TEST(WinHttp, StreamsASizedBodyFromTheCallersBuffers) {
   EXPECT_EQ(request.HeaderCount("Expect"), 0u);
 }
 
+// A body handed over whole with the request goes out as one written after
+// it: the caller's headers and nothing more, in any verb, at any size.
+TEST(WinHttp, ABodySentWithTheRequestGoesOutAsIfWrittenAfterIt) {
+  struct Case {
+    const char* verb;
+    std::size_t size;
+    const char* headers;
+  } cases[] = {
+      {"POST", 4, ""},
+      {"PUT", 4, "Content-Type: application/x-protobuf\r\n"},
+      {"POST", (64 << 10) - 1, ""},  // the largest that goes out with the head
+      {"POST", 64 << 10, ""},
+      {"PUT", 300000, "Content-Type: text/plain\r\n"},
+  };
+  TestService service;
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.verb) + " " + std::to_string(c.size);
+    SCOPED_TRACE(name);
+    const std::string body(c.size, 'w');
+    std::vector<std::string> seen;
+    for (const bool withRequest : {false, true}) {
+      const std::string target = withRequest ? "/with" : "/after";
+      service.Script(c.verb, target, Reply::With(200, "ok"));
+      Exchange x(service.port(), c.verb, target);
+      if (*c.headers != '\0') ASSERT_TRUE(x.AddHeaders(c.headers));
+      ASSERT_TRUE(withRequest ? x.SendWith(body) : x.Send(static_cast<DWORD>(body.size())) && x.Write(body));
+      ASSERT_TRUE(x.Receive());
+      EXPECT_EQ(x.Body(), "ok");
+      const auto request = service.requests(target).back();
+      EXPECT_EQ(request.method, c.verb);
+      EXPECT_TRUE(request.body == body) << request.body.size();
+      std::string head;
+      for (const auto& [header, value] : request.headers)
+        if (header != "Host") head += header + ": " + value + "\n";
+      seen.push_back(head);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[1].find("Content-Length: " + std::to_string(c.size) + "\n"), std::string::npos) << seen[1];
+  }
+}
+
 // Small writes are gathered before they go out; a connection that breaks
 // while the body goes out still fails a write, not the receive.
 TEST(WinHttp, ABrokenUploadInSmallPiecesFailsAtAWrite) {
@@ -262,11 +308,14 @@ TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
 HINTERNET OpenSession() { return WinHttpOpen(u"zendra-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0); }
 
 // The reply's body, or nullopt with the failure in GetLastError.
+// `withRequest`: the body goes with WinHttpSendRequest instead of a write after it.
 std::optional<std::string> Fetch(HINTERNET session, int port, std::string_view verb, std::string_view target,
-                                 std::string_view body = {}) {
+                                 std::string_view body = {}, bool withRequest = false) {
   Exchange x(session, port, verb, target);
-  if (!x.Send(static_cast<DWORD>(body.size())) || (!body.empty() && !x.Write(body)) || !x.Receive())
-    return std::nullopt;
+  const bool sent = withRequest && !body.empty()
+                        ? x.SendWith(body)
+                        : x.Send(static_cast<DWORD>(body.size())) && (body.empty() || x.Write(body));
+  if (!sent || !x.Receive()) return std::nullopt;
   return x.Body();
 }
 
@@ -333,27 +382,33 @@ TEST(WinHttp, ARequestWhoseConnectionTheServerClosedGoesOutAgainOnlyWhenThatIsSa
       {"POST reset after its body", Fresh, "POST", {Reply::Reset()}, std::nullopt, ERROR_WINHTTP_CONNECTION_ERROR, 1},
       {"POST reset after its body on a kept connection", Kept, "POST", {Reply::Reset()}, std::nullopt,
        ERROR_WINHTTP_CONNECTION_ERROR, 1},
+      {"PUT dropped after its body on a kept connection", Kept, "PUT", {Reply::Dropped()}, std::nullopt,
+       ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 1},
+      {"PUT after an unannounced close", Closed, "PUT", {Reply::With(200, "fine")}, "fine", 0, 1},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestService service;
-    service.Script("GET", "/first", c.before == Closed ? Reply::With(200, "first").ThenClose() : Reply::With(200, "first"));
-    service.Script(c.verb, "/x", c.replies);
-    Handle session(OpenSession());
-    if (c.before != Fresh) {
-      ASSERT_EQ(Fetch(session, service.port(), "GET", "/first"), "first");
+    for (const bool withRequest : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (withRequest ? ", the body sent with the request" : ""));
+      TestService service;
+      service.Script("GET", "/first",
+                     c.before == Closed ? Reply::With(200, "first").ThenClose() : Reply::With(200, "first"));
+      service.Script(c.verb, "/x", c.replies);
+      Handle session(OpenSession());
+      if (c.before != Fresh) {
+        ASSERT_EQ(Fetch(session, service.port(), "GET", "/first"), "first");
+      }
+      // The server's close reaches the client before the next request goes out:
+      // a close that crosses a request on the wire is a break like the others.
+      if (c.before == Closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const std::string body = std::string_view(c.verb) == "GET" ? "" : "data";
+      const auto got = Fetch(session, service.port(), c.verb, "/x", body, withRequest);
+      EXPECT_EQ(got, c.body);
+      if (!c.body) {
+        EXPECT_EQ(GetLastError(), c.error);
+      }
+      EXPECT_EQ(service.sent("/x"), c.sent);
+      for (const auto& seen : service.requests("/x")) EXPECT_EQ(seen.body, body);
     }
-    // The server's close reaches the client before the next request goes out:
-    // a close that crosses a request on the wire is a break like the others.
-    if (c.before == Closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string body = std::string_view(c.verb) == "POST" ? "data" : "";
-    const auto got = Fetch(session, service.port(), c.verb, "/x", body);
-    EXPECT_EQ(got, c.body);
-    if (!c.body) {
-      EXPECT_EQ(GetLastError(), c.error);
-    }
-    EXPECT_EQ(service.sent("/x"), c.sent);
-    for (const auto& seen : service.requests("/x")) EXPECT_EQ(seen.body, body);
   }
 }
 
