@@ -116,9 +116,10 @@ class SellerReader {
 
   void Table(const pugi::xml_node& table) {
     auto& totals = *title_.Totals;
+    XmlNameList::Positions positions;
     for (const auto& child : table.children()) {
       if (Is(child, u"СвТов")) {
-        part::TorgItem::ReadXml(child, encoding_, length_, *title_.AddItem());
+        part::TorgItem::ReadXml(child, encoding_, length_, *title_.AddItem(), &positions);
       } else if (Is(child, u"ВсегоНакл")) {
         ForTrimmed(child, source_, [&](const pugi::xml_attribute& attribute, const std::string& value) {
           if (Named(attribute, u"СумБезНДСВс"))
