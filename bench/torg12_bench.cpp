@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/side_by_side.h"
+#include "core/content/message_arena.h"
 #include "core/content/old/torg12_seller_title.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
@@ -65,8 +66,11 @@ void BM_Torg12ReadAndConvert(benchmark::State& state) {
   for (auto _ : state) {
     timing.Ours([&] {
       const auto title = core::zendra::content::old::Torg12SellerTitle::FromXml(bytes.data(), bytes.size());
-      const auto message = title->ToProto();
-      benchmark::DoNotOptimize(message->items_size());
+      // Built as the posting code builds it before sending.
+      core::zendra::content::MessageArena arena;
+      auto& message = arena.Create<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo>();
+      title->ToProto(message);
+      benchmark::DoNotOptimize(message.items_size());
     });
     timing.Peer([&] {
       pugi::xml_document document;

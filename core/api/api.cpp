@@ -242,39 +242,39 @@ Response Api::ShelfUpload(Bytes part, std::string nameOnShelf, std::uint32_t par
 }
 
 // Seller titles generated from typed messages.
-Response Api::GenerateAcceptanceCertificateXmlForSeller(proto::Invoicing::AcceptanceCertificateSellerTitleInfo message,
-                                                        std::string_view documentVersion,
-                                                        bool disableValidation) const {
+Response Api::GenerateAcceptanceCertificateXmlForSeller(
+    const proto::Invoicing::AcceptanceCertificateSellerTitleInfo& message, std::string_view documentVersion,
+    bool disableValidation) const {
   return Call(Op::GenerateAcceptanceCertificateXmlForSeller, {documentVersion, Flag(disableValidation)}, message);
 }
 Response Api::GenerateAcceptanceCertificate552XmlForSeller(
-    proto::Invoicing::AcceptanceCertificate552SellerTitleInfo message, std::string_view documentVersion,
+    const proto::Invoicing::AcceptanceCertificate552SellerTitleInfo& message, std::string_view documentVersion,
     bool disableValidation) const {
   return Call(Op::GenerateAcceptanceCertificate552XmlForSeller, {documentVersion, Flag(disableValidation)}, message);
 }
-Response Api::GenerateInvoiceXml(proto::Invoicing::InvoiceInfo message, std::string_view invoiceType,
+Response Api::GenerateInvoiceXml(const proto::Invoicing::InvoiceInfo& message, std::string_view invoiceType,
                                  bool disableValidation) const {
   return Call(Op::GenerateInvoiceXml, {invoiceType, Flag(disableValidation)}, message);
 }
-Response Api::GenerateInvoiceCorrectionXml(proto::Invoicing::InvoiceCorrectionInfo message,
+Response Api::GenerateInvoiceCorrectionXml(const proto::Invoicing::InvoiceCorrectionInfo& message,
                                            std::string_view invoiceType, bool disableValidation) const {
   return Call(Op::GenerateInvoiceCorrectionXml, {invoiceType, Flag(disableValidation)}, message);
 }
-Response Api::GenerateTorg12XmlForSeller(proto::Invoicing::Torg12SellerTitleInfo message,
+Response Api::GenerateTorg12XmlForSeller(const proto::Invoicing::Torg12SellerTitleInfo& message,
                                          std::string_view documentVersion, bool disableValidation) const {
   return Call(Op::GenerateTorg12XmlForSeller, {documentVersion, Flag(disableValidation)}, message);
 }
-Response Api::GenerateTovTorgXmlForSeller(proto::Invoicing::TovTorgSellerTitleInfo message,
+Response Api::GenerateTovTorgXmlForSeller(const proto::Invoicing::TovTorgSellerTitleInfo& message,
                                           std::string_view documentVersion, bool disableValidation) const {
   return Call(Op::GenerateTovTorgXmlForSeller, {documentVersion, Flag(disableValidation)}, message);
 }
 Response Api::GenerateUniversalTransferDocumentXmlForSeller(
-    proto::Invoicing::UniversalTransferDocumentSellerTitleInfo message, std::string_view documentVersion,
+    const proto::Invoicing::UniversalTransferDocumentSellerTitleInfo& message, std::string_view documentVersion,
     bool disableValidation) const {
   return Call(Op::GenerateUniversalTransferDocumentXmlForSeller, {documentVersion, Flag(disableValidation)}, message);
 }
 Response Api::GenerateUniversalCorrectionDocumentXmlForSeller(
-    proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo message, std::string_view documentVersion,
+    const proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo& message, std::string_view documentVersion,
     bool disableValidation) const {
   return Call(Op::GenerateUniversalCorrectionDocumentXmlForSeller, {documentVersion, Flag(disableValidation)},
               message);

@@ -166,24 +166,24 @@ class Api {
 
   // Seller titles generated from typed messages.
   Response GenerateAcceptanceCertificateXmlForSeller(
-      Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo message, std::string_view documentVersion,
-      bool disableValidation) const;
+      const Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo& message,
+      std::string_view documentVersion, bool disableValidation) const;
   Response GenerateAcceptanceCertificate552XmlForSeller(
-      Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo message, std::string_view documentVersion,
-      bool disableValidation) const;
-  Response GenerateInvoiceXml(Zendra::Api::Proto::Invoicing::InvoiceInfo message, std::string_view invoiceType,
+      const Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo& message,
+      std::string_view documentVersion, bool disableValidation) const;
+  Response GenerateInvoiceXml(const Zendra::Api::Proto::Invoicing::InvoiceInfo& message, std::string_view invoiceType,
                               bool disableValidation) const;
-  Response GenerateInvoiceCorrectionXml(Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo message,
+  Response GenerateInvoiceCorrectionXml(const Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo& message,
                                         std::string_view invoiceType, bool disableValidation) const;
-  Response GenerateTorg12XmlForSeller(Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo message,
+  Response GenerateTorg12XmlForSeller(const Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo& message,
                                       std::string_view documentVersion, bool disableValidation) const;
-  Response GenerateTovTorgXmlForSeller(Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo message,
+  Response GenerateTovTorgXmlForSeller(const Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo& message,
                                        std::string_view documentVersion, bool disableValidation) const;
   Response GenerateUniversalTransferDocumentXmlForSeller(
-      Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo message, std::string_view documentVersion,
-      bool disableValidation) const;
+      const Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo& message,
+      std::string_view documentVersion, bool disableValidation) const;
   Response GenerateUniversalCorrectionDocumentXmlForSeller(
-      Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo message,
+      const Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo& message,
       std::string_view documentVersion, bool disableValidation) const;
 
   // Other generated documents.

@@ -275,29 +275,34 @@ class BoxContext {
 
   // Each sends one request and reads its reply: any status but 200 is the
   // "HTTP error" WebException; an empty body gives empty XML or an empty
-  // message. Messages and XML are moved into the request unread. The
-  // generators never disable validation.
+  // message. Messages and XML go into the request unread and unchanged (the
+  // title messages are taken by reference: they are serialized where they
+  // lie, on the caller's arena or not). The generators never disable
+  // validation.
 
   // Empty ids of the document and an empty editing setting id are left out.
   std::vector<std::byte> GenerateTitleXml(std::vector<std::byte> userDataXml,
                                           const document::description::FlatDocumentTitleData& title,
                                           std::string_view editingSettingId, const document::DocumentId& documentId);
   std::vector<std::byte> GenerateAcceptanceCertificate552XmlForSeller(
-      Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo info, std::string_view documentVersion);
+      const Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo& info,
+      std::string_view documentVersion);
   std::vector<std::byte> GenerateAcceptanceCertificateXmlForSeller(
-      Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo info, std::string_view documentVersion);
-  std::vector<std::byte> GenerateTorg12XmlForSeller(Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo info,
+      const Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo& info,
+      std::string_view documentVersion);
+  std::vector<std::byte> GenerateTorg12XmlForSeller(const Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo& info,
                                                     std::string_view documentVersion);
-  std::vector<std::byte> GenerateTovTorgXmlForSeller(Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo info,
+  std::vector<std::byte> GenerateTovTorgXmlForSeller(const Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo& info,
                                                      std::string_view documentVersion);
   std::vector<std::byte> GenerateUniversalTransferDocumentXmlForSeller(
-      Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo info, std::string_view documentVersion);
-  std::vector<std::byte> GenerateUniversalCorrectionDocumentXmlForSeller(
-      Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo info,
+      const Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo& info,
       std::string_view documentVersion);
-  std::vector<std::byte> GenerateInvoiceXml(Zendra::Api::Proto::Invoicing::InvoiceInfo info,
+  std::vector<std::byte> GenerateUniversalCorrectionDocumentXmlForSeller(
+      const Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo& info,
+      std::string_view documentVersion);
+  std::vector<std::byte> GenerateInvoiceXml(const Zendra::Api::Proto::Invoicing::InvoiceInfo& info,
                                             std::string_view invoiceType);
-  std::vector<std::byte> GenerateInvoiceCorrectionXml(Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo info,
+  std::vector<std::byte> GenerateInvoiceCorrectionXml(const Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo& info,
                                                       std::string_view invoiceType);
   std::vector<std::byte> GenerateReceiptXml(Zendra::Api::Proto::Invoicing::ReceiptGenerationRequestV2 request);
   std::vector<std::byte> GenerateSignatureRejectionXml(

@@ -42,42 +42,43 @@ Bytes BoxContext::GenerateTitleXml(Bytes userDataXml, const document::descriptio
                                               documentId.messageId, documentId.entityId));
 }
 
-Bytes BoxContext::GenerateAcceptanceCertificate552XmlForSeller(invoicing::AcceptanceCertificate552SellerTitleInfo info,
-                                                               std::string_view documentVersion) {
-  return ReadReplyBytes(api->GenerateAcceptanceCertificate552XmlForSeller(std::move(info), documentVersion, kValidate));
+Bytes BoxContext::GenerateAcceptanceCertificate552XmlForSeller(
+    const invoicing::AcceptanceCertificate552SellerTitleInfo& info, std::string_view documentVersion) {
+  return ReadReplyBytes(api->GenerateAcceptanceCertificate552XmlForSeller(info, documentVersion, kValidate));
 }
 
-Bytes BoxContext::GenerateAcceptanceCertificateXmlForSeller(invoicing::AcceptanceCertificateSellerTitleInfo info,
+Bytes BoxContext::GenerateAcceptanceCertificateXmlForSeller(const invoicing::AcceptanceCertificateSellerTitleInfo& info,
                                                             std::string_view documentVersion) {
-  return ReadReplyBytes(api->GenerateAcceptanceCertificateXmlForSeller(std::move(info), documentVersion, kValidate));
+  return ReadReplyBytes(api->GenerateAcceptanceCertificateXmlForSeller(info, documentVersion, kValidate));
 }
 
-Bytes BoxContext::GenerateTorg12XmlForSeller(invoicing::Torg12SellerTitleInfo info, std::string_view documentVersion) {
-  return ReadReplyBytes(api->GenerateTorg12XmlForSeller(std::move(info), documentVersion, kValidate));
+Bytes BoxContext::GenerateTorg12XmlForSeller(const invoicing::Torg12SellerTitleInfo& info,
+                                             std::string_view documentVersion) {
+  return ReadReplyBytes(api->GenerateTorg12XmlForSeller(info, documentVersion, kValidate));
 }
 
-Bytes BoxContext::GenerateTovTorgXmlForSeller(invoicing::TovTorgSellerTitleInfo info, std::string_view documentVersion) {
-  return ReadReplyBytes(api->GenerateTovTorgXmlForSeller(std::move(info), documentVersion, kValidate));
+Bytes BoxContext::GenerateTovTorgXmlForSeller(const invoicing::TovTorgSellerTitleInfo& info,
+                                              std::string_view documentVersion) {
+  return ReadReplyBytes(api->GenerateTovTorgXmlForSeller(info, documentVersion, kValidate));
 }
 
 Bytes BoxContext::GenerateUniversalTransferDocumentXmlForSeller(
-    invoicing::UniversalTransferDocumentSellerTitleInfo info, std::string_view documentVersion) {
-  return ReadReplyBytes(
-      api->GenerateUniversalTransferDocumentXmlForSeller(std::move(info), documentVersion, kValidate));
+    const invoicing::UniversalTransferDocumentSellerTitleInfo& info, std::string_view documentVersion) {
+  return ReadReplyBytes(api->GenerateUniversalTransferDocumentXmlForSeller(info, documentVersion, kValidate));
 }
 
 Bytes BoxContext::GenerateUniversalCorrectionDocumentXmlForSeller(
-    invoicing::UniversalCorrectionDocumentSellerTitleInfo info, std::string_view documentVersion) {
-  return ReadReplyBytes(
-      api->GenerateUniversalCorrectionDocumentXmlForSeller(std::move(info), documentVersion, kValidate));
+    const invoicing::UniversalCorrectionDocumentSellerTitleInfo& info, std::string_view documentVersion) {
+  return ReadReplyBytes(api->GenerateUniversalCorrectionDocumentXmlForSeller(info, documentVersion, kValidate));
 }
 
-Bytes BoxContext::GenerateInvoiceXml(invoicing::InvoiceInfo info, std::string_view invoiceType) {
-  return ReadReplyBytes(api->GenerateInvoiceXml(std::move(info), invoiceType, kValidate));
+Bytes BoxContext::GenerateInvoiceXml(const invoicing::InvoiceInfo& info, std::string_view invoiceType) {
+  return ReadReplyBytes(api->GenerateInvoiceXml(info, invoiceType, kValidate));
 }
 
-Bytes BoxContext::GenerateInvoiceCorrectionXml(invoicing::InvoiceCorrectionInfo info, std::string_view invoiceType) {
-  return ReadReplyBytes(api->GenerateInvoiceCorrectionXml(std::move(info), invoiceType, kValidate));
+Bytes BoxContext::GenerateInvoiceCorrectionXml(const invoicing::InvoiceCorrectionInfo& info,
+                                               std::string_view invoiceType) {
+  return ReadReplyBytes(api->GenerateInvoiceCorrectionXml(info, invoiceType, kValidate));
 }
 
 Bytes BoxContext::GenerateReceiptXml(invoicing::ReceiptGenerationRequestV2 request) {
@@ -94,8 +95,8 @@ Bytes BoxContext::GenerateInvoiceCorrectionRequestXml(invoicing::InvoiceCorrecti
 
 Bytes BoxContext::GenerateRevocationRequestXml(invoicing::RevocationRequestInfo info,
                                                const document::DocumentId& documentId) {
-  return ReadReplyBytes(api->GenerateRevocationRequestXml(std::move(info), GetBox()->GetBoxId(), documentId.messageId,
-                                                          documentId.entityId));
+  return ReadReplyBytes(
+      api->GenerateRevocationRequestXml(info, GetBox()->GetBoxId(), documentId.messageId, documentId.entityId));
 }
 
 Bytes BoxContext::ParseTitleXml(Bytes xml, const document::description::FlatDocumentTitleData& title) {

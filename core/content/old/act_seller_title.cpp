@@ -107,25 +107,31 @@ void ActSellerTitle::ReadXml(const void* data, std::size_t size) {
 std::unique_ptr<Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo> ActSellerTitle::ToProto()
     const {
   auto message = std::make_unique<Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo>();
-  message->set_date(Date.ToString());
-  if (!Number.empty()) message->set_number(Number);
-  if (!Title.empty()) message->set_title(Title);
-  if (!AdditionalInfo.empty()) message->set_additionalinfo(AdditionalInfo);
-  if (!Seller->IsEmpty()) Seller->ToProto(*message->mutable_seller()->mutable_organization());
-  message->mutable_buyer()->set_boxid(BuyerBoxId);
-  if (!Signer->IsEmpty()) Signer->ToProto(*message->mutable_signer());
+  ToProto(*message);
+  return message;
+}
+
+void ActSellerTitle::ToProto(Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo& message) const {
+  message.set_date(Date.ToString());
+  if (!Number.empty()) message.set_number(Number);
+  if (!Title.empty()) message.set_title(Title);
+  if (!AdditionalInfo.empty()) message.set_additionalinfo(AdditionalInfo);
+  if (!Seller->IsEmpty()) Seller->ToProto(*message.mutable_seller()->mutable_organization());
+  message.mutable_buyer()->set_boxid(BuyerBoxId);
+  if (!Signer->IsEmpty()) Signer->ToProto(*message.mutable_signer());
   if (!Official->IsEmpty() || !Attorney->IsEmpty() || !SignatureDate.IsEmpty()) {
-    auto& signature = *message->mutable_signatureinfo();
+    auto& signature = *message.mutable_signatureinfo();
     if (!Attorney->IsEmpty()) Attorney->ToProto(*signature.mutable_attorney());
     Official->ToProto(*signature.mutable_official());
     if (!SignatureDate.IsEmpty()) signature.set_signaturedate(SignatureDate.ToString());
   }
 
-  auto& works = *message->add_works();
+  auto& works = *message.add_works();
+  works.mutable_items()->Reserve(static_cast<int>(Items.size()));
   for (const auto& item : Items) item->ToProto(*works.add_items());
   if (Items.empty()) {
     works.set_total("0");
-    return message;
+    return;
   }
   const double withoutVat = SumOfItems(Items, &part::ActItem::TotalWithVatExcluded, TotalWithVatExcluded);
   const double vat = SumOfItems(Items, &part::ActItem::Vat, Vat);
@@ -133,7 +139,6 @@ std::unique_ptr<Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleI
   if (!utils::IsAbsentAmount(withoutVat)) works.set_totalwithvatexcluded(Amount(withoutVat));
   if (!utils::IsAbsentAmount(vat)) works.set_totalvat(Amount(vat));
   works.set_total(utils::IsAbsentAmount(total) ? "0" : Amount(total));
-  return message;
 }
 
 }  // namespace core::zendra::content::old

@@ -33,6 +33,8 @@ struct ActSellerTitle {
   // the description are the sums of the items that carry each amount, the
   // stored total standing in when none does; without items the total is 0.
   std::unique_ptr<Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo> ToProto() const;
+  // The same into a fresh `message`, which may live on an arena.
+  void ToProto(Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo& message) const;
 
   core::utils::DateTime& GetDate() { return Date; }
   core::utils::DateTime& GetWorkStartDate() { return WorkStartDate; }

@@ -116,9 +116,10 @@ class SellerReader {
 
   void Table(const pugi::xml_node& table) {
     auto& totals = *title_.Totals;
+    XmlNameList::Positions positions;
     for (const auto& child : table.children()) {
       if (Is(child, u"СвТов")) {
-        part::TorgItem::ReadXml(child, encoding_, length_, *title_.AddItem());
+        part::TorgItem::ReadXml(child, encoding_, length_, *title_.AddItem(), &positions);
       } else if (Is(child, u"ВсегоНакл")) {
         ForTrimmed(child, source_, [&](const pugi::xml_attribute& attribute, const std::string& value) {
           if (Named(attribute, u"СумБезНДСВс"))
@@ -211,7 +212,11 @@ std::shared_ptr<part::TorgItem>& Torg12SellerTitle::AddItem() {
 
 std::unique_ptr<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo> Torg12SellerTitle::ToProto() const {
   auto message = std::make_unique<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo>();
-  auto& m = *message;
+  ToProto(*message);
+  return message;
+}
+
+void Torg12SellerTitle::ToProto(Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo& m) const {
   if (!Date.IsEmpty()) m.set_documentdate(Date.ToString());
   if (!Number.empty()) m.set_documentnumber(Number);
   if (!Seller->IsEmpty()) Seller->ToProto(*m.mutable_seller());
@@ -253,7 +258,6 @@ std::unique_ptr<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo> Torg12Sell
     m.set_totalgrossquantityinwords(commons.GetTotalGrossQuantityInWords());
   if (!commons.GetTotalQuantityInWords().empty()) m.set_totalquantityinwords(commons.GetTotalQuantityInWords());
   if (!commons.GetTotalSumInWords().empty()) m.set_totalsuminwords(commons.GetTotalSumInWords());
-  return message;
 }
 
 }  // namespace core::zendra::content::old

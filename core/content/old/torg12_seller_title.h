@@ -42,6 +42,8 @@ struct Torg12SellerTitle {
   // Dates only when from 1970 on, parts only when not empty, the total always;
   // fields 3 and 4 (the two boxes) are left to the sender.
   std::unique_ptr<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo> ToProto() const;
+  // The same into a fresh `message`, which may live on an arena.
+  void ToProto(Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo& message) const;
 
   std::int32_t AttachmentSheetsQuantity = 0;
   core::utils::DateTime Date;

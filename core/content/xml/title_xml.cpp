@@ -172,11 +172,34 @@ bool XmlNameList::FindWellFormed(const char* name, std::string_view encoding, st
 std::size_t XmlNameList::Find(const char* name, std::string_view encoding) const {
   std::size_t at = npos;
   if (FindWellFormed(name, encoding, at)) return at;
+  return FindConverted(name, encoding);
+}
+
+std::size_t XmlNameList::FindConverted(const char* name, std::string_view encoding) const {
   std::u16string buffer;
   const auto converted = XmlName(name, encoding, buffer);
-  for (at = 0; at < names_.size(); ++at)
+  for (std::size_t at = 0; at < names_.size(); ++at)
     if (names_[at] == converted) return at;
   return npos;
+}
+
+std::size_t XmlNameList::Find(const char* name, std::string_view encoding, Positions& positions) const {
+  const std::size_t position = positions.next_++;
+  if (position < positions.found_.size()) {
+    // Only an index that the bytes led to is kept: the first of the list
+    // with these bytes, which is what the bytes would lead to again.
+    const std::size_t guess = positions.found_[position];
+    if (guess != npos && IsUtf8(encoding)) {
+      const auto& bytes = utf8_[guess];
+      if (std::strncmp(name, bytes.data(), bytes.size()) == 0 && name[bytes.size()] == '\0') return guess;
+    }
+  } else {
+    positions.found_.resize(position + 1, npos);
+  }
+  std::size_t at = npos;
+  const bool wellFormed = FindWellFormed(name, encoding, at);
+  positions.found_[position] = wellFormed ? at : npos;
+  return wellFormed ? at : FindConverted(name, encoding);
 }
 
 std::size_t XmlNameList::FindEach(const char* name, std::string_view encoding) const {

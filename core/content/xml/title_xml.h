@@ -56,11 +56,30 @@ class XmlNameList {
   std::size_t Find(const char* name, std::string_view encoding) const;
   std::size_t FindEach(const char* name, std::string_view encoding) const;
 
+  // Where the names of one element were found, by their position in it, for
+  // the next element of its kind: the lines of a table mostly give their
+  // attributes in one order, and a name compared with the one found at its
+  // position last time needs neither its length nor its hash.
+  class Positions {
+   public:
+    // Before the names of the next element.
+    void Restart() { next_ = 0; }
+
+   private:
+    friend class XmlNameList;
+    std::vector<std::size_t> found_;
+    std::size_t next_ = 0;
+  };
+  // Find for the next name of an element; the answer is Find's.
+  std::size_t Find(const char* name, std::string_view encoding, Positions& positions) const;
+
  private:
   static constexpr std::size_t kBuckets = 64;
   static std::size_t BucketOf(std::string_view bytes);
   // The index of a well-formed UTF-8 name; false when the name is not one.
   bool FindWellFormed(const char* name, std::string_view encoding, std::size_t& at) const;
+  // The index of the name converted to UTF-16, or npos.
+  std::size_t FindConverted(const char* name, std::string_view encoding) const;
 
   std::vector<std::u16string> names_;
   std::vector<std::string> utf8_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/api/box_context.h"
+#include "core/content/message_arena.h"
 #include "core/content/old/act552_seller_title.h"
 #include "core/content/old/act_seller_title.h"
 #include "core/content/old/invoice.h"
@@ -53,10 +54,11 @@ InvoiceFamilyAttachment::InvoiceFamilyAttachment(std::shared_ptr<api::BoxContext
 }
 
 void InvoiceFamilyAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::InvoiceInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::InvoiceInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateInvoiceXml(std::move(message), invoiceType);
+  out = GetContext()->GenerateInvoiceXml(message, invoiceType);
 }
 
 InvoiceCorrectionFamilyAttachment::InvoiceCorrectionFamilyAttachment(std::shared_ptr<api::BoxContext> context,
@@ -76,10 +78,11 @@ InvoiceCorrectionFamilyAttachment::InvoiceCorrectionFamilyAttachment(std::shared
 }
 
 void InvoiceCorrectionFamilyAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::InvoiceCorrectionInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateInvoiceCorrectionXml(std::move(message), invoiceType);
+  out = GetContext()->GenerateInvoiceCorrectionXml(message, invoiceType);
 }
 
 // The universal documents: the service reads given XML for the model.
@@ -98,10 +101,11 @@ UtdFamilyAttachment::UtdFamilyAttachment(std::shared_ptr<api::BoxContext> contex
 }
 
 void UtdFamilyAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::UniversalTransferDocumentSellerTitleInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateUniversalTransferDocumentXmlForSeller(std::move(message), GetVersion());
+  out = GetContext()->GenerateUniversalTransferDocumentXmlForSeller(message, GetVersion());
 }
 
 UcdFamilyAttachment::UcdFamilyAttachment(std::shared_ptr<api::BoxContext> context, const SellerTitleKind& kind,
@@ -118,10 +122,11 @@ UcdFamilyAttachment::UcdFamilyAttachment(std::shared_ptr<api::BoxContext> contex
 }
 
 void UcdFamilyAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::UniversalCorrectionDocumentSellerTitleInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateUniversalCorrectionDocumentXmlForSeller(std::move(message), GetVersion());
+  out = GetContext()->GenerateUniversalCorrectionDocumentXmlForSeller(message, GetVersion());
 }
 
 #define ZENDRA_MODEL_KIND(Class, Family, ...)                                                                   \
@@ -176,10 +181,11 @@ TovTorgSellerAttachment::TovTorgSellerAttachment(std::shared_ptr<api::BoxContext
 }
 
 void TovTorgSellerAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::TovTorgSellerTitleInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateTovTorgXmlForSeller(std::move(message), GetVersion());
+  out = GetContext()->GenerateTovTorgXmlForSeller(message, GetVersion());
 }
 
 RezruSellerAttachment::RezruSellerAttachment(std::shared_ptr<api::BoxContext> context, std::string_view version)
@@ -194,10 +200,11 @@ RezruSellerAttachment::RezruSellerAttachment(std::shared_ptr<api::BoxContext> co
 }
 
 void RezruSellerAttachment::GenerateContent(std::vector<std::byte>& out) {
-  Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo message;
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::AcceptanceCertificate552SellerTitleInfo>();
   FillBoxesFirst(message, *GetContext(), buyerBoxId);
   GetRepresentation()->ToProto(message);
-  out = GetContext()->GenerateAcceptanceCertificate552XmlForSeller(std::move(message), GetVersion());
+  out = GetContext()->GenerateAcceptanceCertificate552XmlForSeller(message, GetVersion());
 }
 
 XmlAcceptanceCertificateSellerAttachment::XmlAcceptanceCertificateSellerAttachment(
@@ -212,10 +219,12 @@ XmlAcceptanceCertificateSellerAttachment::XmlAcceptanceCertificateSellerAttachme
 }
 
 void XmlAcceptanceCertificateSellerAttachment::GenerateContent(std::vector<std::byte>& out) {
-  auto message = GetRepresentation()->ToProto();
-  message->mutable_seller()->set_boxid(BoxIdOf(*GetContext()));
-  message->mutable_buyer()->set_boxid(buyerBoxId);
-  out = GetContext()->GenerateAcceptanceCertificateXmlForSeller(std::move(*message), "act_05_01_02");
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::AcceptanceCertificateSellerTitleInfo>();
+  GetRepresentation()->ToProto(message);
+  message.mutable_seller()->set_boxid(BoxIdOf(*GetContext()));
+  message.mutable_buyer()->set_boxid(buyerBoxId);
+  out = GetContext()->GenerateAcceptanceCertificateXmlForSeller(message, "act_05_01_02");
 }
 
 XmlTorg12SellerAttachment::XmlTorg12SellerAttachment(std::shared_ptr<api::BoxContext> context,
@@ -230,10 +239,12 @@ XmlTorg12SellerAttachment::XmlTorg12SellerAttachment(std::shared_ptr<api::BoxCon
 }
 
 void XmlTorg12SellerAttachment::GenerateContent(std::vector<std::byte>& out) {
-  auto message = GetRepresentation()->ToProto();
-  message->mutable_sellerparticipant()->set_boxid(BoxIdOf(*GetContext()));
-  message->mutable_buyerparticipant()->set_boxid(buyerBoxId);
-  out = GetContext()->GenerateTorg12XmlForSeller(std::move(*message), "torg12_05_01_02");
+  content::MessageArena arena;
+  auto& message = arena.Create<Zendra::Api::Proto::Invoicing::Torg12SellerTitleInfo>();
+  GetRepresentation()->ToProto(message);
+  message.mutable_sellerparticipant()->set_boxid(BoxIdOf(*GetContext()));
+  message.mutable_buyerparticipant()->set_boxid(buyerBoxId);
+  out = GetContext()->GenerateTorg12XmlForSeller(message, "torg12_05_01_02");
 }
 
 }  // namespace core::zendra::posting::attachment

@@ -26,7 +26,7 @@ bool IsQuantity(double value) { return value > 0.0009; }
 void TorgItem::Subscribe(std::weak_ptr<utils::ISubscriber> subscriber) { subscribers_.Add(std::move(subscriber)); }
 
 void TorgItem::Publish(const std::string& field, double value) {
-  subscribers_.Notify([&](utils::ISubscriber& subscriber) { subscriber.OnPublished(field, value); });
+  subscribers_.Notify([&](utils::ISubscriber& subscriber) { subscriber.OnPublished(field, value); }, held_);
 }
 
 void TorgItem::Change(double& stored, double value, const std::string& field) {
@@ -56,7 +56,8 @@ void TorgItem::SetParcelsQuantity(std::int32_t value) {
 
 void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoValueMarker(text, "без ндс"); }
 
-void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line) {
+void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line,
+                       XmlNameList::Positions* positions) {
   using core::utils::string::Stoi;
   using Text = void (TorgItem::*)(std::string);
   static constexpr Text kTexts[] = {
@@ -80,11 +81,20 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       u"СтавкаНДС",
   };
   const std::string_view source(encoding, encodingLength);
+  // Its subscribers locked once for all the amounts the line publishes.
+  const utils::Subscribers<utils::ISubscriber>::Hold held(line.subscribers_);
+  struct Release {
+    TorgItem& line;
+    ~Release() { line.held_ = nullptr; }
+  } release{line};
+  line.held_ = &held;
+  if (positions != nullptr) positions->Restart();
   std::string buffer;
   for (const auto& attribute : item.attributes()) {
     const auto value = XmlValue(attribute.value(), source, buffer);
     if (value.empty()) continue;
-    const std::size_t at = kNames.Find(attribute.name(), source);
+    const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions)
+                                                : kNames.Find(attribute.name(), source);
     if (at < kNumbersAt)
       (line.*kTexts[at])(std::string(value));
     else if (at < kOthersAt)

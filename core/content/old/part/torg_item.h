@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "core/content/old/utils/publishing.h"
+#include "core/content/xml/title_xml.h"
 
 namespace Zendra::Api::Proto::Invoicing {
 class Torg12Item;
@@ -72,8 +73,10 @@ class TorgItem : public utils::IPublisher {
   // Fills `line` from the non-empty attributes of one "СвТов" element (its
   // children are not visited), through the setters above: the quantities and
   // amounts publish. Number and converter errors propagate; what was stored
-  // and published before stays.
-  static void ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line);
+  // and published before stays. `positions`, kept from line to line of one
+  // table, speeds the matching of the names.
+  static void ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line,
+                      XmlNameList::Positions* positions = nullptr);
   // The non-empty texts, the counts above 0, the quantities above 0.0009
   // (three decimals), the price and the amounts beyond ±0.009 (two
   // decimals), the total and the tax rate always. Trailing zeros removed.
@@ -83,6 +86,8 @@ class TorgItem : public utils::IPublisher {
   void Change(double& stored, double value, const std::string& field);
 
   utils::Subscribers<utils::ISubscriber> subscribers_;
+  // The subscribers locked for the line being read, if it is.
+  const utils::Subscribers<utils::ISubscriber>::Hold* held_ = nullptr;
   std::int32_t ParcelCapacity = 0;
   std::int32_t ParcelsQuantity = 0;
   double GrossQuantity = 0;

@@ -69,6 +69,32 @@ class IPublisher {
 template <typename Subscriber>
 class Subscribers {
  public:
+  // The subscribers alive when it is taken, each locked once for a run of
+  // changes (a line read from a file makes half a dozen; every lock and
+  // release is an atomic operation). Those that subscribe later are locked
+  // by Notify as usual.
+  class Hold {
+   public:
+    explicit Hold(const Subscribers& subscribers) : count_(subscribers.list_.size()) {
+      if (count_ > kInline) more_.resize(count_ - kInline);
+      for (std::size_t at = 0; at < count_; ++at) Slot(at) = subscribers.list_[at].lock();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    friend class Subscribers;
+    // Goods lines are followed by two summaries.
+    static constexpr std::size_t kInline = 2;
+
+    std::shared_ptr<Subscriber>& Slot(std::size_t at) { return at < kInline ? inline_[at] : more_[at - kInline]; }
+    Subscriber* Get(std::size_t at) const { return (at < kInline ? inline_[at] : more_[at - kInline]).get(); }
+
+    std::size_t count_;
+    std::shared_ptr<Subscriber> inline_[kInline];
+    std::vector<std::shared_ptr<Subscriber>> more_;
+  };
+
   void Add(std::weak_ptr<Subscriber> subscriber) {
     // Goods lines are followed by two summaries: room for both at once.
     if (list_.empty()) list_.reserve(2);
@@ -83,11 +109,16 @@ class Subscribers {
     return false;
   }
 
+  // `hold`, when given, is one taken of this list.
   template <typename Call>
-  void Notify(Call&& call) const {
+  void Notify(Call&& call, const Hold* hold = nullptr) const {
     // By index: a subscriber may subscribe more while it is called.
     for (std::size_t at = 0; at < list_.size(); ++at) {
-      if (const auto subscriber = list_[at].lock()) call(*subscriber);
+      if (hold != nullptr && at < hold->count_) {
+        if (Subscriber* subscriber = hold->Get(at)) call(*subscriber);
+      } else if (const auto subscriber = list_[at].lock()) {
+        call(*subscriber);
+      }
     }
   }
 

@@ -170,4 +170,31 @@ TEST(TitleXmlUtf8, NameListMeetsTheConverterWhereItsComparisonWould) {
   EXPECT_EQ(names.FindEach(differsFirst.c_str(), "UTF-8"), content::XmlNameList::npos);
 }
 
+// The names of each element are tried against where the element before
+// found them; the answers are Find's whatever the order, prefixes, longer
+// names, unknown and ill-formed names or another encoding.
+TEST(TitleXmlUtf8, NameListPositionsAnswerAsFind) {
+  const content::XmlNameList names = {u"Цена", u"Д😀", u"Д", u"Цена", u"x"};
+  const std::vector<std::vector<std::string>> elements = {
+      {"Д", "Цена", "y", "x"}, {"Д", "Цена", "y", "x"}, {"Цена", "Д", "x", "Д😀"},
+      {"Ц", "Цена", "", "Д😀", "xx"}, {"Д"}, {"Д😀", "x", "Цена", "Д", "Д"},
+  };
+  content::XmlNameList::Positions positions;
+  for (const auto& element : elements) {
+    positions.Restart();
+    for (const auto& name : element)
+      EXPECT_EQ(names.Find(name.c_str(), "UTF-8", positions), names.Find(name.c_str(), "UTF-8")) << name;
+  }
+  positions.Restart();
+  const std::string illFormed = "Д\xC0\x80";
+  EXPECT_THROW(names.Find(illFormed.c_str(), "UTF-8", positions), babel::BabelException);
+  EXPECT_EQ(names.Find("x", "UTF-8", positions), 4u);
+  positions.Restart();
+  EXPECT_EQ(names.Find("x", "UTF-8", positions), names.Find("x", "UTF-8"));
+  for (const char* name : {"x", "\xC4"}) {
+    positions.Restart();
+    EXPECT_EQ(names.Find(name, "CP1251", positions), names.Find(name, "CP1251")) << name;
+  }
+}
+
 }  // namespace
