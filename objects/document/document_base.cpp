@@ -455,7 +455,7 @@ STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
 STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetadata** value) {
   return Run(u"DocumentBase.RecipientReceiptMetadata", [&] {
     return ReturnCached(
-        recipientReceiptMetadata, [&] { return CRecipientReceiptMetadata::Wrap(Document()->RecipientReceiptMetadata); },
+        recipientReceiptMetadata, [&] { return CRecipientReceiptMetadata::Wrap(Document()->GetSharedRecipientReceiptMetadata()); },
         value);
   });
 }
@@ -463,21 +463,21 @@ STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetada
 STDMETHODIMP CDocumentBase::get_SenderReceiptMetadata(ISenderReceiptMetadata** value) {
   return Run(u"DocumentBase.SenderReceiptMetadata", [&] {
     return ReturnCached(
-        senderReceiptMetadata, [&] { return CSenderReceiptMetadata::Wrap(Document()->SenderReceiptMetadata); }, value);
+        senderReceiptMetadata, [&] { return CSenderReceiptMetadata::Wrap(Document()->GetSharedSenderReceiptMetadata()); }, value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_ConfirmationMetadata(IConfirmationMetadata** value) {
   return Run(u"DocumentBase.ConfirmationMetadata", [&] {
     return ReturnCached(
-        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->ConfirmationMetadata); }, value);
+        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->GetSharedConfirmationMetadata()); }, value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_AmendmentRequestMetadata(IAmendmentRequestMetadata** value) {
   return Run(u"DocumentBase.AmendmentRequestMetadata", [&] {
     return ReturnCached(
-        amendmentRequestMetadata, [&] { return CAmendmentRequestMetadata::Wrap(Document()->AmendmentRequestMetadata); },
+        amendmentRequestMetadata, [&] { return CAmendmentRequestMetadata::Wrap(Document()->GetSharedAmendmentRequestMetadata()); },
         value);
   });
 }
