@@ -30,8 +30,8 @@ std::span<const std::byte> StoreOnce(std::vector<std::byte>& stored, std::vector
 
 }  // namespace
 
-Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo typeInfo,
-                   std::shared_ptr<box::Box> box, std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox,
+Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo typeInfo, std::shared_ptr<box::Box> box,
+                   std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox,
                    std::shared_ptr<box::Box> proxyBox, std::shared_ptr<zendra::message::EntitiesTree> message)
     : TypeInfo(std::move(typeInfo)),
       DocumentId(std::move(adapter.DocumentId)),

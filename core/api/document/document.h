@@ -29,9 +29,9 @@
 
 #include "core/domain/document/document_adapter.h"
 #include "core/domain/document/document_id.h"
-#include "core/domain/id/zendra_id.h"
 #include "core/domain/document/metadata/metadata.h"
 #include "core/domain/document_type/document_type.h"
+#include "core/domain/id/zendra_id.h"
 
 namespace core::zendra::box {
 class Box;
@@ -67,7 +67,9 @@ class Document {
 
   // The own box's department `DepartmentId`, looked up on each call.
   std::shared_ptr<box::Department> GetDepartment() const;
-  const std::shared_ptr<box::Department>& GetFromDepartment() const { return rare ? rare->FromDepartment : kNoDepartment; }
+  const std::shared_ptr<box::Department>& GetFromDepartment() const {
+    return rare ? rare->FromDepartment : kNoDepartment;
+  }
   const std::shared_ptr<box::Department>& GetToDepartment() const { return rare ? rare->ToDepartment : kNoDepartment; }
   const std::shared_ptr<box::Department>& GetProxyDepartment() const {
     return rare ? rare->ProxyDepartment : kNoDepartment;
