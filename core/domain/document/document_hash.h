@@ -11,9 +11,13 @@ namespace core::zendra::document {
 // Documents of one box with the same entity id in different messages share
 // a bucket; the set's equality still tells them apart.
 struct DocumentHash {
+  // A document answers GetDocumentId(); an adapter holds its DocumentId.
   template <class T>
   std::size_t operator()(const std::shared_ptr<T>& document) const {
-    return id::Fnv1a(document->GetDocumentId().entityId);
+    if constexpr (requires { document->GetDocumentId(); })
+      return id::Fnv1a(document->GetDocumentId().entityId);
+    else
+      return id::Fnv1a(document->DocumentId.entityId);
   }
 };
 
