@@ -1,6 +1,9 @@
 // The box's documents, docflows, messages, events and entity contents, and
 // the simple document actions.
 
+#include <google/protobuf/arena.h>
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,15 @@ constexpr int kTemplate = 3;
 
 namespace events = Zendra::Api::Proto::Events;
 namespace docflow = Zendra::Api::Proto::Docflow;
+
+// A page of a hundred documents takes some 150 KiB: blocks grow to 64 KiB,
+// below the size that malloc maps and unmaps on every use.
+google::protobuf::ArenaOptions PageArenaOptions() {
+  google::protobuf::ArenaOptions options;
+  options.start_block_size = 16 * 1024;
+  options.max_block_size = 64 * 1024;
+  return options;
+}
 
 std::shared_ptr<const events::Message> ReadMessage(libhttp::HttpResponse&& response) {
   return std::make_shared<const events::Message>(ParseReply<events::Message>(std::move(response)));
@@ -75,27 +87,23 @@ std::vector<document::DocumentId> BoxContext::GetDocflows(const std::shared_ptr<
   return result;
 }
 
-docflow::GetDocflowsByPacketIdResponseV3 BoxContext::GetDocflowsByPacketId(const id::PacketId& packetId) {
-  docflow::GetDocflowsByPacketIdResponseV3 result;
+std::vector<std::shared_ptr<docflow::GetDocflowsByPacketIdResponseV3>> BoxContext::GetDocflowsByPacketId(
+    const id::PacketId& packetId) {
+  std::vector<std::shared_ptr<docflow::GetDocflowsByPacketIdResponseV3>> pages;
   docflow::GetDocflowsByPacketIdRequest request;
   request.set_packetid(packetId.Text());
   PageCursors cursors("GetDocflowsByPacketId");
   for (;;) {
-    auto page =
-        ParseReply<docflow::GetDocflowsByPacketIdResponseV3>(api->GetDocflowsByPacketId(request, GetBox()->GetBoxId()));
-    // The standard merge, but the page's documents are moved, not copied:
-    // they are appended in page order, then the rest of the page merges.
-    auto& documents = *page.mutable_documents();
-    std::vector<docflow::FetchedDocumentV3*> moved(static_cast<std::size_t>(documents.size()));
-    documents.ExtractSubrange(0, documents.size(), moved.data());
-    result.mutable_documents()->Reserve(result.documents_size() + static_cast<int>(moved.size()));
-    for (auto* document : moved) result.mutable_documents()->AddAllocated(document);
-    result.MergeFrom(page);
-    if (page.nextindexkey().empty()) break;
-    cursors.Follow(page.nextindexkey());
-    request.set_afterindexkey(page.nextindexkey());
+    auto arena = std::make_shared<google::protobuf::Arena>(PageArenaOptions());
+    auto* page = google::protobuf::Arena::CreateMessage<docflow::GetDocflowsByPacketIdResponseV3>(arena.get());
+    pages.emplace_back(std::move(arena), page);
+    auto reply = api->GetDocflowsByPacketId(request, GetBox()->GetBoxId());
+    ParseReplyInto(reply, *page);
+    if (page->nextindexkey().empty()) break;
+    cursors.Follow(page->nextindexkey());
+    request.set_afterindexkey(page->nextindexkey());
   }
-  return result;
+  return pages;
 }
 
 message::Message BoxContext::GetMessage(const document::DocumentId& documentId, bool originalSignature) {

@@ -106,19 +106,13 @@ GetDocuments::DocumentList GetDocuments::GetMessageDocuments(const std::unordere
 }
 
 GetDocuments::DocumentList GetDocuments::GetByPacketId(const id::PacketId& packetId) const {
-  auto reply = context->GetDocflowsByPacketId(packetId);
-  // Each message is freed as soon as its document is made, so that the
-  // listing never holds every message and every document at once.
-  auto& fetched = *reply.mutable_documents();
-  std::vector<std::unique_ptr<Zendra::Api::Proto::Docflow::FetchedDocumentV3>> messages;
-  messages.reserve(static_cast<std::size_t>(fetched.size()));
-  std::vector<Zendra::Api::Proto::Docflow::FetchedDocumentV3*> released(messages.capacity());
-  fetched.ExtractSubrange(0, fetched.size(), released.data());
-  for (auto* message : released) messages.emplace_back(message);
+  auto pages = context->GetDocflowsByPacketId(packetId);
   DocumentList documents;
-  for (auto& message : messages) {
-    documents.push_back(operations.MakeSharedDocument(std::move(*message->mutable_document())));
-    message.reset();
+  // Each page goes, arena and all, once its documents are made.
+  for (auto& page : pages) {
+    for (auto& fetched : *page->mutable_documents())
+      documents.push_back(operations.MakeSharedDocument(std::move(*fetched.mutable_document())));
+    page.reset();
   }
   return documents;
 }

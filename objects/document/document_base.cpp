@@ -1,6 +1,7 @@
 #include "objects/document/document_base.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -210,7 +211,18 @@ STDMETHODIMP CDocumentBase::get_RouteId(BSTR* value) {
 }
 
 STDMETHODIMP CDocumentBase::get_DocumentId(BSTR* value) {
-  return Run(u"DocumentBase.DocumentId", [&] { return ReturnText(Document()->GetDocumentId().ToString(), value); });
+  return Run(u"DocumentBase.DocumentId", [&] {
+    const auto current = Document();
+    const auto& id = current->GetDocumentId();
+    // The two ids of 36 characters each are joined on the stack: a listing
+    // reads this once for every document.
+    char joined[80];
+    const std::size_t size = id.messageId.size() + id.entityId.size();
+    if (size > sizeof joined) return ReturnText(id.ToString(), value);
+    std::memcpy(joined, id.messageId.data(), id.messageId.size());
+    std::memcpy(joined + id.messageId.size(), id.entityId.data(), id.entityId.size());
+    return ReturnText(std::string_view(joined, size), value);
+  });
 }
 
 STDMETHODIMP CDocumentBase::get_OneSDocumentId(BSTR* value) {
@@ -455,30 +467,32 @@ STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
 STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetadata** value) {
   return Run(u"DocumentBase.RecipientReceiptMetadata", [&] {
     return ReturnCached(
-        recipientReceiptMetadata, [&] { return CRecipientReceiptMetadata::Wrap(Document()->RecipientReceiptMetadata); },
-        value);
+        recipientReceiptMetadata,
+        [&] { return CRecipientReceiptMetadata::Wrap(Document()->GetSharedRecipientReceiptMetadata()); }, value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_SenderReceiptMetadata(ISenderReceiptMetadata** value) {
   return Run(u"DocumentBase.SenderReceiptMetadata", [&] {
     return ReturnCached(
-        senderReceiptMetadata, [&] { return CSenderReceiptMetadata::Wrap(Document()->SenderReceiptMetadata); }, value);
+        senderReceiptMetadata,
+        [&] { return CSenderReceiptMetadata::Wrap(Document()->GetSharedSenderReceiptMetadata()); }, value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_ConfirmationMetadata(IConfirmationMetadata** value) {
   return Run(u"DocumentBase.ConfirmationMetadata", [&] {
     return ReturnCached(
-        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->ConfirmationMetadata); }, value);
+        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->GetSharedConfirmationMetadata()); },
+        value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_AmendmentRequestMetadata(IAmendmentRequestMetadata** value) {
   return Run(u"DocumentBase.AmendmentRequestMetadata", [&] {
     return ReturnCached(
-        amendmentRequestMetadata, [&] { return CAmendmentRequestMetadata::Wrap(Document()->AmendmentRequestMetadata); },
-        value);
+        amendmentRequestMetadata,
+        [&] { return CAmendmentRequestMetadata::Wrap(Document()->GetSharedAmendmentRequestMetadata()); }, value);
   });
 }
 

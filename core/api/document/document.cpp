@@ -30,36 +30,108 @@ std::span<const std::byte> StoreOnce(std::vector<std::byte>& stored, std::vector
 
 }  // namespace
 
-Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo typeInfo,
-                   std::shared_ptr<box::Box> box, std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox,
+Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo typeInfo, std::shared_ptr<box::Box> box,
+                   std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox,
                    std::shared_ptr<box::Box> proxyBox, std::shared_ptr<zendra::message::EntitiesTree> message)
-    : DocumentAdapter(std::move(adapter)),
-      TypeInfo(std::move(typeInfo)),
+    : TypeInfo(std::move(typeInfo)),
+      DocumentId(std::move(adapter.DocumentId)),
+      PackageId(std::move(adapter.PackageId)),
+      ToBoxId(std::move(adapter.ToBoxId)),
+      Title(std::move(adapter.Title)),
+      FileName(std::move(adapter.FileName)),
+      IndexKey(std::move(adapter.IndexKey)),
+      Status(std::move(adapter.Status)),
+      AttachmentVersion(std::move(adapter.AttachmentVersion)),
+      InitialDocumentIds(std::move(adapter.InitialDocumentIds)),
+      SubordinateDocumentIds(std::move(adapter.SubordinateDocumentIds)),
+      CustomData(std::move(adapter.CustomData)),
+      LastExternalStatuses(std::move(adapter.LastExternalStatuses)),
+      DocflowStatus(std::move(adapter.DocflowStatus)),
+      ResolutionStatus(std::move(adapter.ResolutionStatus)),
+      RecipientReceiptMetadata(std::move(adapter.RecipientReceiptMetadata)),
+      SenderReceiptMetadata(std::move(adapter.SenderReceiptMetadata)),
+      ConfirmationMetadata(std::move(adapter.ConfirmationMetadata)),
+      AmendmentRequestMetadata(std::move(adapter.AmendmentRequestMetadata)),
       Box(std::move(box)),
       FromBox(std::move(fromBox)),
-      FromDepartment(FindDepartment(FromBox, FromDepartmentId)),
       ToBox(std::move(toBox)),
-      ToDepartment(FindDepartment(ToBox, ToDepartmentId)),
       ProxyBox(std::move(proxyBox)),
-      ProxyDepartment(FindDepartment(ProxyBox, ProxyDepartmentId)),
-      Metadata(metadata::MakeMetadataContainer(RawMetadata, TypeInfo.ItemAt(0), false)),
+      Metadata(metadata::MakeMetadataContainer(adapter.RawMetadata, TypeInfo.ItemAt(0), false)),
+      Timestamp(adapter.Timestamp),
+      Direction(adapter.Direction),
+      WorkflowId(adapter.WorkflowId),
+      RevocationStatus(adapter.RevocationStatus),
+      SenderSignatureStatus(adapter.SenderSignatureStatus),
+      RecipientResponseStatus(adapter.RecipientResponseStatus),
+      ProxySignatureStatus(adapter.ProxySignatureStatus),
+      RoamingNotificationStatus(adapter.RoamingNotificationStatus),
+      MessageType(adapter.MessageType),
+      LockMode(adapter.LockMode),
+      Type(adapter.Type),
+      Read(adapter.IsRead),
+      Deleted(adapter.IsDeleted),
+      Test(adapter.IsTest),
+      EncryptedContent(adapter.IsEncryptedContent),
+      Draft(adapter.IsDraft),
       Message(std::move(message)) {
+  auto fromDepartment = FindDepartment(FromBox, adapter.FromDepartmentId);
+  auto toDepartment = FindDepartment(ToBox, adapter.ToDepartmentId);
+  auto proxyDepartment = FindDepartment(ProxyBox, adapter.ProxyDepartmentId);
+  const auto& created = adapter.CreatedDocumentId;
+  if (!adapter.DepartmentId.empty() || !adapter.RouteId.empty() || !adapter.CustomDocumentId.empty() ||
+      !adapter.EditingSettingId.empty() || !adapter.RoamingNotificationStatusDescription.empty() ||
+      !created.messageId.empty() || !created.entityId.empty() || fromDepartment || toDepartment || proxyDepartment)
+    rare.reset(new Rare{std::move(adapter.DepartmentId), std::move(adapter.RouteId),
+                        std::move(adapter.CustomDocumentId), std::move(adapter.EditingSettingId),
+                        std::move(adapter.RoamingNotificationStatusDescription), std::move(adapter.CreatedDocumentId),
+                        std::move(fromDepartment), std::move(toDepartment), std::move(proxyDepartment)});
   ComputeRoles();
 }
 
 Document::Document(Document&& other) noexcept
-    : DocumentAdapter(std::move(other)),
-      TypeInfo(std::move(other.TypeInfo)),
-      ParticipantRole(other.ParticipantRole),
-      PendingSigner(other.PendingSigner),
+    : TypeInfo(std::move(other.TypeInfo)),
+      DocumentId(std::move(other.DocumentId)),
+      PackageId(std::move(other.PackageId)),
+      ToBoxId(std::move(other.ToBoxId)),
+      Title(std::move(other.Title)),
+      FileName(std::move(other.FileName)),
+      IndexKey(std::move(other.IndexKey)),
+      Status(std::move(other.Status)),
+      AttachmentVersion(std::move(other.AttachmentVersion)),
+      InitialDocumentIds(std::move(other.InitialDocumentIds)),
+      SubordinateDocumentIds(std::move(other.SubordinateDocumentIds)),
+      CustomData(std::move(other.CustomData)),
+      LastExternalStatuses(std::move(other.LastExternalStatuses)),
+      DocflowStatus(std::move(other.DocflowStatus)),
+      ResolutionStatus(std::move(other.ResolutionStatus)),
+      RecipientReceiptMetadata(std::move(other.RecipientReceiptMetadata)),
+      SenderReceiptMetadata(std::move(other.SenderReceiptMetadata)),
+      ConfirmationMetadata(std::move(other.ConfirmationMetadata)),
+      AmendmentRequestMetadata(std::move(other.AmendmentRequestMetadata)),
       Box(std::move(other.Box)),
       FromBox(std::move(other.FromBox)),
-      FromDepartment(std::move(other.FromDepartment)),
       ToBox(std::move(other.ToBox)),
-      ToDepartment(std::move(other.ToDepartment)),
       ProxyBox(std::move(other.ProxyBox)),
-      ProxyDepartment(std::move(other.ProxyDepartment)),
-      Metadata(std::move(other.Metadata)) {
+      rare(std::move(other.rare)),
+      Metadata(std::move(other.Metadata)),
+      Timestamp(other.Timestamp),
+      Direction(other.Direction),
+      WorkflowId(other.WorkflowId),
+      RevocationStatus(other.RevocationStatus),
+      SenderSignatureStatus(other.SenderSignatureStatus),
+      RecipientResponseStatus(other.RecipientResponseStatus),
+      ProxySignatureStatus(other.ProxySignatureStatus),
+      RoamingNotificationStatus(other.RoamingNotificationStatus),
+      MessageType(other.MessageType),
+      LockMode(other.LockMode),
+      Type(other.Type),
+      ParticipantRole(other.ParticipantRole),
+      PendingSigner(other.PendingSigner),
+      Read(other.Read),
+      Deleted(other.Deleted),
+      Test(other.Test),
+      EncryptedContent(other.EncryptedContent),
+      Draft(other.Draft) {
   std::lock_guard guard(other.cacheLock);
   Message = std::move(other.Message);
   OneSDocumentId = std::move(other.OneSDocumentId);
@@ -120,7 +192,9 @@ std::string Document::GetPathUrl() const {
   return url;
 }
 
-std::shared_ptr<box::Department> Document::GetDepartment() const { return FindDepartment(Box, DepartmentId); }
+std::shared_ptr<box::Department> Document::GetDepartment() const {
+  return FindDepartment(Box, rare ? rare->DepartmentId : kNoText);
+}
 
 const std::shared_ptr<box::Box>& Document::GetCounteragentBox() const {
   if (ParticipantRole == kRoleNone && Direction == 3) return Box;

@@ -5,6 +5,11 @@
 // parties, the participant role, the pending signer, the web link and the
 // typed metadata). Built once and shared through std::shared_ptr.
 //
+// It keeps only what is read after construction, and the texts and
+// departments that few documents have in a block of their own, made only for
+// a document that has one of them: a listing holds thousands of documents,
+// and a document this size is still served from malloc's per-thread cache.
+//
 // Everything but the caches is fixed at construction. The caches (host id,
 // custom print form flag, message, print form, archive) may be set by one
 // thread while others read them, so they are kept under the document's lock:
@@ -23,8 +28,10 @@
 #include <vector>
 
 #include "core/domain/document/document_adapter.h"
+#include "core/domain/document/document_id.h"
 #include "core/domain/document/metadata/metadata.h"
 #include "core/domain/document_type/document_type.h"
+#include "core/domain/id/zendra_id.h"
 
 namespace core::zendra::box {
 class Box;
@@ -33,7 +40,7 @@ class Department;
 
 namespace core::zendra::document {
 
-class Document : public DocumentAdapter {
+class Document {
  public:
   // Participant role: 0 none, 1 sender, 2 proxy, 3 recipient. Pending signer:
   // 0 nobody, 1 the sender, 2 the proxy, 3 the recipient.
@@ -49,7 +56,7 @@ class Document : public DocumentAdapter {
            std::shared_ptr<box::Box> fromBox, std::shared_ptr<box::Box> toBox, std::shared_ptr<box::Box> proxyBox,
            std::shared_ptr<zendra::message::EntitiesTree> message);
   Document(Document&& other) noexcept;
-  ~Document() override;
+  ~Document();
 
   const document::DocumentId& GetDocumentId() const { return DocumentId; }
   const description::FlatDocumentTypeInfo& GetTypeInfo() const { return TypeInfo; }
@@ -60,9 +67,13 @@ class Document : public DocumentAdapter {
 
   // The own box's department `DepartmentId`, looked up on each call.
   std::shared_ptr<box::Department> GetDepartment() const;
-  const std::shared_ptr<box::Department>& GetFromDepartment() const { return FromDepartment; }
-  const std::shared_ptr<box::Department>& GetToDepartment() const { return ToDepartment; }
-  const std::shared_ptr<box::Department>& GetProxyDepartment() const { return ProxyDepartment; }
+  const std::shared_ptr<box::Department>& GetFromDepartment() const {
+    return rare ? rare->FromDepartment : kNoDepartment;
+  }
+  const std::shared_ptr<box::Department>& GetToDepartment() const { return rare ? rare->ToDepartment : kNoDepartment; }
+  const std::shared_ptr<box::Department>& GetProxyDepartment() const {
+    return rare ? rare->ProxyDepartment : kNoDepartment;
+  }
   const std::shared_ptr<box::Box>& GetBox() const { return Box; }
   const std::shared_ptr<box::Box>& GetFromBox() const { return FromBox; }
   const std::shared_ptr<box::Box>& GetToBox() const { return ToBox; }
@@ -71,16 +82,19 @@ class Document : public DocumentAdapter {
   // in, the sender for the proxy and the recipient, else the recipient.
   const std::shared_ptr<box::Box>& GetCounteragentBox() const;
 
-  const std::string& GetRouteId() const { return RouteId; }
-  const std::string& GetCustomDocumentId() const { return CustomDocumentId; }
-  const std::string& GetEditingSettingId() const { return EditingSettingId; }
+  // The recipient's box as the record names it; empty when it names none.
+  const std::optional<id::BoxId>& GetToBoxId() const { return ToBoxId; }
+
+  const std::string& GetRouteId() const { return rare ? rare->RouteId : kNoText; }
+  const std::string& GetCustomDocumentId() const { return rare ? rare->CustomDocumentId : kNoText; }
+  const std::string& GetEditingSettingId() const { return rare ? rare->EditingSettingId : kNoText; }
   const std::string& GetFileName() const { return FileName; }
   const std::string& GetTitle() const { return Title; }
   const std::string& GetIndexKey() const { return IndexKey; }
   const id::PacketId& GetPackageId() const { return PackageId; }
   const std::vector<document::DocumentId>& GetInitialDocumentIds() const { return InitialDocumentIds; }
   const std::vector<document::DocumentId>& GetSubordinateDocumentIds() const { return SubordinateDocumentIds; }
-  const document::DocumentId& GetCreatedDocumentId() const { return CreatedDocumentId; }
+  const document::DocumentId& GetCreatedDocumentId() const { return rare ? rare->CreatedDocumentId : kNoDocumentId; }
   std::int32_t GetWorkflowId() const { return WorkflowId; }
   const core::utils::DateTime& GetTimestamp() const { return Timestamp; }
   const std::vector<std::shared_ptr<content::CustomData>>& GetCustomData() const { return CustomData; }
@@ -94,18 +108,32 @@ class Document : public DocumentAdapter {
   std::int32_t GetProxySignatureStatus() const { return ProxySignatureStatus; }
   std::int32_t GetRevocationStatus() const { return RevocationStatus; }
   std::int32_t GetRoamingNotificationStatus() const { return RoamingNotificationStatus; }
-  const std::string& GetRoamingNotificationStatusDescription() const { return RoamingNotificationStatusDescription; }
+  const std::string& GetRoamingNotificationStatusDescription() const {
+    return rare ? rare->RoamingNotificationStatusDescription : kNoText;
+  }
   const metadata::RecipientReceiptMetadata& GetRecipientReceiptMetadata() const { return *RecipientReceiptMetadata; }
   const metadata::SenderReceiptMetadata& GetSenderReceiptMetadata() const { return *SenderReceiptMetadata; }
   const metadata::ConfirmationMetadata& GetConfirmationMetadata() const { return *ConfirmationMetadata; }
   const metadata::AmendmentRequestMetadata& GetAmendmentRequestMetadata() const { return *AmendmentRequestMetadata; }
+  // The same records, for the objects that keep them.
+  const std::shared_ptr<metadata::RecipientReceiptMetadata>& GetSharedRecipientReceiptMetadata() const {
+    return RecipientReceiptMetadata;
+  }
+  const std::shared_ptr<metadata::SenderReceiptMetadata>& GetSharedSenderReceiptMetadata() const {
+    return SenderReceiptMetadata;
+  }
+  const std::shared_ptr<metadata::ConfirmationMetadata>& GetSharedConfirmationMetadata() const {
+    return ConfirmationMetadata;
+  }
+  const std::shared_ptr<metadata::AmendmentRequestMetadata>& GetSharedAmendmentRequestMetadata() const {
+    return AmendmentRequestMetadata;
+  }
 
-  // These hide the adapter's flags of the same names.
-  bool IsRead() const { return DocumentAdapter::IsRead; }
-  bool IsDeleted() const { return DocumentAdapter::IsDeleted; }
-  bool IsTest() const { return DocumentAdapter::IsTest; }
-  bool IsEncryptedContent() const { return DocumentAdapter::IsEncryptedContent; }
-  bool IsDraft() const { return DocumentAdapter::IsDraft; }
+  bool IsRead() const { return Read; }
+  bool IsDeleted() const { return Deleted; }
+  bool IsTest() const { return Test; }
+  bool IsEncryptedContent() const { return EncryptedContent; }
+  bool IsDraft() const { return Draft; }
   // The lock mode; the packet is locked when it is not 1.
   std::int32_t IsLockedPackage() const { return LockMode; }
   std::int32_t GetMessageType() const { return MessageType; }
@@ -139,19 +167,68 @@ class Document : public DocumentAdapter {
   std::span<const std::byte> SetZipArchive(std::vector<std::byte> bytes);
 
  private:
+  // What few documents have; made only for a document that has any of it.
+  struct Rare {
+    std::string DepartmentId;
+    std::string RouteId;
+    std::string CustomDocumentId;
+    std::string EditingSettingId;
+    std::string RoamingNotificationStatusDescription;
+    document::DocumentId CreatedDocumentId{std::string(), std::string()};
+    std::shared_ptr<box::Department> FromDepartment;
+    std::shared_ptr<box::Department> ToDepartment;
+    std::shared_ptr<box::Department> ProxyDepartment;
+  };
+
+  inline static const std::string kNoText;
+  inline static const document::DocumentId kNoDocumentId{std::string(), std::string()};
+  inline static const std::shared_ptr<box::Department> kNoDepartment;
+
   void ComputeRoles();
 
   description::FlatDocumentTypeInfo TypeInfo;
-  int ParticipantRole = kRoleNone;
-  int PendingSigner = 0;
+  document::DocumentId DocumentId;
+  id::PacketId PackageId;
+  std::optional<id::BoxId> ToBoxId;
+  std::string Title;
+  std::string FileName;
+  std::string IndexKey;
+  std::string Status;
+  std::string AttachmentVersion;
+  std::vector<document::DocumentId> InitialDocumentIds;
+  std::vector<document::DocumentId> SubordinateDocumentIds;
+  std::vector<std::shared_ptr<content::CustomData>> CustomData;
+  std::vector<std::shared_ptr<status_model::ExternalStatus>> LastExternalStatuses;
+  std::shared_ptr<DocumentGeneralStatus> DocflowStatus;
+  std::shared_ptr<document::ResolutionStatus> ResolutionStatus;
+  std::shared_ptr<metadata::RecipientReceiptMetadata> RecipientReceiptMetadata;
+  std::shared_ptr<metadata::SenderReceiptMetadata> SenderReceiptMetadata;
+  std::shared_ptr<metadata::ConfirmationMetadata> ConfirmationMetadata;
+  std::shared_ptr<metadata::AmendmentRequestMetadata> AmendmentRequestMetadata;
   std::shared_ptr<box::Box> Box;
   std::shared_ptr<box::Box> FromBox;
-  std::shared_ptr<box::Department> FromDepartment;
   std::shared_ptr<box::Box> ToBox;
-  std::shared_ptr<box::Department> ToDepartment;
   std::shared_ptr<box::Box> ProxyBox;
-  std::shared_ptr<box::Department> ProxyDepartment;
+  std::unique_ptr<Rare> rare;
   metadata::MetadataContainer Metadata;
+  core::utils::DateTime Timestamp;
+  std::int32_t Direction = 0;
+  std::int32_t WorkflowId = 0;
+  std::int32_t RevocationStatus = 0;
+  std::int32_t SenderSignatureStatus = 0;
+  std::int32_t RecipientResponseStatus = 0;
+  std::int32_t ProxySignatureStatus = 0;
+  std::int32_t RoamingNotificationStatus = 0;
+  std::int32_t MessageType = 0;
+  std::int32_t LockMode = 0;
+  std::int32_t Type = 0;
+  int ParticipantRole = kRoleNone;
+  int PendingSigner = 0;
+  bool Read = false;
+  bool Deleted = false;
+  bool Test = false;
+  bool EncryptedContent = false;
+  bool Draft = false;
 
   mutable std::mutex cacheLock;
   std::shared_ptr<zendra::message::EntitiesTree> Message;

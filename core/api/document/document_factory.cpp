@@ -16,18 +16,33 @@ namespace {
 // A box the service does not know comes back as a box with only its id.
 constexpr int kBoxOrPlaceholder = 2;
 
-}  // namespace
+// What the box context adds to an adapter.
+struct Parties {
+  document::description::FlatDocumentTypeInfo TypeInfo;
+  std::shared_ptr<box::Box> CurrentBox;
+  std::shared_ptr<box::Box> FromBox;
+  std::shared_ptr<box::Box> ToBox;
+  std::shared_ptr<box::Box> ProxyBox;
+};
 
-DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
-                                    std::shared_ptr<zendra::message::EntitiesTree> source) {
+Parties FindParties(BoxContext& context, const document::DocumentAdapter& adapter) {
   auto typeInfo = context.GetDocumentType({adapter.TypeNamedId, adapter.Function, adapter.Version});
   auto current = context.GetBox();
   const auto& ownId = current->GetBoxId();
   auto from = context.GetBoxById(adapter.FromBoxId ? *adapter.FromBoxId : ownId, kBoxOrPlaceholder);
   auto to = context.GetBoxById(adapter.ToBoxId ? *adapter.ToBoxId : ownId, kBoxOrPlaceholder);
   auto proxy = context.GetBoxById(adapter.ProxyBoxId, kBoxOrPlaceholder);
-  return DocumentCompletion{std::move(source),   std::move(proxy),    std::move(to),      std::move(from),
-                            std::move(current),  std::move(typeInfo), std::move(adapter)};
+  return Parties{std::move(typeInfo), std::move(current), std::move(from), std::move(to), std::move(proxy)};
+}
+
+}  // namespace
+
+DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
+                                    std::shared_ptr<zendra::message::EntitiesTree> source) {
+  auto parties = FindParties(context, adapter);
+  return DocumentCompletion{std::move(source),          std::move(parties.ProxyBox),   std::move(parties.ToBox),
+                            std::move(parties.FromBox), std::move(parties.CurrentBox), std::move(parties.TypeInfo),
+                            std::move(adapter)};
 }
 
 std::unique_ptr<document::Document> MakeDocument(DocumentCompletion&& completion) {
@@ -62,11 +77,12 @@ std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
 
 std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context,
                                                        Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) {
-  auto completion = CompleteDocument(context, document::DocumentAdapter(std::move(reply)), nullptr);
-  return std::make_shared<document::Document>(std::move(completion.Adapter), std::move(completion.TypeInfo),
-                                              std::move(completion.CurrentBox), std::move(completion.FromBox),
-                                              std::move(completion.ToBox), std::move(completion.ProxyBox),
-                                              std::move(completion.Source));
+  // The adapter goes straight into the document: a listing makes thousands.
+  document::DocumentAdapter adapter(std::move(reply));
+  auto parties = FindParties(context, adapter);
+  return std::make_shared<document::Document>(std::move(adapter), std::move(parties.TypeInfo),
+                                              std::move(parties.CurrentBox), std::move(parties.FromBox),
+                                              std::move(parties.ToBox), std::move(parties.ProxyBox), nullptr);
 }
 
 }  // namespace core::zendra::api

@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <type_traits>
 
-#include "core/domain/document/document_adapter.h"
 #include "core/domain/id/fnv1a.h"
 
 namespace core::zendra::document {
@@ -13,9 +11,13 @@ namespace core::zendra::document {
 // Documents of one box with the same entity id in different messages share
 // a bucket; the set's equality still tells them apart.
 struct DocumentHash {
-  template <class T, class = std::enable_if_t<std::is_base_of_v<DocumentAdapter, T>>>
+  // A document answers GetDocumentId(); an adapter holds its DocumentId.
+  template <class T>
   std::size_t operator()(const std::shared_ptr<T>& document) const {
-    return id::Fnv1a(document->DocumentId.entityId);
+    if constexpr (requires { document->GetDocumentId(); })
+      return id::Fnv1a(document->GetDocumentId().entityId);
+    else
+      return id::Fnv1a(document->DocumentId.entityId);
   }
 };
 

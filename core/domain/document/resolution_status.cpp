@@ -55,11 +55,14 @@ std::shared_ptr<ResolutionStatus> MakeResolutionStatus(const Zendra::Api::Proto:
 }
 
 std::shared_ptr<ResolutionStatus> MakeResolutionStatus(const Zendra::Api::Proto::Docflow::DocflowV3& docflow) {
-  auto record = std::make_shared<ResolutionStatus>();
-  if (!docflow.has_resolution()) return record;
+  // The empty record is never changed once made: most documents of a listing
+  // share this one.
+  static const auto empty = std::make_shared<ResolutionStatus>();
+  if (!docflow.has_resolution()) return empty;
   const auto& resolution = docflow.resolution();
   const std::int32_t type = FromDocflowStatus(resolution.resolutionstatus());
-  if (type < 0) return record;
+  if (type < 0) return empty;
+  auto record = std::make_shared<ResolutionStatus>();
   record->Type = type;
   const std::string& entityId = resolution.lastresolutionentityid();
   const auto& entities = docflow.resolutionentities();

@@ -1,5 +1,7 @@
 #include "core/domain/id/zendra_id.h"
 
+#include <array>
+
 #include "core/domain/id/fnv1a.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
@@ -27,15 +29,20 @@ const std::string& EmptyText() {
 
 bool IsCanonicalGuid(std::string_view text) {
   if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-      return false;
-    }
-  }
-  return true;
+  // Every id of every listed document comes through here: one table look-up
+  // per character, no early exit, against a pattern of the canonical form.
+  static constexpr auto kClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = 1;
+    for (char c = 'a'; c <= 'f'; ++c) table[static_cast<unsigned char>(c)] = 1;
+    table[static_cast<unsigned char>('-')] = 2;
+    return table;
+  }();
+  static constexpr std::string_view kPattern = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  unsigned mismatch = 0;
+  for (std::size_t i = 0; i < 36; ++i)
+    mismatch |= kClass[static_cast<unsigned char>(text[i])] ^ (kPattern[i] == '-' ? 2u : 1u);
+  return mismatch == 0;
 }
 
 std::string NormalizeGuid(const char* data, std::size_t size) {

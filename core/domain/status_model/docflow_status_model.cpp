@@ -8,14 +8,14 @@
 
 namespace core::zendra::status_model {
 
-std::unique_ptr<DocflowStatusModel> MakeDocflowStatusModel(const Zendra::Api::Proto::DocflowStatusModelV3& model) {
+std::shared_ptr<DocflowStatusModel> MakeDocflowStatusModel(const Zendra::Api::Proto::DocflowStatusModelV3& model) {
   const std::int32_t severity =
       model.has_severity() ? static_cast<std::int32_t>(EnumFromStringOrThrow<Severity>(model.severity())) : 0;
-  return std::make_unique<DocflowStatusModel>(severity, model.text());
+  return std::make_shared<DocflowStatusModel>(severity, model.text());
 }
 
-std::unique_ptr<document::DocumentGeneralStatus> MakeDocflowStatus(const Zendra::Api::Proto::DocflowStatusV3& status) {
-  auto general = std::make_unique<document::DocumentGeneralStatus>(MakeDocflowStatusModel(status.primarystatus()));
+std::shared_ptr<document::DocumentGeneralStatus> MakeDocflowStatus(const Zendra::Api::Proto::DocflowStatusV3& status) {
+  auto general = std::make_shared<document::DocumentGeneralStatus>(MakeDocflowStatusModel(status.primarystatus()));
   if (status.has_secondarystatus()) general->SecondaryStatus = MakeDocflowStatusModel(status.secondarystatus());
   if (status.has_powerofattorneystatus())
     general->PowerOfAttorneyStatus = std::make_unique<PowerOfAttorneyStatus>(status.powerofattorneystatus());

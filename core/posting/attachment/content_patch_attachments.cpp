@@ -43,7 +43,7 @@ ContentPatchAttachment::ContentPatchAttachment(std::shared_ptr<api::BoxContext> 
                                                const document::Document& document)
     : UnsignableAttachment(context),
       ChildAttachment(document.GetDocumentId()),
-      documentBoxId(document.ToBoxId),
+      documentBoxId(document.GetToBoxId()),
       signers(MakeSigners(context, document)),
       powerOfAttorney(std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>()),
       isTest(document.IsTest()) {}

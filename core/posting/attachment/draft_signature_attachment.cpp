@@ -32,7 +32,7 @@ DraftSignatureAttachment::DraftSignatureAttachment(std::shared_ptr<api::BoxConte
     : SignableAttachment(std::move(context), document.IsTest(),
                          std::make_shared<power_of_attorney::PowerOfAttorneyToAttach>()),
       documentId(document.GetDocumentId()),
-      toBoxId(document.ToBoxId) {}
+      toBoxId(document.GetToBoxId()) {}
 
 DraftSignatureAttachment::DraftSignatureAttachment(std::shared_ptr<api::BoxContext> context,
                                                    const Zendra::Api::Proto::Events::DocumentPatchedContent& prepared,

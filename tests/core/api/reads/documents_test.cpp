@@ -269,7 +269,7 @@ TEST_F(ReadsTest, TheDocumentsOfATemplateShareItsEntityId) {
   EXPECT_TRUE(context->GetDocflows(entity).empty());
 }
 
-TEST_F(ReadsTest, APacketsPagesAreMergedUntilTheServiceGivesNoKey) {
+TEST_F(ReadsTest, APacketsPagesAreReadInOrderUntilTheServiceGivesNoKey) {
   const auto page = [](const std::string& entity, const char* next) {
     proto::Docflow::GetDocflowsByPacketIdResponseV3 page;
     auto* fetched = page.add_documents();
@@ -298,10 +298,12 @@ TEST_F(ReadsTest, APacketsPagesAreMergedUntilTheServiceGivesNoKey) {
     if (c.entities.empty()) {
       EXPECT_THROW(box->GetDocflowsByPacketId(packet), Exception);
     } else {
-      const auto merged = box->GetDocflowsByPacketId(packet);
-      ASSERT_EQ(merged.documents_size(), static_cast<int>(c.entities.size()));
-      for (std::size_t i = 0; i < c.entities.size(); ++i)
-        EXPECT_EQ(merged.documents(static_cast<int>(i)).document().documentid().entityid(), c.entities[i]);
+      const auto pages = box->GetDocflowsByPacketId(packet);
+      EXPECT_EQ(pages.size(), c.replies.size());
+      std::vector<std::string> read;
+      for (const auto& page : pages)
+        for (const auto& fetched : page->documents()) read.push_back(fetched.document().documentid().entityid());
+      EXPECT_EQ(read, c.entities);
     }
     const auto sent = fresh.requests();
     ASSERT_EQ(sent.size(), c.replies.size());
