@@ -94,6 +94,17 @@ Pkey ReadKey(const IssuedCertificate& certificate) {
   return key;
 }
 
+// The DER of an OpenSSL object through its i2d function.
+template <typename T, typename Encoder>
+Der Encoded(T* object, Encoder encode) {
+  unsigned char* bytes = nullptr;
+  const int size = encode(object, &bytes);
+  if (size <= 0) Die("encoding");
+  Der out(bytes, bytes + size);
+  OPENSSL_free(bytes);
+  return out;
+}
+
 Cert ReadCertificate(const Der& der) {
   const unsigned char* cursor = der.data();
   Cert certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
@@ -388,14 +399,7 @@ Bio ContentBio(const Der& content) {
   return Bio(BIO_new_mem_buf(content.empty() ? &kNothing : content.data(), static_cast<int>(content.size())));
 }
 
-Der CmsBytes(CMS_ContentInfo* cms) {
-  unsigned char* encoded = nullptr;
-  const int size = i2d_CMS_ContentInfo(cms, &encoded);
-  if (size <= 0) Die("encoding CMS");
-  Der out(encoded, encoded + size);
-  OPENSSL_free(encoded);
-  return out;
-}
+Der CmsBytes(CMS_ContentInfo* cms) { return Encoded(cms, i2d_CMS_ContentInfo); }
 
 }  // namespace
 
@@ -405,12 +409,7 @@ Der Pkcs12For(const IssuedCertificate& certificate, const std::string& password)
   std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>> p12(
       PKCS12_create(password.c_str(), nullptr, key.get(), x509.get(), nullptr, 0, 0, 0, 0, 0));
   if (!p12) Die("making a PKCS #12 file");
-  unsigned char* encoded = nullptr;
-  const int size = i2d_PKCS12(p12.get(), &encoded);
-  if (size <= 0) Die("encoding a PKCS #12 file");
-  Der out(encoded, encoded + size);
-  OPENSSL_free(encoded);
-  return out;
+  return Encoded(p12.get(), i2d_PKCS12);
 }
 
 Der EnvelopeFor(const Der& content, std::initializer_list<const IssuedCertificate*> recipients) {
@@ -451,16 +450,8 @@ Der EnvelopeWithIv(const Der& content, const IssuedCertificate& recipient, const
     Die("content encryption");
   encrypted.resize(static_cast<std::size_t>(written + last));
 
-  auto encode = [](auto* object, auto encoder) {
-    unsigned char* bytes = nullptr;
-    const int size = encoder(object, &bytes);
-    if (size <= 0) Die("encoding");
-    Der out(bytes, bytes + size);
-    OPENSSL_free(bytes);
-    return out;
-  };
-  const Der issuer = encode(X509_get_issuer_name(certificate.get()), i2d_X509_NAME);
-  const Der serial = encode(X509_get0_serialNumber(certificate.get()), i2d_ASN1_INTEGER);
+  const Der issuer = Encoded(X509_get_issuer_name(certificate.get()), i2d_X509_NAME);
+  const Der serial = Encoded(X509_get0_serialNumber(certificate.get()), i2d_ASN1_INTEGER);
   using namespace der;
   const Der recipientInfo = Sequence({Integer(0), Sequence({issuer, serial}),
                                       Sequence({Oid("1.2.840.113549.1.1.1"), Der{0x05, 0x00}}), Tlv(0x04, wrapped)});

@@ -164,6 +164,7 @@ class WinePrefix : public ::testing::Environment {
     Wine({"wineserver", "-k"});
     std::error_code ignored;
     fs::remove_all(prefix_, ignored);
+    fs::remove_all(fs::path(ZENDRA_WINE_PREFIX_DIR) / ("scripts-" + std::to_string(::getpid())), ignored);
   }
 
  private:
@@ -173,8 +174,18 @@ class WinePrefix : public ::testing::Environment {
 
 const auto* const kPrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 
+// Runs a script with cscript; a JScript file runs after common.js, which
+// the two make into one file beside the prefix.
 WineRun Script(const std::string& name, const std::vector<std::string>& given = {}) {
-  const fs::path script = fs::path(ZENDRA_TEST_DATA_DIR) / "scripts" / name;
+  const fs::path sources = fs::path(ZENDRA_TEST_DATA_DIR) / "scripts";
+  fs::path script = sources / name;
+  if (script.extension() == ".js") {
+    const fs::path joined = fs::path(ZENDRA_WINE_PREFIX_DIR) / ("scripts-" + std::to_string(::getpid())) / name;
+    fs::create_directories(joined.parent_path());
+    std::ofstream out(joined, std::ios::binary);
+    for (const fs::path& part : {sources / "common.js", script}) out << std::ifstream(part, std::ios::binary).rdbuf();
+    script = joined;
+  }
   std::vector<std::string> arguments{"cscript", "//nologo", WindowsPath(script)};
   arguments.insert(arguments.end(), given.begin(), given.end());
   return Wine(arguments);

@@ -2,16 +2,6 @@
 // current user's store by its thumbprint, the service's envelope decrypted
 // with its key, then the boxes listed; then the same through the certificate
 // object the root lists. Arguments: the service's URL, the thumbprint, the PIN.
-function esc(s) {
-  s = String(s);
-  var out = "";
-  for (var i = 0; i < s.length; i++) {
-    var c = s.charCodeAt(i);
-    out += c < 128 ? s.charAt(i) : "\\u" + ("000" + c.toString(16).toUpperCase()).slice(-4);
-  }
-  return out;
-}
-function show(name, value) { WScript.Echo(name + "=" + esc(value)); }
 
 var api = new ActiveXObject("Zendra.Api.InvoiceApi.1");
 api.ServerUrl = WScript.Arguments(0);
@@ -26,7 +16,6 @@ for (var i = 0; i < personal.Count; i++) {
 }
 
 // A failure shows its code and description, so that the harness can say why.
-function hex(number) { return (number >>> 0).toString(16).toUpperCase(); }
 try {
 var connection = api.CreateConnectionByCertificate(thumbprint, pin);
 show("AuthenticateType", connection.AuthenticateType);

@@ -1,21 +1,12 @@
 // Failures as a script sees them: the component's own error (HRESULT and
 // description), an unknown member, a wrong argument type. Each line is
 // "what=number description" with the number in hex; the last is END.
-function esc(s) {
-  s = String(s);
-  var out = "";
-  for (var i = 0; i < s.length; i++) {
-    var c = s.charCodeAt(i);
-    out += c < 128 ? (c == 10 ? "\\n" : s.charAt(i)) : "\\u" + ("000" + c.toString(16).toUpperCase()).slice(-4);
-  }
-  return out;
-}
 function failure(name, f) {
   try {
     f();
     WScript.Echo(name + "=no error");
   } catch (e) {
-    WScript.Echo(name + "=" + (e.number >>> 0).toString(16).toUpperCase() + " " + esc(e.description));
+    WScript.Echo(name + "=" + hex(e.number) + " " + esc(e.description));
   }
 }
 

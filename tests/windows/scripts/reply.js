@@ -2,17 +2,7 @@
 // a reply task that accepts it, which a password session may make but not
 // send (a reply is signed with the user's own certificate). Arguments: the
 // service's URL, the document's id.
-// Each line is "name=value", text outside ASCII as \uXXXX; the last is END.
-function esc(s) {
-  s = String(s);
-  var out = "";
-  for (var i = 0; i < s.length; i++) {
-    var c = s.charCodeAt(i);
-    out += c < 128 ? s.charAt(i) : "\\u" + ("000" + c.toString(16).toUpperCase()).slice(-4);
-  }
-  return out;
-}
-function show(name, value) { WScript.Echo(name + "=" + esc(value)); }
+// Each line is "name=value" (common.js); the last is END.
 
 var api = new ActiveXObject("Zendra.Api.InvoiceApi.1");
 api.ServerUrl = WScript.Arguments(0);
@@ -30,6 +20,6 @@ try {
   task.Send();
   show("Replied", 1);
 } catch (e) {
-  show("Error", (e.number >>> 0).toString(16).toUpperCase() + " " + esc(e.description));
+  show("Error", hex(e.number) + " " + e.description);
 }
 WScript.Echo("END");

@@ -1,17 +1,7 @@
 // A host's session, late-bound: the root object by ProgID, a password
 // sign-in, the boxes and departments, a search, one document read with its
 // content and status, one document sent. Argument: the service's URL.
-// Each line is "name=value", text outside ASCII as \uXXXX; the last is END.
-function esc(s) {
-  s = String(s);
-  var out = "";
-  for (var i = 0; i < s.length; i++) {
-    var c = s.charCodeAt(i);
-    out += c < 128 ? s.charAt(i) : "\\u" + ("000" + c.toString(16).toUpperCase()).slice(-4);
-  }
-  return out;
-}
-function show(name, value) { WScript.Echo(name + "=" + esc(value)); }
+// Each line is "name=value" (common.js); the last is END.
 
 var api = new ActiveXObject("Zendra.Api.InvoiceApi.1");
 show("FullVersion", api.GetFullVersion());
