@@ -73,9 +73,10 @@ class HeldClock final : public core::utils::Clock {
   std::vector<std::chrono::milliseconds> waits_;
 };
 
-// Polls `done` for up to ten seconds.
+// Polls `done` for up to thirty seconds: a loaded machine can hold a pass's
+// requests for more than ten.
 inline bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
