@@ -9,6 +9,9 @@
 #include <utility>
 
 #include <google/protobuf/arena.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/wire_format_lite.h>
 
 #include "core/api/api.h"
 #include "core/api/reply.h"
@@ -99,6 +102,58 @@ proto::Employees::EmployeeList FetchAllEmployees(const std::shared_ptr<api::Api>
   return result;
 }
 
+// A reply body lent to the protobuf library, left in place for a second
+// reading.
+class BorrowedBody : public google::protobuf::io::CopyingInputStream {
+ public:
+  explicit BorrowedBody(iostreams::IStream& body) : body_(body) {}
+  int Read(void* buffer, int size) override {
+    return static_cast<int>(body_.read({static_cast<std::byte*>(buffer), static_cast<std::size_t>(size)}));
+  }
+
+ private:
+  iostreams::IStream& body_;
+};
+
+// The catalogue's types read one at a time into one reused message, each
+// turned into its record before the next is read: the parsed catalogue is
+// never held whole (megabytes for a large one), and the message's parts are
+// reused from one type to the next. False, with `types` in any state, for a
+// reply that is not a complete, well-formed catalogue of status 200 with a
+// body: that one is left to the whole parse, which names its error.
+bool ReadCatalogueByType(const libhttp::HttpResponse& response,
+                         std::map<std::string, std::shared_ptr<DocumentType>>& types) {
+  if (response.status != 200 || !response.body || response.body->size() == 0) return false;
+  using google::protobuf::internal::WireFormatLite;
+  constexpr std::uint32_t kTypeTag =
+      WireFormatLite::MakeTag(1, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);  // DocumentTypes = 1
+  try {
+    response.body->seek(0, iostreams::SeekOrigin::Begin);
+    BorrowedBody body(*response.body);
+    google::protobuf::io::CopyingInputStreamAdaptor adaptor(&body);
+    google::protobuf::io::CodedInputStream input(&adaptor);
+    proto::Documents::Types::DocumentTypeDescriptionV2 type;
+    for (;;) {
+      const std::uint32_t tag = input.ReadTag();
+      if (tag == 0) return input.ConsumedEntireMessage();
+      if (tag != kTypeTag) {
+        if (!WireFormatLite::SkipField(&input, tag)) return false;
+        continue;
+      }
+      int length = 0;
+      if (!input.ReadVarintSizeAsInt(&length)) return false;
+      const auto limit = input.PushLimit(length);
+      type.Clear();
+      if (!type.MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage() || !type.IsInitialized())
+        return false;
+      input.PopLimit(limit);
+      types.insert(document::description::MakeDocumentType(type));
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool IsAdministrator(const EmployeeV2& employee) {
   return employee.permissions && employee.permissions->IsAdministrator();
 }
@@ -125,19 +180,23 @@ void BoxReferenceData::LoadDocumentTypes() {
   if (DocumentTypesLoaded.load(std::memory_order_acquire)) return;
   std::lock_guard guard(DocumentTypesLock);
   if (DocumentTypesLoaded.load(std::memory_order_relaxed)) return;
-  // The reply is a catalogue of tens of thousands of small messages, read
-  // once into the records and dropped: parsed on an arena, it costs a few
-  // large blocks instead of a heap allocation per message and per text.
-  google::protobuf::ArenaOptions options;
-  options.start_block_size = kCatalogueArenaBlockSize;
-  options.max_block_size = kCatalogueArenaBlockSize;
-  google::protobuf::Arena arena(options);
-  auto& reply = *google::protobuf::Arena::CreateMessage<proto::Documents::Types::GetDocumentTypesResponseV2>(&arena);
   auto response = Api->GetDocumentTypes(Box->GetBoxId());
-  ParseReplyInto(response, reply);
   std::map<std::string, std::shared_ptr<DocumentType>> types;
-  for (const auto& description : reply.documenttypes())
-    types.insert(document::description::MakeDocumentType(description));
+  if (!ReadCatalogueByType(response, types)) {
+    // Whatever the reading by type refused is parsed whole, as any reply is,
+    // for the same result or the same error. The reply is a catalogue of
+    // tens of thousands of small messages: on an arena it costs a few large
+    // blocks instead of a heap allocation per message and per text.
+    types.clear();
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = kCatalogueArenaBlockSize;
+    options.max_block_size = kCatalogueArenaBlockSize;
+    google::protobuf::Arena arena(options);
+    auto& reply = *google::protobuf::Arena::CreateMessage<proto::Documents::Types::GetDocumentTypesResponseV2>(&arena);
+    ParseReplyInto(response, reply);
+    for (const auto& description : reply.documenttypes())
+      types.insert(document::description::MakeDocumentType(description));
+  }
   DocumentTypes = std::move(types);
   DocumentTypesLoaded.store(true, std::memory_order_release);
 }

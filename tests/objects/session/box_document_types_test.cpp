@@ -304,6 +304,52 @@ TEST_F(BoxDocumentTypes, AFailedLoadKeepsNoCollection) {
   EXPECT_EQ(Items(box.Call(u"GetFlatDocumentTypes").Object()).size(), 4u);
 }
 
+// The catalogue is read a type at a time; a reply that is not a complete,
+// well-formed catalogue fails or reads exactly as a whole parse does.
+TEST_F(BoxDocumentTypes, ACatalogueReadsAsOneMessage) {
+  using namespace reference_data_test;
+  types::GetDocumentTypesResponseV2 first;
+  AddType(first, "Act", "Акт");
+  types::GetDocumentTypesResponseV2 second;
+  AddType(second, "Act", "Акт повторный");
+  AddType(second, "Bill", "Счёт");
+  // An unknown field between the types (number 9, a varint) is skipped; of
+  // two types of one name the first is kept.
+  const std::string unknown("\x48\x07", 2);
+  const std::string whole = first.SerializeAsString() + unknown + second.SerializeAsString();
+  types::GetDocumentTypesResponseV2 missingTitle;
+  AddType(missingTitle, "Act", "Акт");
+  missingTitle.add_documenttypes()->set_name("Bill");
+
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::u16string> titles;  // empty: the call fails
+    const char16_t* error;               // in the failure's description
+  };
+  const Case cases[] = {
+      {"unknown field, repeated name", whole, {u"Акт", u"Счёт"}, nullptr},
+      {"empty body", "", {}, nullptr},
+      {"a type without its title", missingTitle.SerializePartialAsString(), {}, u"required fields missing"},
+      {"cut inside a type", whole.substr(0, whole.size() - 3), {}, u"Protobuf parse error"},
+      {"a zero tag", first.SerializeAsString() + std::string(1, '\0'), {}, u"Protobuf parse error"},
+  };
+  for (const Case& c : cases) {
+    TestService local;
+    views_test::ScriptLoginSession(local);
+    local.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, c.body));
+    const LateBoundObject localBox = views_test::OpenBoxByLogin(local);
+    const CallResult types = localBox.Call(u"GetDocumentTypes");
+    if (c.error != nullptr) {
+      EXPECT_FALSE(types.ok()) << c.what;
+      EXPECT_NE(types.description.find(c.error), std::u16string::npos) << c.what << ": " << types;
+      continue;
+    }
+    ASSERT_TRUE(types.ok()) << c.what << ": " << types;
+    EXPECT_EQ(Texts(types.Object(), u"Title"), c.titles) << c.what;
+  }
+}
+
 TEST_F(BoxDocumentTypes, MembersHaveTheirOrderedIds) {
   const LateBoundObject invoice = Items(Types())[1];
   const LateBoundObject version = Version();
