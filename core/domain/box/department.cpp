@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,6 +56,18 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 
 }  // namespace
 
+DepartmentMap::const_iterator DepartmentMap::find(std::string_view id) const {
+  const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                      [](const value_type& entry, std::string_view key) { return entry.first < key; });
+  return found != entries.end() && found->first == id ? found : entries.end();
+}
+
+const std::shared_ptr<Department>& DepartmentMap::at(std::string_view id) const {
+  const auto found = find(id);
+  if (found == entries.end()) throw std::out_of_range("map::at");
+  return found->second;
+}
+
 DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organization) {
   // Each department with its parent id, read now, while the department is
   // at hand, rather than later in key order.
@@ -86,8 +99,10 @@ DepartmentMap BuildDepartmentTree(const Zendra::Api::Proto::Organization& organi
   }
   keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
 
-  DepartmentMap map;
-  for (const SortKey& key : keys) map.emplace_hint(map.end(), key.id, entries[key.entry].department);
+  std::vector<DepartmentMap::value_type> sorted;
+  sorted.reserve(keys.size());
+  for (const SortKey& key : keys) sorted.emplace_back(key.id, entries[key.entry].department);
+  DepartmentMap map(std::move(sorted));
 
   const auto headKey = std::lower_bound(keys.begin(), keys.end(), SortKey(kHeadDepartmentId));
   const std::uint32_t top = static_cast<std::uint32_t>(headKey - keys.begin());

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Zendra::Api::Proto {
@@ -43,8 +44,29 @@ class Department {
 };
 
 // Departments by id, in byte order; each key views the id of the department
-// it holds.
-using DepartmentMap = std::map<std::string_view, std::shared_ptr<Department>>;
+// it holds. Built once, sorted, and then only searched: a sorted vector.
+class DepartmentMap {
+ public:
+  using value_type = std::pair<std::string_view, std::shared_ptr<Department>>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  DepartmentMap() = default;
+  // The entries in strictly increasing order of their keys.
+  explicit DepartmentMap(std::vector<value_type> sorted) : entries(std::move(sorted)) {}
+
+  const_iterator begin() const { return entries.begin(); }
+  const_iterator end() const { return entries.end(); }
+  std::size_t size() const { return entries.size(); }
+  bool empty() const { return entries.empty(); }
+  void clear() { entries.clear(); }
+  // The entry of this id, or end().
+  const_iterator find(std::string_view id) const;
+  // The department of this id; throws std::out_of_range when there is none.
+  const std::shared_ptr<Department>& at(std::string_view id) const;
+
+ private:
+  std::vector<value_type> entries;
+};
 
 // The organization's departments under the head department
 // ("Головное подразделение", "ГП", the organization's address), stored under
