@@ -1,9 +1,10 @@
 // A 2,000-row correction table filled as a host fills it, late-bound: per
 // row AddItem, the values before and after, and three puts on each (total,
 // amount without VAT, VAT) as numbers, in automatic mode, so each put
-// recomputes the row's difference and re-sums that total over every row.
+// recomputes the row's difference and brings that total up to date.
 // The peer makes the same calls on the model's setters in C++. Both end with
-// the same totals. The work runs on one thread: the ratio is of CPU time.
+// the same totals. The work runs on one thread: the ratio is of the thread's
+// CPU time, both ways timed in the same iterations.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -15,7 +16,7 @@
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/bench_module.h"
 #include "bench/peak_memory.h"
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/content/old/part/invoice_correction_table.h"
 #include "objects/content/invoice_correction_table.h"
 #include "platform/atl/atlbase.h"
@@ -121,18 +122,18 @@ std::shared_ptr<InvoiceCorrectionTable> FillLateBound() {
   return model;
 }
 
+// Each iteration fills the table both ways, late-bound first, so that the
+// ratio compares runs under the same load.
 void BM_FillLateBound(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FillLateBound());
+  bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
+  for (auto _ : state) {
+    timing.Ours([] { benchmark::DoNotOptimize(FillLateBound()); });
+    timing.Peer([] { benchmark::DoNotOptimize(FillModel()); });
+  }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_FillModel(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FillModel());
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-BENCHMARK(BM_FillLateBound)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillLateBound)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both ways must end with the same totals, or the comparison means nothing.
 void CheckSameTotals() {
@@ -168,11 +169,5 @@ void PrintPeakMemory() {
 int main(int argc, char** argv) {
   CheckSameTotals();
   PrintPeakMemory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("late-bound / model setters, 2000 rows", "BM_FillLateBound", "BM_FillModel");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunSideBySide(argc, argv, "late-bound / model setters, 2000 rows", "BM_FillLateBound/manual_time");
 }

@@ -5,8 +5,8 @@
 // computes each line's differences and the totals once, in a plain loop.
 // Both end with the same totals; from 500 to 8,000 lines, with how much the
 // fill's time grows each time the lines double (2 when it grows linearly).
-// The work runs on one thread, so the ratios are of CPU time, which a busy
-// machine disturbs less.
+// The work runs on one thread, so the ratios are of the thread's CPU time,
+// which a busy machine disturbs less; both sides run in the same iterations.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
+#include "bench/side_by_side.h"
 #include "core/content/old/invoice_correction.h"
 #include "foundation/core/utils/string/conversions.h"
 
@@ -78,26 +78,42 @@ std::shared_ptr<InvoiceCorrection> SumOnce(std::size_t lines) {
   return correction;
 }
 
+// Each iteration fills the correction both ways, ours first, so that the
+// ratio compares runs under the same load.
 void BM_FillPublishing(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(FillPublishing(lines));
+  bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
+  for (auto _ : state) {
+    timing.Ours([&] { benchmark::DoNotOptimize(FillPublishing(lines)); });
+    timing.Peer([&] { benchmark::DoNotOptimize(SumOnce(lines)); });
+  }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
 
-void BM_SumOnce(benchmark::State& state) {
+// The growth per doubling: the fill of twice the lines against the fill of
+// the lines, in the same iterations.
+void BM_FillDoubled(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(SumOnce(lines));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
+  bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
+  for (auto _ : state) {
+    timing.Ours([&] { benchmark::DoNotOptimize(FillPublishing(2 * lines)); });
+    timing.Peer([&] { benchmark::DoNotOptimize(FillPublishing(lines)); });
+  }
 }
 
 const int kLines[] = {500, 1000, 2000, 4000, 5000, 8000};
+const int kDoubled[] = {1000, 2000, 4000};
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (int lines : kLines) benchmark->Arg(lines);
 }
 
-BENCHMARK(BM_FillPublishing)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SumOnce)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+void Doubled(benchmark::internal::Benchmark* benchmark) {
+  for (int lines : kDoubled) benchmark->Arg(lines);
+}
+
+BENCHMARK(BM_FillPublishing)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillDoubled)->Apply(Doubled)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both ways must end with the same totals, or the comparison means nothing.
 void CheckSameTotals() {
@@ -122,18 +138,18 @@ int main(int argc, char** argv) {
   mallopt(M_TOP_PAD, 64 << 20);
   CheckSameTotals();
   benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int lines : kLines) {
     const std::string size = std::to_string(lines);
-    reporter.PrintRatio(("publishing / sum once, " + size + " lines").c_str(), "BM_FillPublishing/" + size,
-                        "BM_SumOnce/" + size);
+    reporter.PrintRatio(("publishing / sum once, " + size + " lines").c_str(),
+                        "BM_FillPublishing/" + size + "/manual_time");
   }
-  for (int lines : {1000, 2000, 4000}) {
+  for (int lines : kDoubled) {
     const std::string size = std::to_string(lines);
-    const std::string twice = std::to_string(2 * lines);
-    reporter.PrintRatio(("publishing, " + twice + " / " + size + " lines").c_str(), "BM_FillPublishing/" + twice,
-                        "BM_FillPublishing/" + size);
+    reporter.PrintRatio(("publishing, " + std::to_string(2 * lines) + " / " + size + " lines").c_str(),
+                        "BM_FillDoubled/" + size + "/manual_time");
   }
   benchmark::Shutdown();
   return 0;

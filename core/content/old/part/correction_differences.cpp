@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/core/utils/string/numbers.h"
@@ -13,6 +14,9 @@ namespace {
 using utils::kAbsentAmount;
 
 double Amount(const std::string& text) { return text.empty() ? 0.0 : core::utils::string::Stod(text); }
+
+// Sizes first: the names differ in length.
+bool Is(const std::string& field, std::string_view name) { return std::string_view(field) == name; }
 
 }  // namespace
 
@@ -27,16 +31,18 @@ void RecomputeDifference(const std::string& field, const ItemFields& before, con
     up = d + 0.0;
     down = 0.0 - d;
   };
-  if (field == "subtotalWithVatExcluded") {
-    differ(utils::SubtractAmounts(Amount(after.TotalWithVatExcluded), Amount(before.TotalWithVatExcluded)));
+  using Read = ItemFields::Amount;
+  if (Is(field, "subtotalWithVatExcluded")) {
+    differ(utils::SubtractAmounts(after.ReadAmount(Read::TotalWithVatExcluded),
+                                  before.ReadAmount(Read::TotalWithVatExcluded)));
     increase.TotalWithVatExcluded = up >= 0 ? up : kAbsentAmount;
     decrease.TotalWithVatExcluded = (legacy ? down >= 0 : down > 0) ? down : kAbsentAmount;
-  } else if (field == "vat") {
-    differ(utils::SubtractAmounts(Amount(after.Vat), Amount(before.Vat)));
+  } else if (Is(field, "vat")) {
+    differ(utils::SubtractAmounts(after.ReadAmount(Read::Vat), before.ReadAmount(Read::Vat)));
     increase.Vat = up >= 0 ? up : kAbsentAmount;
     decrease.Vat = down > 0 ? down : kAbsentAmount;
-  } else if (field == "subtotal") {
-    differ(Amount(after.Total) - Amount(before.Total));
+  } else if (Is(field, "subtotal")) {
+    differ(after.ReadAmount(Read::Total) - before.ReadAmount(Read::Total));
     if (legacy) {
       increase.Total = std::max(up, 0.0);
       decrease.Total = std::max(down, 0.0);
@@ -44,7 +50,7 @@ void RecomputeDifference(const std::string& field, const ItemFields& before, con
       increase.Total = up >= 0 ? up : kAbsentAmount;
       decrease.Total = down > 0 ? down : kAbsentAmount;
     }
-  } else if (field == "excise") {
+  } else if (Is(field, "excise")) {
     differ(Amount(after.Excise) - Amount(before.Excise));
     constexpr double epsilon = std::numeric_limits<double>::epsilon();
     using core::utils::string::DoubleToString;

@@ -1,6 +1,7 @@
 #include "core/content/old/part/correction_totals.h"
 
 #include <bit>
+#include <string_view>
 #include <utility>
 
 namespace core::zendra::content::old::part {
@@ -8,7 +9,7 @@ namespace core::zendra::content::old::part {
 namespace {
 
 struct Named {
-  const char* field;
+  std::string_view field;
   double AmountsDiff::*line;
   double TotalsDiff::*total;
 };
@@ -27,7 +28,7 @@ CorrectionTotals::CorrectionTotals() {
 
 int CorrectionTotals::AmountIndex(const std::string& field) {
   for (int at = 0; at < kAmounts; ++at) {
-    if (field == kNamed[at].field) return at;
+    if (std::string_view(field) == kNamed[at].field) return at;  // sizes first
   }
   return -1;
 }

@@ -1,8 +1,11 @@
 #include "core/content/old/part/item_fields.h"
 
+#include <cstring>
+
 #include "core/content/closed_enum.h"
 #include "core/content/old/utils/item_texts.h"
 #include "foundation/core/utils/string/conversions.h"
+#include "foundation/core/utils/string/numbers.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
 
 namespace core::zendra::content::old::part {
@@ -13,6 +16,13 @@ using core::utils::string::DoubleToString;
 
 // As std::to_string writes a double ("%f"), in the "C" locale.
 std::string SixDecimals(double value) { return DoubleToString(value, 6, true); }
+
+// The names published, made once: the longest would take an allocation on
+// every set.
+const std::string kSubtotalField = "subtotal";
+const std::string kSubtotalWithVatExcludedField = "subtotalWithVatExcluded";
+const std::string kVatField = "vat";
+const std::string kExciseField = "excise";
 
 }  // namespace
 
@@ -41,6 +51,19 @@ void ItemFields::ToProto(Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFi
   if (!Total.empty()) message.set_total(Total);
 }
 
+double ItemFields::ReadAmount(Amount amount) const {
+  const std::string& text = amount == Amount::Total ? Total : amount == Amount::Vat ? Vat : TotalWithVatExcluded;
+  if (text.empty()) return 0.0;
+  if (text.size() > ReadText::kCapacity) return core::utils::string::Stod(text);
+  ReadText& read = read_[static_cast<int>(amount)];
+  if (read.size == text.size() && std::memcmp(read.text, text.data(), text.size()) == 0) return read.value;
+  const double value = core::utils::string::Stod(text);
+  std::memcpy(read.text, text.data(), text.size());
+  read.size = static_cast<std::uint8_t>(text.size());
+  read.value = value;
+  return value;
+}
+
 void ItemFields::Subscribe(std::weak_ptr<utils::IItemSubscriber> subscriber) {
   subscribers_.Add(std::move(subscriber));
 }
@@ -55,28 +78,28 @@ void ItemFields::SetPrice(double value) { Price = DoubleToString(value, 2, true)
 
 void ItemFields::SetTotal(std::string text) {
   Total = std::move(text);
-  Publish("subtotal");
+  Publish(kSubtotalField);
 }
 
 void ItemFields::SetTotal(double value) { SetTotal(SixDecimals(value)); }
 
 void ItemFields::SetTotalWithVatExcluded(std::string text) {
   TotalWithVatExcluded = std::move(text);
-  Publish("subtotalWithVatExcluded");
+  Publish(kSubtotalWithVatExcludedField);
 }
 
 void ItemFields::SetTotalWithVatExcluded(double value) { SetTotalWithVatExcluded(SixDecimals(value)); }
 
 void ItemFields::SetVat(std::string text) {
   Vat = std::move(text);
-  Publish("vat");
+  Publish(kVatField);
 }
 
 void ItemFields::SetVat(double value) { SetVat(SixDecimals(value)); }
 
 void ItemFields::SetExcise(std::string text, bool publish) {
   Excise = utils::ClearNoValueMarker(std::move(text), utils::kNoExciseMarker);
-  if (publish) Publish("excise");
+  if (publish) Publish(kExciseField);
 }
 
 }  // namespace core::zendra::content::old::part

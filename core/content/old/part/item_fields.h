@@ -6,6 +6,7 @@
 // subscribed, after the new text is stored; what a subscriber raises
 // propagates.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +21,10 @@ class CorrectableInvoiceItemFields;
 namespace core::zendra::content::old::part {
 
 class ItemFields : public utils::IItemPublisher {
-  utils::Subscribers<utils::IItemSubscriber> subscribers_;
-
  public:
+  // The amounts whose differences a line recomputes.
+  enum class Amount { TotalWithVatExcluded, Vat, Total };
+
   // Fills `fields` from each field the message has; publishes nothing.
   static void FromProto(const Zendra::Api::Proto::Invoicing::CorrectableInvoiceItemFields& message, ItemFields& fields);
   // The texts that are not empty; the tax rate always. A code outside the
@@ -42,6 +44,10 @@ class ItemFields : public utils::IItemPublisher {
   const std::string& GetVat() const { return Vat; }
   const std::string& GetTotal() const { return Total; }
   std::int32_t GetTaxRate() const { return TaxRate; }
+  // The amount's text read as stod reads it, the empty text as 0; a text
+  // without a number raises the stod errors. A short text is read once
+  // while it stays the same.
+  double ReadAmount(Amount amount) const;
 
   void SetUnitCode(std::string text) { UnitCode = std::move(text); }
   void SetQuantity(std::string text) { Quantity = std::move(text); }
@@ -73,6 +79,21 @@ class ItemFields : public utils::IItemPublisher {
   std::string Vat;
   std::string Total;
   std::int32_t TaxRate = 0;
+
+ private:
+  // The last short text read of each amount and its number: every set
+  // recomputes a line from the texts on both sides, of which only one has
+  // changed. Kept beside the text rather than in place of it, because the
+  // texts are open to writes that go around the setters.
+  struct ReadText {
+    static constexpr std::size_t kCapacity = 15;
+    char text[kCapacity];
+    std::uint8_t size = kCapacity + 1;  // none yet
+    double value = 0;
+  };
+
+  utils::Subscribers<utils::IItemSubscriber> subscribers_;
+  mutable ReadText read_[3];
 };
 
 }  // namespace core::zendra::content::old::part

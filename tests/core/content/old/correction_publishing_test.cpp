@@ -140,6 +140,32 @@ TEST(CorrectionPublishing, AFailingLineStopsThePublicationAfterTheTextIsStored) 
   EXPECT_THROW(lines.extended->CorrectedValues->SetVat("1e999"), std::out_of_range);
 }
 
+TEST(CorrectionPublishing, ALineReadsTheTextsAsTheyAreNowHoweverTheyWereWritten) {
+  Lines lines;
+  lines.ForBoth([](ItemFields& before, ItemFields& after) {
+    before.SetTotal("100");
+    after.SetTotal("80");
+  });
+  // Written around the setters, then published: the same length, an earlier
+  // text again, one too long to be kept, a change on the side not published.
+  const struct {
+    const char *before, *after;
+    double decrease;
+  } steps[] = {
+      {"100", "75", 25}, {"100", "80", 20}, {"100", "   60.0000000000000", 40}, {"100", "60", 40}, {"90", "60", 30},
+  };
+  for (const auto& step : steps) {
+    lines.ForBoth([&](ItemFields& before, ItemFields& after) {
+      before.Total = step.before;
+      after.Total = step.after;
+      after.Publish("subtotal");
+    });
+    EXPECT_EQ(lines.extended->AmountsDec->Total, step.decrease) << step.after;
+    EXPECT_EQ(lines.legacy->AmountsDec->Total, step.decrease) << step.after;
+    EXPECT_EQ(lines.correction->TotalsDec->Total, step.decrease) << step.after;
+  }
+}
+
 TEST(CorrectionPublishing, TotalsSumTheDifferencesOfEveryLineLeavingAbsentOnesOut) {
   const auto table = std::make_shared<part::InvoiceCorrectionTable>();
   const auto first = table->AddItem();
