@@ -90,8 +90,11 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
   line.held_ = &held;
   if (positions != nullptr) positions->Restart();
   std::string buffer;
-  for (const auto& attribute : item.attributes()) {
-    const auto value = XmlValue(attribute.value(), source, buffer);
+  for (auto attribute = item.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const char* text = attribute.value();
+    // Nothing to convert in an empty value, nor a name to look up.
+    if (*text == '\0') continue;
+    const auto value = XmlValue(text, source, buffer);
     if (value.empty()) continue;
     const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions)
                                                 : kNames.Find(attribute.name(), source);
