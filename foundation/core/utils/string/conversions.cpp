@@ -90,7 +90,23 @@ char* ShortFixed(char* out, double value, int precision, bool keep_trailing_zero
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
   }  // else below half of the last digit: 0
-  std::uint64_t fraction = scaled % scale;
+  // Divided by constants, which compile to multiplications.
+  std::uint64_t whole = scaled;
+  std::uint64_t fraction = 0;
+  switch (precision) {
+    case 1:
+      whole = scaled / 10;
+      fraction = scaled % 10;
+      break;
+    case 2:
+      whole = scaled / 100;
+      fraction = scaled % 100;
+      break;
+    case 3:
+      whole = scaled / 1000;
+      fraction = scaled % 1000;
+      break;
+  }
   if (!keep_trailing_zeros) {
     while (precision > 0 && fraction % 10 == 0) {
       fraction /= 10;
@@ -98,7 +114,7 @@ char* ShortFixed(char* out, double value, int precision, bool keep_trailing_zero
     }
   }
   if (scaled != 0 && (bits >> 63) != 0) *out++ = '-';
-  out = std::to_chars(out, out + 20, scaled / scale).ptr;
+  out = std::to_chars(out, out + 20, whole).ptr;
   if (precision > 0) {
     *out++ = '.';
     for (int at = precision - 1; at >= 0; --at, fraction /= 10) out[at] = static_cast<char>('0' + fraction % 10);
