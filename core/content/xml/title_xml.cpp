@@ -186,11 +186,9 @@ std::size_t XmlNameList::FindConverted(const char* name, std::string_view encodi
   return npos;
 }
 
-std::size_t XmlNameList::Find(const char* name, std::string_view encoding, Positions& positions) const {
-  const std::size_t position = positions.next_++;
+std::size_t XmlNameList::FindAt(const char* name, std::string_view encoding, Positions& positions,
+                                std::size_t position) const {
   if (position < positions.found_.size()) {
-    // Only an index that the bytes led to is kept: the first of the list
-    // with these bytes, which is what the bytes would lead to again.
     const std::size_t guess = positions.found_[position];
     if (guess != npos && IsUtf8(encoding) && IsName(name, utf8_[guess])) return guess;
   } else {
@@ -209,6 +207,8 @@ std::size_t XmlNameList::FindEach(const char* name, std::string_view encoding) c
     if (XmlNameIs(name, encoding, names_[at])) return at;
   return npos;
 }
+
+std::string_view KnownWellFormedText() { return tWellFormed; }
 
 std::string XmlValue(const char* value, std::string_view encoding) {
   const std::string_view text(value);

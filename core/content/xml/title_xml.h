@@ -71,9 +71,22 @@ class XmlNameList {
     std::size_t next_ = 0;
   };
   // Find for the next name of an element; the answer is Find's.
-  std::size_t Find(const char* name, std::string_view encoding, Positions& positions) const;
+  std::size_t Find(const char* name, std::string_view encoding, Positions& positions) const {
+    const std::size_t position = positions.next_++;
+    // Only an index that the bytes led to is kept: the first of the list
+    // with these bytes, which is what the bytes would lead to again.
+    if (position < positions.found_.size()) {
+      const std::size_t guess = positions.found_[position];
+      if (guess != npos && encoding == std::string_view("UTF-8") && std::string_view(name) == utf8_[guess])
+        return guess;
+    }
+    return FindAt(name, encoding, positions, position);
+  }
 
  private:
+  // Find for the name at `position` of an element, which the one found there
+  // before did not answer.
+  std::size_t FindAt(const char* name, std::string_view encoding, Positions& positions, std::size_t position) const;
   static constexpr std::size_t kBuckets = 64;
   static std::size_t BucketOf(std::string_view bytes);
   // The index of a well-formed UTF-8 name; false when the name is not one.
@@ -91,6 +104,10 @@ class XmlNameList {
 
 // An attribute or text value converted to UTF-8.
 std::string XmlValue(const char* value, std::string_view encoding);
+// The bytes of the document this thread is reading when all its names and
+// values are known to be well-formed UTF-8, else empty: a value that lies in
+// them is its own UTF-8 form.
+std::string_view KnownWellFormedText();
 // The same text without a copy where none is needed: the value itself when
 // it is UTF-8 already, else its conversion, kept in `buffer`.
 std::string_view XmlValue(const char* value, std::string_view encoding, std::string& buffer);
