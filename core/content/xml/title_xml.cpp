@@ -39,9 +39,6 @@ class WellFormedScope {
   std::string_view previous_;
 };
 
-// `name` spells `bytes` and ends there.
-bool IsName(const char* name, const std::string& bytes) { return std::string_view(name) == bytes; }
-
 bool IsKnownWellFormed(const char* text) {
   const std::less<const char*> before;
   return !tWellFormed.empty() && !before(text, tWellFormed.data()) &&
@@ -190,7 +187,7 @@ std::size_t XmlNameList::FindAt(const char* name, std::string_view encoding, Pos
                                 std::size_t position) const {
   if (position < positions.found_.size()) {
     const std::size_t guess = positions.found_[position];
-    if (guess != npos && IsUtf8(encoding) && IsName(name, utf8_[guess])) return guess;
+    if (guess != npos && IsUtf8(encoding) && IsName(name, utf8_[guess], {})) return guess;
   } else {
     positions.found_.resize(position + 1, npos);
   }

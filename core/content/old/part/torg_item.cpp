@@ -99,10 +99,10 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
     // Nothing to convert in an empty value, nor a name to look up.
     if (*text == '\0') continue;
     const auto value = !known.empty() && !before(text, known.data()) && before(text, known.data() + known.size())
-                           ? std::string_view(text)
+                           ? std::string_view(text, LengthWithin(text, known))
                            : XmlValue(text, source, buffer);
     if (value.empty()) continue;
-    const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions)
+    const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions, known)
                                                 : kNames.Find(attribute.name(), source);
     if (at < kNumbersAt)
       (line.*kTexts[at])(std::string(value));
