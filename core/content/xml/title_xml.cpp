@@ -183,16 +183,11 @@ std::size_t XmlNameList::FindConverted(const char* name, std::string_view encodi
   return npos;
 }
 
-std::size_t XmlNameList::Find(const char* name, std::string_view encoding, Positions& positions) const {
-  const std::size_t position = positions.next_++;
+std::size_t XmlNameList::FindAt(const char* name, std::string_view encoding, Positions& positions,
+                                std::size_t position) const {
   if (position < positions.found_.size()) {
-    // Only an index that the bytes led to is kept: the first of the list
-    // with these bytes, which is what the bytes would lead to again.
     const std::size_t guess = positions.found_[position];
-    if (guess != npos && IsUtf8(encoding)) {
-      const auto& bytes = utf8_[guess];
-      if (std::strncmp(name, bytes.data(), bytes.size()) == 0 && name[bytes.size()] == '\0') return guess;
-    }
+    if (guess != npos && IsUtf8(encoding) && IsName(name, utf8_[guess], {})) return guess;
   } else {
     positions.found_.resize(position + 1, npos);
   }
@@ -209,6 +204,8 @@ std::size_t XmlNameList::FindEach(const char* name, std::string_view encoding) c
     if (XmlNameIs(name, encoding, names_[at])) return at;
   return npos;
 }
+
+std::string_view KnownWellFormedText() { return tWellFormed; }
 
 std::string XmlValue(const char* value, std::string_view encoding) {
   const std::string_view text(value);
@@ -230,25 +227,28 @@ std::string XmlText(const pugi::xml_node& element, std::string_view encoding) {
 double XmlNumber(std::string_view text) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // Up to 15 digits and a point: longer texts, and texts of no digits, are
+  // Stod's.
+  const std::size_t size = text.size();
+  if (size == 0 || size > 16) return utils::string::Stod(text);
   std::uint64_t digits = 0;
-  int count = 0;
-  int point = -1;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-    } else if (c == '.' && point < 0 && at > 0 && at + 1 < text.size()) {
-      point = count;
+  std::size_t point = 0;
+  for (std::size_t at = 0; at < size; ++at) {
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+    } else if (text[at] == '.' && point == 0 && at > 0 && at + 1 < size) {
+      point = size - 1 - at;
     } else {
       return utils::string::Stod(text);
     }
   }
+  // Sixteen digits without a point may pass 2^53.
+  if (point == 0 && size == 16) return utils::string::Stod(text);
   // Up to 15 digits are below 2^53 and every power up to 1e15 is a double:
   // one division of two exact values rounds as a correctly rounded reading.
-  if (count == 0 || count > 15) return utils::string::Stod(text);
   const double value = static_cast<double>(digits);
-  return point < 0 ? value : value / kPowers[count - point];
+  return point == 0 ? value : value / kPowers[point];
 }
 
 utils::DateTime XmlDate(const std::string& text) { return utils::DateTime(text, 0); }

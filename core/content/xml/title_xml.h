@@ -5,7 +5,10 @@
 // title's reader in document order, and names and values are matched and
 // converted by the helpers below.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -70,10 +73,49 @@ class XmlNameList {
     std::vector<std::size_t> found_;
     std::size_t next_ = 0;
   };
-  // Find for the next name of an element; the answer is Find's.
-  std::size_t Find(const char* name, std::string_view encoding, Positions& positions) const;
+  // Find for the next name of an element; the answer is Find's. A name that
+  // lies in `readable` (the bytes the document was parsed in, say) is
+  // compared a word at a time as far as they reach.
+  std::size_t Find(const char* name, std::string_view encoding, Positions& positions,
+                   std::string_view readable = {}) const {
+    const std::size_t position = positions.next_++;
+    // Only an index that the bytes led to is kept: the first of the list
+    // with these bytes, which is what the bytes would lead to again.
+    if (position < positions.found_.size()) {
+      const std::size_t guess = positions.found_[position];
+      if (guess != npos && encoding == std::string_view("UTF-8") && IsName(name, utf8_[guess], readable))
+        return guess;
+    }
+    return FindAt(name, encoding, positions, position);
+  }
 
  private:
+  // `name` spells `bytes` and ends there. With its terminator, which
+  // `bytes` has too, compared whole when `readable` holds that many bytes
+  // from `name` on.
+  static bool IsName(const char* name, const std::string& bytes, std::string_view readable) {
+    const std::size_t size = bytes.size() + 1;
+    const std::less<const char*> before;
+    if (readable.empty() || before(name, readable.data()) ||
+        !before(name, readable.data() + readable.size()) ||
+        static_cast<std::size_t>(readable.data() + readable.size() - name) < size)
+      return std::string_view(name) == bytes;
+    const char* other = bytes.c_str();
+    std::size_t left = size;
+    for (; left >= 8; name += 8, other += 8, left -= 8) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, name, 8);
+      std::memcpy(&b, other, 8);
+      if (a != b) return false;
+    }
+    for (; left > 0; ++name, ++other, --left)
+      if (*name != *other) return false;
+    return true;
+  }
+  // Find for the name at `position` of an element, which the one found there
+  // before did not answer.
+  std::size_t FindAt(const char* name, std::string_view encoding, Positions& positions, std::size_t position) const;
   static constexpr std::size_t kBuckets = 64;
   static std::size_t BucketOf(std::string_view bytes);
   // The index of a well-formed UTF-8 name; false when the name is not one.
@@ -91,6 +133,26 @@ class XmlNameList {
 
 // An attribute or text value converted to UTF-8.
 std::string XmlValue(const char* value, std::string_view encoding);
+// The bytes of the document this thread is reading when all its names and
+// values are known to be well-formed UTF-8, else empty: a value that lies in
+// them is its own UTF-8 form. They are the bytes it was parsed in.
+std::string_view KnownWellFormedText();
+// The length of the zero-terminated `text`, which starts in `readable`: read
+// a word at a time as far as `readable` reaches, and by strlen past it.
+inline std::size_t LengthWithin(const char* text, std::string_view readable) {
+  const char* p = text;
+  if constexpr (std::endian::native == std::endian::little) {
+    const char* const end = readable.data() + readable.size();
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // The lowest byte marked is the first zero: a borrow only runs upward.
+      const std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+      if (zero != 0) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+    }
+  }
+  return static_cast<std::size_t>(p - text) + std::strlen(p);
+}
 // The same text without a copy where none is needed: the value itself when
 // it is UTF-8 already, else its conversion, kept in `buffer`.
 std::string_view XmlValue(const char* value, std::string_view encoding, std::string& buffer);

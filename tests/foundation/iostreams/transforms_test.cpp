@@ -107,7 +107,8 @@ TEST(DoubleToString, FixedPointWithOrWithoutTrailingZeros) {
 }
 
 // Up to three decimals are written without the standard formatter; they
-// must round exactly as it does, ties to even on the exact binary value.
+// must round exactly as it does, ties to even on the exact binary value, and
+// lose the same trailing zeros.
 TEST(DoubleToString, ShortFractionsRoundAsTheStandardFormatter) {
   std::vector<double> values = {0.125, 0.375, 2.5, 3.5, 0.0625, 2.675, 1.005, 0.0005, 5e-324, 1e-300, 0.5,
                                 4503599627370495.5, 9007199254740991.0, 9007199254740992.0, 1e300,
@@ -131,6 +132,11 @@ TEST(DoubleToString, ShortFractionsRoundAsTheStandardFormatter) {
         if (expected.starts_with('-') && expected.find_first_not_of("0.", 1) == std::string::npos)
           expected.erase(0, 1);
         EXPECT_EQ(core::utils::string::DoubleToString(value, precision, true), expected) << value;
+        if (expected.find('.') != std::string::npos) {
+          expected.erase(expected.find_last_not_of('0') + 1);
+          if (expected.back() == '.') expected.pop_back();
+        }
+        EXPECT_EQ(core::utils::string::DoubleToString(value, precision, false), expected) << value;
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -90,10 +91,18 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
   line.held_ = &held;
   if (positions != nullptr) positions->Restart();
   std::string buffer;
-  for (const auto& attribute : item.attributes()) {
-    const auto value = XmlValue(attribute.value(), source, buffer);
+  // Values in the bytes known to be well-formed UTF-8 are taken as they are.
+  const std::string_view known = source == std::string_view("UTF-8") ? KnownWellFormedText() : std::string_view();
+  const std::less<const char*> before;
+  for (auto attribute = item.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const char* text = attribute.value();
+    // Nothing to convert in an empty value, nor a name to look up.
+    if (*text == '\0') continue;
+    const auto value = !known.empty() && !before(text, known.data()) && before(text, known.data() + known.size())
+                           ? std::string_view(text, LengthWithin(text, known))
+                           : XmlValue(text, source, buffer);
     if (value.empty()) continue;
-    const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions)
+    const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions, known)
                                                 : kNames.Find(attribute.name(), source);
     if (at < kNumbersAt)
       (line.*kTexts[at])(std::string(value));

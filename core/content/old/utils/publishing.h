@@ -75,9 +75,9 @@ class Subscribers {
   // by Notify as usual.
   class Hold {
    public:
-    explicit Hold(const Subscribers& subscribers) : count_(subscribers.list_.size()) {
+    explicit Hold(const Subscribers& subscribers) : count_(subscribers.count_) {
       if (count_ > kInline) more_.resize(count_ - kInline);
-      for (std::size_t at = 0; at < count_; ++at) Slot(at) = subscribers.list_[at].lock();
+      for (std::size_t at = 0; at < count_; ++at) Slot(at) = subscribers.At(at).lock();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -96,15 +96,17 @@ class Subscribers {
   };
 
   void Add(std::weak_ptr<Subscriber> subscriber) {
-    // Goods lines are followed by two summaries: room for both at once.
-    if (list_.empty()) list_.reserve(2);
-    list_.push_back(std::move(subscriber));
+    if (count_ < kInline)
+      inline_[count_] = std::move(subscriber);
+    else
+      more_.push_back(std::move(subscriber));
+    ++count_;
   }
 
   // Whether a subscriber that is still alive would be called.
   bool AnyAlive() const {
-    for (const auto& subscriber : list_) {
-      if (!subscriber.expired()) return true;
+    for (std::size_t at = 0; at < count_; ++at) {
+      if (!At(at).expired()) return true;
     }
     return false;
   }
@@ -113,17 +115,27 @@ class Subscribers {
   template <typename Call>
   void Notify(Call&& call, const Hold* hold = nullptr) const {
     // By index: a subscriber may subscribe more while it is called.
-    for (std::size_t at = 0; at < list_.size(); ++at) {
+    for (std::size_t at = 0; at < count_; ++at) {
       if (hold != nullptr && at < hold->count_) {
         if (Subscriber* subscriber = hold->Get(at)) call(*subscriber);
-      } else if (const auto subscriber = list_[at].lock()) {
+      } else if (const auto subscriber = At(at).lock()) {
         call(*subscriber);
       }
     }
   }
 
  private:
-  std::vector<std::weak_ptr<Subscriber>> list_;
+  // Goods lines are followed by two summaries: those are kept in place, so
+  // that a line costs no allocation of its own for them.
+  static constexpr std::size_t kInline = 2;
+
+  const std::weak_ptr<Subscriber>& At(std::size_t at) const {
+    return at < kInline ? inline_[at] : more_[at - kInline];
+  }
+
+  std::size_t count_ = 0;
+  std::weak_ptr<Subscriber> inline_[kInline];
+  std::vector<std::weak_ptr<Subscriber>> more_;
 };
 
 }  // namespace core::zendra::content::old::utils

@@ -1,5 +1,6 @@
 #include "foundation/core/utils/string/conversions.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -58,37 +59,64 @@ std::vector<std::byte> FromBase64(const char* text, std::size_t length) {
 
 namespace {
 
-// Fixed notation with up to three decimals, written as to_chars writes it,
-// for the amounts and quantities that documents carry by the thousand. A
-// double below 2^53 is m * 2^e exactly, with m below 2^53, so m * 10^3 fits
-// 64 bits and the decimal is rounded from the exact value (to nearest, ties
-// to even) by integer arithmetic. Nothing for anything else.
-char* ShortFixed(char* out, double value, int precision) {
+// Fixed notation with up to three decimals, with the digits to_chars would
+// write, for the amounts and quantities that documents carry by the
+// thousand. A finite double below 2^53 is m * 2^e exactly, with m below 2^53
+// and e at most 0, so m * 10^3 fits 64 bits and the decimal is rounded from
+// the exact value (to nearest, ties to even) by integer arithmetic. The text
+// is written whole at `out`: no minus sign when it rounds to zero, and
+// unless `keep_trailing_zeros` no zeros at the end of the fraction. Its end,
+// or nothing for anything else.
+char* ShortFixed(char* out, double value, int precision, bool keep_trailing_zeros) {
   static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000};
-  if (precision > 3 || !std::isfinite(value)) return nullptr;
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 9007199254740992.0) return nullptr;
+  if (precision > 3) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0x7FF) return nullptr;
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  // A subnormal is its fraction times 2^-1074, a normal number the fraction
+  // with its hidden bit times 2^(biased - 1075).
+  const std::uint64_t mantissa = biased == 0 ? bits & kFraction : (bits & kFraction) | (kFraction + 1);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  if (shift < 0) return nullptr;  // 2^53 and up
   const std::uint64_t scale = kScales[precision];
   std::uint64_t scaled = 0;
-  if (magnitude != 0) {
-    int exponent = 0;
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
-    const int shift = 53 - exponent;
-    if (shift <= 0) {
-      scaled = (mantissa << -shift) * scale;
-    } else if (shift < 64) {
-      const std::uint64_t exact = mantissa * scale;
-      scaled = exact >> shift;
-      const std::uint64_t rest = exact & ((std::uint64_t{1} << shift) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
-    }  // else below half of the last digit: 0
+  if (shift == 0) {
+    scaled = mantissa * scale;
+  } else if (shift < 64) {
+    const std::uint64_t exact = mantissa * scale;
+    scaled = exact >> shift;
+    const std::uint64_t rest = exact & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  }  // else below half of the last digit: 0
+  // Divided by constants, which compile to multiplications.
+  std::uint64_t whole = scaled;
+  std::uint64_t fraction = 0;
+  switch (precision) {
+    case 1:
+      whole = scaled / 10;
+      fraction = scaled % 10;
+      break;
+    case 2:
+      whole = scaled / 100;
+      fraction = scaled % 100;
+      break;
+    case 3:
+      whole = scaled / 1000;
+      fraction = scaled % 1000;
+      break;
   }
-  if (std::signbit(value)) *out++ = '-';
-  out = std::to_chars(out, out + 20, scaled / scale).ptr;
+  if (!keep_trailing_zeros) {
+    while (precision > 0 && fraction % 10 == 0) {
+      fraction /= 10;
+      --precision;
+    }
+  }
+  if (scaled != 0 && (bits >> 63) != 0) *out++ = '-';
+  out = std::to_chars(out, out + 20, whole).ptr;
   if (precision > 0) {
     *out++ = '.';
-    std::uint64_t fraction = scaled % scale;
     for (int at = precision - 1; at >= 0; --at, fraction /= 10) out[at] = static_cast<char>('0' + fraction % 10);
     out += precision;
   }
@@ -98,16 +126,14 @@ char* ShortFixed(char* out, double value, int precision) {
 }  // namespace
 
 std::string DoubleToString(double value, int precision, bool keep_trailing_zeros) {
-  char buffer[400];  // the longest fixed form of a double with up to 60 digits after the point
   if (precision < 0) precision = 0;
   if (precision > 60) precision = 60;
-  char* end = ShortFixed(buffer, value, precision);
-  if (end == nullptr) {
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
-    if (result.ec != std::errc()) return std::string();
-    end = result.ptr;
-  }
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  char buffer[400];  // the longest fixed form of a double with up to 60 digits after the point
+  if (const char* end = ShortFixed(buffer, value, precision, keep_trailing_zeros))
+    return std::string(buffer, static_cast<std::size_t>(end - buffer));
+  const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
+  if (written.ec != std::errc()) return std::string();
+  std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
   // A value that rounds to zero is written without its sign: a running total
   // left at -1e-15 by binary fractions is 0, not "-0".
   if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string_view::npos) text.remove_prefix(1);

@@ -197,4 +197,53 @@ TEST(TitleXmlUtf8, NameListPositionsAnswerAsFind) {
   }
 }
 
+// Names that lie in bytes known to be readable are compared a word at a
+// time: the answers stay Find's wherever those bytes end, right after a
+// name's terminator or short of it, and whatever follows the terminator.
+TEST(TitleXmlUtf8, NameListPositionsInReadableBytesAnswerAsFind) {
+  const content::XmlNameList names = {u"Цена", u"СумБезНДС", u"Д", u"x", u"СтавкаНДС"};
+  const std::vector<std::vector<std::string>> elements = {
+      {"Цена", "СумБезНДС", "x", "СтавкаНДС"}, {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
+      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"}, {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
+      {"Д", "Цена", "", "Ставка"},
+  };
+  content::XmlNameList::Positions positions;
+  for (const auto& element : elements) {
+    // The names one after another, each with its terminator, then bytes
+    // that would continue a shorter name.
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    for (const auto& name : element) {
+      starts.push_back(bytes.size());
+      bytes += name;
+      bytes += '\0';
+    }
+    bytes += "НДС";
+    for (std::size_t cut = 0; cut <= 12; ++cut) {
+      const std::string_view readable(bytes.data(), bytes.size() - cut);
+      positions.Restart();
+      for (const auto start : starts) {
+        const char* name = bytes.data() + start;
+        EXPECT_EQ(names.Find(name, "UTF-8", positions, readable), names.Find(name, "UTF-8")) << name << " " << cut;
+      }
+    }
+  }
+}
+
+TEST(TitleXmlUtf8, LengthWithinReadableBytesIsStrlen) {
+  std::string bytes(40, 'a');
+  for (std::size_t end = 0; end < 24; ++end) {
+    for (std::size_t start = 0; start <= end; ++start) {
+      std::string text = bytes;
+      text[end] = '\0';
+      text[end + 9] = '\0';
+      // Readable bytes ending before, at and after the terminator.
+      for (std::size_t reach = start; reach <= text.size(); reach += 3) {
+        const std::string_view readable(text.data(), reach);
+        EXPECT_EQ(content::LengthWithin(text.data() + start, readable), end - start) << start << " " << reach;
+      }
+    }
+  }
+}
+
 }  // namespace
