@@ -83,8 +83,7 @@ CDocumentBase::CDocumentBase() : operations(boxContext), documentContext(boxCont
 CDocumentBase::~CDocumentBase() = default;
 
 void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
-  made = coreDocument;
-  current->document = std::move(coreDocument);
+  made = std::move(coreDocument);
   boxContext = std::move(context);
 }
 
@@ -106,12 +105,26 @@ ATL::CComPtr<IBoxInfo>& CDocumentBase::ProxyBox() {
 }
 
 CDocumentBase::DocumentPtr CDocumentBase::Document() const {
-  const std::lock_guard lock(current->lock);
-  return current->document;
+  if (CurrentDocument* slot = current.load(std::memory_order_acquire)) {
+    const std::lock_guard lock(slot->lock);
+    return slot->document;
+  }
+  return made;
+}
+
+CDocumentBase::CurrentDocument& CDocumentBase::Slot() const {
+  CurrentDocument* slot = current.load(std::memory_order_acquire);
+  if (slot) return *slot;
+  auto fresh = std::make_shared<CurrentDocument>();
+  fresh->document = made;
+  if (!current.compare_exchange_strong(slot, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    return *slot;
+  currentOwner = std::move(fresh);
+  return *currentOwner;
 }
 
 std::function<void(const CDocumentBase::DocumentPtr&)> CDocumentBase::DocumentReplacer() const {
-  return [slot = std::weak_ptr<CurrentDocument>(current)](const DocumentPtr& fresh) {
+  return [slot = Slot().weak_from_this()](const DocumentPtr& fresh) {
     if (const auto held = slot.lock()) {
       const std::lock_guard lock(held->lock);
       held->document = fresh;

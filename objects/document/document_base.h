@@ -10,6 +10,7 @@
 // the receipts loop replaces it (under the object's lock) with each fresh
 // read while a member holds the one it started with.
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -182,11 +183,15 @@ class CDocumentBase {
 
  private:
   // The core document and the lock that guards it, shared with the
-  // background work that may replace it.
-  struct CurrentDocument {
+  // background work that may replace it. Made by the first DocumentReplacer:
+  // until then the document is the one the object was made on, and the
+  // objects of a listing, which are never replaced, keep no slot and no lock.
+  struct CurrentDocument : std::enable_shared_from_this<CurrentDocument> {
     std::mutex lock;
     DocumentPtr document;
   };
+  // The slot, made at most once; the first published stays.
+  CurrentDocument& Slot() const;
   // The usage event of a counted member, sent before its work.
   void SendStatistic(std::string_view action) const;
   // The receipts loop started in the background; the result goes to the host.
@@ -198,27 +203,37 @@ class CDocumentBase {
   ATL::CComPtr<IBoxInfo>& ProxyBox();
 
   // A helper over the box context, made by the first member that uses it:
-  // most objects of a long listing never call one.
+  // most objects of a long listing never call one. Threads that race to make
+  // it each build one and the first published stays; a helper only holds the
+  // box context, so a spare is simply dropped, and no lock is kept in every
+  // object of the listing for it.
   template <class Helper>
   class MadeOnFirstUse {
    public:
     explicit MadeOnFirstUse(const BoxContextPtr& context) : context(context) {}
+    MadeOnFirstUse(const MadeOnFirstUse&) = delete;
+    MadeOnFirstUse& operator=(const MadeOnFirstUse&) = delete;
+    ~MadeOnFirstUse() { std::default_delete<Helper>()(helper.load(std::memory_order_acquire)); }
     Helper* operator->() const { return &Get(); }
     Helper& operator*() const { return Get(); }
 
    private:
     Helper& Get() const {
-      const std::lock_guard guard(lock);
-      if (!helper) helper = std::make_unique<Helper>(context);
-      return *helper;
+      Helper* made = helper.load(std::memory_order_acquire);
+      if (made) return *made;
+      auto fresh = std::make_unique<Helper>(context);
+      if (helper.compare_exchange_strong(made, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh.release();
+      return *made;
     }
 
     const BoxContextPtr& context;
-    mutable std::mutex lock;
-    mutable std::unique_ptr<Helper> helper;
+    mutable std::atomic<Helper*> helper{nullptr};
   };
 
-  std::shared_ptr<CurrentDocument> current = std::make_shared<CurrentDocument>();
+  mutable std::atomic<CurrentDocument*> current{nullptr};
+  // Owns the slot that `current` points to; written once, by its maker.
+  mutable std::shared_ptr<CurrentDocument> currentOwner;
   BoxContextPtr boxContext;
   // The document the object was made on.
   DocumentPtr made;

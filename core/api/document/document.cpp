@@ -134,10 +134,7 @@ Document::Document(Document&& other) noexcept
       Draft(other.Draft) {
   std::lock_guard guard(other.cacheLock);
   Message = std::move(other.Message);
-  OneSDocumentId = std::move(other.OneSDocumentId);
-  HasCustomPrintForm = other.HasCustomPrintForm;
-  PrintForm = std::move(other.PrintForm);
-  ZipArchive = std::move(other.ZipArchive);
+  stored = std::move(other.stored);
 }
 
 Document::~Document() = default;
@@ -222,24 +219,29 @@ std::string Document::GetMetadataValue(std::string_view key) const {
   return item ? item->GetValue() : std::string();
 }
 
+Document::Stored& Document::Store() {
+  if (!stored) stored = std::make_unique<Stored>();
+  return *stored;
+}
+
 std::string Document::GetOneSDocumentId() const {
   std::lock_guard guard(cacheLock);
-  return OneSDocumentId;
+  return stored ? stored->OneSDocumentId : std::string();
 }
 
 void Document::SetOneSDocumentId(std::string value) {
   std::lock_guard guard(cacheLock);
-  OneSDocumentId = std::move(value);
+  Store().OneSDocumentId = std::move(value);
 }
 
 std::optional<bool> Document::GetHasCustomPrintForm() const {
   std::lock_guard guard(cacheLock);
-  return HasCustomPrintForm;
+  return stored ? stored->HasCustomPrintForm : std::nullopt;
 }
 
 void Document::SetHasCustomPrintForm(bool value) {
   std::lock_guard guard(cacheLock);
-  HasCustomPrintForm = value;
+  Store().HasCustomPrintForm = value;
 }
 
 std::shared_ptr<zendra::message::EntitiesTree> Document::GetMessage() const {
@@ -254,22 +256,22 @@ void Document::SetMessage(std::shared_ptr<zendra::message::EntitiesTree> value) 
 
 std::span<const std::byte> Document::GetPrintForm() const {
   std::lock_guard guard(cacheLock);
-  return PrintForm;
+  return stored ? std::span<const std::byte>(stored->PrintForm) : std::span<const std::byte>();
 }
 
 std::span<const std::byte> Document::SetPrintForm(std::vector<std::byte> bytes) {
   std::lock_guard guard(cacheLock);
-  return StoreOnce(PrintForm, std::move(bytes));
+  return StoreOnce(Store().PrintForm, std::move(bytes));
 }
 
 std::span<const std::byte> Document::GetZipArchive() const {
   std::lock_guard guard(cacheLock);
-  return ZipArchive;
+  return stored ? std::span<const std::byte>(stored->ZipArchive) : std::span<const std::byte>();
 }
 
 std::span<const std::byte> Document::SetZipArchive(std::vector<std::byte> bytes) {
   std::lock_guard guard(cacheLock);
-  return StoreOnce(ZipArchive, std::move(bytes));
+  return StoreOnce(Store().ZipArchive, std::move(bytes));
 }
 
 }  // namespace core::zendra::document

@@ -230,12 +230,20 @@ class Document {
   bool EncryptedContent = false;
   bool Draft = false;
 
+  // What the host may store on a document after it is made; few documents
+  // of a listing ever get any of it, so it is made on the first store.
+  struct Stored {
+    std::string OneSDocumentId;
+    std::optional<bool> HasCustomPrintForm;
+    std::vector<std::byte> PrintForm;
+    std::vector<std::byte> ZipArchive;
+  };
+  // The block to store into, made under cacheLock when there is none.
+  Stored& Store();
+
   mutable std::mutex cacheLock;
   std::shared_ptr<zendra::message::EntitiesTree> Message;
-  std::string OneSDocumentId;
-  std::optional<bool> HasCustomPrintForm;
-  std::vector<std::byte> PrintForm;
-  std::vector<std::byte> ZipArchive;
+  std::unique_ptr<Stored> stored;
 };
 
 }  // namespace core::zendra::document

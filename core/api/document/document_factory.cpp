@@ -25,8 +25,10 @@ struct Parties {
   std::shared_ptr<box::Box> ProxyBox;
 };
 
-Parties FindParties(BoxContext& context, const document::DocumentAdapter& adapter) {
-  auto typeInfo = context.GetDocumentType({adapter.TypeNamedId, adapter.Function, adapter.Version});
+// The type is looked up first, then the boxes, in this order.
+Parties FindParties(BoxContext& context, const document::DocumentAdapter& adapter,
+                    const document::description::DocumentTypeId& type) {
+  auto typeInfo = context.GetDocumentType(type);
   auto current = context.GetBox();
   const auto& ownId = current->GetBoxId();
   auto from = context.GetBoxById(adapter.FromBoxId ? *adapter.FromBoxId : ownId, kBoxOrPlaceholder);
@@ -39,7 +41,7 @@ Parties FindParties(BoxContext& context, const document::DocumentAdapter& adapte
 
 DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
                                     std::shared_ptr<zendra::message::EntitiesTree> source) {
-  auto parties = FindParties(context, adapter);
+  auto parties = FindParties(context, adapter, {adapter.TypeNamedId, adapter.Function, adapter.Version});
   return DocumentCompletion{std::move(source),          std::move(parties.ProxyBox),   std::move(parties.ToBox),
                             std::move(parties.FromBox), std::move(parties.CurrentBox), std::move(parties.TypeInfo),
                             std::move(adapter)};
@@ -79,7 +81,10 @@ std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context,
                                                        Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) {
   // The adapter goes straight into the document: a listing makes thousands.
   document::DocumentAdapter adapter(std::move(reply));
-  auto parties = FindParties(context, adapter);
+  // The document keeps the type record, not its name: the name's texts move
+  // into the look-up instead of being copied for it.
+  auto parties = FindParties(context, adapter,
+                             {std::move(adapter.TypeNamedId), std::move(adapter.Function), std::move(adapter.Version)});
   return std::make_shared<document::Document>(std::move(adapter), std::move(parties.TypeInfo),
                                               std::move(parties.CurrentBox), std::move(parties.FromBox),
                                               std::move(parties.ToBox), std::move(parties.ProxyBox), nullptr);
