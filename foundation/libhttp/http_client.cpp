@@ -98,7 +98,9 @@ void Write(HINTERNET request, const void* data, std::uint32_t size) {
 }
 
 // The body's pieces, read straight into memory that nobody clears first: a
-// piece is overwritten whole by the read before any of it is sent.
+// piece is overwritten whole by the read before any of it is sent. Each
+// thread keeps one, at most a piece long: a send needs it only until the
+// response has come, and one thread runs one send at a time.
 class PieceBuffer {
  public:
   std::byte* take(std::uint32_t size) {
@@ -386,7 +388,7 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
       Raise("WinHttpAddRequestHeaders");
   }
 
-  PieceBuffer buffer;
+  thread_local PieceBuffer buffer;
   do {
     SendOnce(handle.get(), request.content.get(), buffer);
   } while (Receive(handle.get(), response, proxy, state, request.sink, body_limit_));
