@@ -1,5 +1,7 @@
 #include "crypto/crypt_api.h"
 
+#include <memory>
+
 #include "foundation/core/utils/exception/crypto_exception.h"
 #include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
@@ -113,18 +115,26 @@ std::vector<std::byte> SignMessage(CRYPT_SIGN_MESSAGE_PARA& parameters, const st
   DWORD sizes[] = {static_cast<DWORD>(data.size())};
   // Asking for the size first signs twice: a detached signature is the
   // certificates and a few hundred bytes whatever the data, so a buffer of
-  // that size mostly takes it at once.
+  // that size mostly takes it at once. The thread keeps that buffer, so that
+  // a signature costs a copy of its own bytes rather than a fresh buffer of
+  // the usual size cleared for each one.
   DWORD size = 4096;
   for (DWORD i = 0; i < parameters.cMsgCert; ++i) size += parameters.rgpMsgCert[i]->cbCertEncoded;
-  std::vector<std::byte> signature(size);
-  if (CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, reinterpret_cast<BYTE*>(signature.data()), &size)) {
-    signature.resize(size);
-    return signature;
+  thread_local std::unique_ptr<BYTE[]> scratch;
+  thread_local DWORD scratchSize = 0;
+  if (scratchSize < size) {
+    scratch.reset(new BYTE[size]);
+    scratchSize = size;
+  }
+  size = scratchSize;
+  if (CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, scratch.get(), &size)) {
+    const auto* bytes = reinterpret_cast<const std::byte*>(scratch.get());
+    return std::vector<std::byte>(bytes, bytes + size);
   }
   if (GetLastError() != ERROR_MORE_DATA) throw CryptoException(addin::errors::E_CRYPTO_SIGN);
   if (!CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, nullptr, &size))
     throw CryptoException(addin::errors::E_CRYPTO_SIGN);
-  signature.resize(size);
+  std::vector<std::byte> signature(size);
   if (!CryptSignMessage(&parameters, TRUE, 1, blobs, sizes, reinterpret_cast<BYTE*>(signature.data()), &size))
     throw CryptoException(addin::errors::E_CRYPTO_SIGN);
   signature.resize(size);

@@ -1,5 +1,7 @@
 #include "foundation/libhttp/headers.h"
 
+#include <algorithm>
+
 #include "foundation/libhttp/libhttp_exception.h"
 #include "foundation/zn1cutils/encoding.h"
 
@@ -18,12 +20,16 @@ bool header_names_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
+Headers::iterator Headers::find_name(std::string_view name) {
+  for (auto it = begin(); it != end(); ++it)
+    if (header_names_equal(it->first, name)) return it;
+  return end();
+}
+
 void Headers::add(std::string_view name, std::string_view value) {
-  for (auto& [n, v] : *this) {
-    if (header_names_equal(n, name)) {
-      v.append(", ").append(value);
-      return;
-    }
+  if (const auto found = find_name(name); found != end()) {
+    found->second.append(", ").append(value);
+    return;
   }
   emplace_back(std::string(name), std::string(value));
 }
@@ -50,7 +56,12 @@ void Headers::merge(const Headers& other) {
 
 void Headers::add_line(const char* text, std::size_t length) {
   auto [name, value] = parse_header_value(text, length);
-  if (!name.empty()) add(name, value);
+  if (name.empty()) return;
+  if (const auto found = find_name(name); found != end()) {
+    found->second.append(", ").append(value);
+    return;
+  }
+  emplace_back(std::move(name), std::move(value));
 }
 
 std::pair<std::string, std::string> parse_header_value(const char* text, std::size_t length) {
@@ -101,6 +112,7 @@ Headers parse_raw_headers(const char16_t* block, std::size_t size) {
   const std::u16string_view text(block, size / 2);
   bool first = true;
   std::size_t start = 0;
+  std::string line;
   while (start < text.size()) {
     std::size_t end = text.find(u'\n', start);
     if (end == std::u16string_view::npos) end = text.size();
@@ -112,7 +124,14 @@ Headers parse_raw_headers(const char16_t* block, std::size_t size) {
       continue;
     }
     if (piece.size() <= 1) continue;
-    std::string line = zn1cutils::utf16_to_utf8(piece);
+    // Header lines are mostly ASCII, which needs no converter.
+    const bool ascii = std::all_of(piece.begin(), piece.end(), [](char16_t unit) { return unit < 0x80; });
+    if (ascii) {
+      line.resize(piece.size());
+      std::transform(piece.begin(), piece.end(), line.begin(), [](char16_t unit) { return static_cast<char>(unit); });
+    } else {
+      line = zn1cutils::utf16_to_utf8(piece);
+    }
     line += '\n';
     headers.add_line(line.data(), line.size());
   }

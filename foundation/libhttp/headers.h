@@ -23,6 +23,9 @@ class Headers : public std::vector<std::pair<std::string, std::string>> {
   void merge(const Headers& other);
   // One raw line ending in CR LF (parse_header_value); an empty line adds nothing.
   void add_line(const char* text, std::size_t length);
+
+ private:
+  iterator find_name(std::string_view name);
 };
 
 bool header_names_equal(std::string_view a, std::string_view b);

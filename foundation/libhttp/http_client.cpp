@@ -97,9 +97,28 @@ void Write(HINTERNET request, const void* data, std::uint32_t size) {
   if (!WinHttpWriteData(request, data, size, &written)) Raise("WinHttpWriteData");
 }
 
+// The body's pieces, read straight into memory that nobody clears first: a
+// piece is overwritten whole by the read before any of it is sent. Each
+// thread keeps one, at most a piece long: a send needs it only until the
+// response has come, and one thread runs one send at a time.
+class PieceBuffer {
+ public:
+  std::byte* take(std::uint32_t size) {
+    if (size > capacity_) {
+      bytes_.reset(new std::byte[size]);
+      capacity_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> bytes_;
+  std::uint32_t capacity_ = 0;
+};
+
 // `buffer` holds the body's pieces; a body sent with the request stays in it
 // until the response has come, as the platform asks.
-void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& buffer) {
+void SendOnce(HINTERNET request, HttpContent* content, PieceBuffer& buffer) {
   std::uint64_t length = 0;
   if (content != nullptr) {
     const auto declared = content->headers.get("Content-Length");
@@ -120,15 +139,16 @@ void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& b
   std::uint32_t piece = kBodyPiece;
   if (length != 0 && length < kBodyPiece) piece = static_cast<std::uint32_t>(length) + 1;
   std::uint32_t n = 0;
+  std::byte* data = nullptr;
   if (length != 0) {
-    buffer.resize(piece);
-    n = content->read(buffer.data(), piece);
+    data = buffer.take(piece);
+    n = content->read(data, piece);
   }
   const bool whole = !chunked && n != 0 && n == length && n < kBodyPiece;
 
   WinHttpSetStatusCallback(request, OnSecureFailure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
   secure_failure_text.clear();
-  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, whole ? buffer.data() : WINHTTP_NO_REQUEST_DATA,
+  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, whole ? data : WINHTTP_NO_REQUEST_DATA,
                           whole ? n : 0, static_cast<DWORD>(length), reinterpret_cast<DWORD_PTR>(kSendRequest))) {
     const DWORD error = GetLastError();
     if (length != 0) content->rewind();  // unsent, as if never read
@@ -142,18 +162,18 @@ void SendOnce(HINTERNET request, HttpContent* content, std::vector<std::byte>& b
   for (bool first = true; !whole; first = false) {
     if (!first) {
       piece = kBodyPiece;
-      buffer.resize(piece);
-      n = content->read(buffer.data(), piece);
+      data = buffer.take(piece);
+      n = content->read(data, piece);
     }
     if (n == 0) break;
     if (chunked) {
       char size_line[20];
       const int size_length = std::snprintf(size_line, sizeof(size_line), "%x\r\n", n);
       Write(request, size_line, static_cast<std::uint32_t>(size_length));
-      Write(request, buffer.data(), n);
+      Write(request, data, n);
       Write(request, "\r\n", 2);
     } else {
-      Write(request, buffer.data(), n);
+      Write(request, data, n);
     }
     if (n != piece) break;
   }
@@ -232,10 +252,14 @@ bool Receive(HINTERNET request, HttpResponse& response, const ProxySettings& pro
       set_proxy_credentials(proxy, state, request))
     return true;
 
-  DWORD raw_size = 0;
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                           WINHTTP_NO_OUTPUT_BUFFER, &raw_size, WINHTTP_NO_HEADER_INDEX) &&
-      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+  // Reply heads are mostly short: a buffer on the stack takes them in one
+  // query, and only a longer head is asked for its size and queried again.
+  char16_t head[1024];
+  DWORD raw_size = sizeof(head);
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, head, &raw_size,
+                          WINHTTP_NO_HEADER_INDEX)) {
+    response.headers = parse_raw_headers(head, raw_size);
+  } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     std::u16string block(raw_size / sizeof(char16_t) + 1, u'\0');
     DWORD filled = raw_size;
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, block.data(),
@@ -364,7 +388,7 @@ void HttpClient::send(HttpResponse& response, HttpRequest& request) const {
       Raise("WinHttpAddRequestHeaders");
   }
 
-  std::vector<std::byte> buffer;
+  thread_local PieceBuffer buffer;
   do {
     SendOnce(handle.get(), request.content.get(), buffer);
   } while (Receive(handle.get(), response, proxy, state, request.sink, body_limit_));

@@ -62,10 +62,13 @@ void CPackageSendTaskBase<CX, IX>::Append(
 
 template <class CX, class IX>
 void CPackageSendTaskBase<CX, IX>::SendPostEvent(const char* action) const {
+  // The event describes the whole package; without a collector nobody takes it.
+  rozozir::Client& client = core::metrics::GetRozozirClient();
+  if (!core::metrics::StatisticsWanted(client)) return;
   const auto guard = message->Lock();
   const std::string category(CX::kName, CX::kName + std::char_traits<char16_t>::length(CX::kName));
   core::metrics::PostMessageEvent event(category, action, context->GetInfo(), *message);
-  core::metrics::SendStatisticEvent(core::metrics::GetRozozirClient(), std::move(event).take());
+  core::metrics::SendStatisticEvent(client, std::move(event).take());
 }
 
 template <class CX, class IX>

@@ -190,6 +190,8 @@ void SendStatisticEvent(rozozir::Client& client, rozozir::Event event) {
   SendEvent(client, "ZN_Statistics", std::move(event));
 }
 
+bool StatisticsWanted(const rozozir::Client& client) { return client.routes(MakeTopic("ZN_Statistics")); }
+
 void SendLogEvent(rozozir::Client& client, rozozir::Event event) { SendEvent(client, "ZN_Logs", std::move(event)); }
 
 void FlushAll(rozozir::Client& client) {

@@ -55,6 +55,9 @@ const std::string& GetMachineId();
 void SendEvent(rozozir::Client& client, std::string topicKey, rozozir::Event event);
 // Topic "ZN_Statistics".
 void SendStatisticEvent(rozozir::Client& client, rozozir::Event event);
+// Whether the client sends statistic events anywhere (it has no chains
+// without a collector): an event that costs work to make is made only then.
+bool StatisticsWanted(const rozozir::Client& client);
 // Topic "ZN_Logs".
 void SendLogEvent(rozozir::Client& client, rozozir::Event event);
 

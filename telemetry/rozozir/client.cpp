@@ -110,6 +110,11 @@ void Client::push(Topic topic, Event event) {
   if (Sink* sink = find(topic)) sink->send(std::move(event));
 }
 
+bool Client::routes(Topic topic) const {
+  if (!sourceId_.empty()) topic.sourceId = sourceId_;
+  return validate(topic) && find(topic) != nullptr;
+}
+
 void Client::flush() {
   for (Sink* sink : chains()) sink->flush();
 }

@@ -28,6 +28,9 @@ class Client {
   // Takes the sink; false (and the sink deleted) when the topic has one already.
   bool attach_sink(Topic topic, std::unique_ptr<Sink> sink);
   void push(Topic topic, Event event);
+  // Whether push would hand an event of `topic` to a chain, so that a caller
+  // can skip making an event that would be dropped.
+  bool routes(Topic topic) const;
   // Flushes every chain in the order of their topics, each to its end.
   void flush();
   // Starts a flush on every chain, then waits for all of them until `clock`

@@ -5,6 +5,7 @@
 #include <openssl/objects.h>
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 #include "crypt_internal.h"
@@ -14,11 +15,21 @@ namespace zplatform::crypt {
 
 namespace {
 
-Bytes Concatenate(DWORD count, const BYTE* blobs[], DWORD sizes[]) {
-  Bytes data;
+// The blobs as one piece of data: the caller's own memory when a single blob
+// holds all of it, as it mostly does, else a joined copy kept in `joined`.
+std::span<const BYTE> JoinBlobs(DWORD count, const BYTE* blobs[], DWORD sizes[], Bytes& joined) {
+  DWORD filled = 0;
+  DWORD last = 0;
   for (DWORD i = 0; i < count; ++i)
-    if (sizes[i] > 0) data.insert(data.end(), blobs[i], blobs[i] + sizes[i]);
-  return data;
+    if (sizes[i] > 0) {
+      ++filled;
+      last = i;
+    }
+  if (filled == 0) return {};
+  if (filled == 1) return {blobs[last], sizes[last]};
+  for (DWORD i = 0; i < count; ++i)
+    if (sizes[i] > 0) joined.insert(joined.end(), blobs[i], blobs[i] + sizes[i]);
+  return joined;
 }
 
 // The digest of a signature. The platform's providers accept the signer's
@@ -38,7 +49,7 @@ const EVP_MD* SigningDigest(std::string_view oid) {
 
 // A read-only memory BIO over the data. OpenSSL refuses a null buffer, which
 // is what an empty vector holds, so empty data reads from a static byte.
-OsslPtr<BIO> ReadOnlyBio(const Bytes& data) {
+OsslPtr<BIO> ReadOnlyBio(std::span<const BYTE> data) {
   static const BYTE kNothing = 0;
   return OsslPtr<BIO>(BIO_new_mem_buf(data.empty() ? &kNothing : data.data(), static_cast<int>(data.size())));
 }
@@ -175,7 +186,8 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptSignMessage(PCRYPT_SIGN_MESSAG
   const OsslPtr<EVP_PKEY> key = LoadPrivateKey(body.keyFile, nullptr);
   if (!key) return FALSE;
   const OsslPtr<X509> signer = ToX509(pSignPara->pSigningCert);
-  const Bytes data = Concatenate(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned);
+  Bytes joined;
+  const std::span<const BYTE> data = JoinBlobs(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned, joined);
 
   const unsigned flags = CMS_BINARY | CMS_PARTIAL | (fDetachedSignature ? CMS_DETACHED : 0u);
   OsslPtr<CMS_ContentInfo> cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
@@ -247,7 +259,8 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptVerifyDetachedMessageSignature
     ERR_clear_error();
     return Fail(NTE_BAD_SIGNATURE);
   }
-  const Bytes data = Concatenate(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned);
+  Bytes joined;
+  const std::span<const BYTE> data = JoinBlobs(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned, joined);
   // The digest is always taken over the caller's data: without a BIO of its
   // own, OpenSSL would digest the content that an attached signature carries.
   OsslPtr<BIO> content = ReadOnlyBio(data);

@@ -69,6 +69,24 @@ TEST(HttpClient, ResolvesAgainstTheBaseAndSendsDefaultHeadersOnce) {
   }
 }
 
+// The head is first asked for into a fixed buffer; one that outgrows it is
+// asked for again at its own size, and either way arrives whole.
+TEST(HttpClient, ReplyHeadsArriveWholeWhateverTheirLength) {
+  TestService service;
+  HttpClient client;
+  client.set_base_address(service.url());
+  for (const std::size_t length : {10u, 1000u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::string value(length, 'v');
+    service.Script("GET", "/h", Reply::With(200, "body", {{"X-Long", value}, {"X-After", "last"}}));
+    HttpRequest request(HttpMethod::Get, Uri::parse("/h", false));
+    const HttpResponse response = Send(client, request);
+    EXPECT_EQ(response.headers.get("X-Long"), value);
+    EXPECT_EQ(response.headers.get("X-After"), "last");
+    EXPECT_EQ(BodyText(response), "body");
+  }
+}
+
 TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
   HttpClient client;
   client.set_base_address("http://good/api/");

@@ -152,6 +152,8 @@ TEST(Headers, ParsesTheRawResponseBlock) {
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_EQ(headers.get("a"), "1");
   EXPECT_EQ(headers.get("Set-Cookie"), "x, y");
+  const std::u16string wide = u"HTTP/1.1 200 OK\r\nX-Name: \u0416\u00e9 \U0001F600\r\n\r\n";
+  EXPECT_EQ(parse_raw_headers(wide.data(), wide.size() * 2).get("x-name"), "\u0416\u00e9 \U0001F600");
   const std::u16string broken = u"HTTP/1.1 200 OK\r\nNoColon\r\n\r\n";
   EXPECT_EQ(CodeOf([&] { parse_raw_headers(broken.data(), broken.size() * 2); }), 1);
 }

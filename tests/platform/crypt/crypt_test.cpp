@@ -328,6 +328,52 @@ TEST_F(CryptTest, SignsWithWhatTheKeyFileHoldsNow) {
   CertFreeCertificateContext(context);
 }
 
+// Several blobs are signed and verified as the data they make joined; an
+// empty blob adds nothing, wherever it stands.
+TEST_F(CryptTest, SignsAndVerifiesTheBlobsJoined) {
+  const auto certificate = Person("Signer");
+  ztest::Install(certificate, StoreLocation::User);
+  Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
+  PCCERT_CONTEXT context =
+      CertFindCertificateInStore(store.handle, X509_ASN_ENCODING, 0, CERT_FIND_ANY, nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  const Der whole{'a', 'b', 'c'};
+  const std::vector<std::vector<Der>> splits = {{{'a', 'b'}, {}, {'c'}}, {{}, {'a', 'b', 'c'}}, {{'a'}, {'b', 'c'}, {}}};
+  const auto call = [](const std::vector<Der>& parts, auto&& run) {
+    std::vector<const BYTE*> blobs;
+    std::vector<DWORD> sizes;
+    for (const Der& part : parts) {
+      blobs.push_back(part.data());
+      sizes.push_back(static_cast<DWORD>(part.size()));
+    }
+    return run(static_cast<DWORD>(parts.size()), blobs.data(), sizes.data());
+  };
+  CRYPT_SIGN_MESSAGE_PARA para{};
+  para.cbSize = sizeof(para);
+  para.dwMsgEncodingType = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+  para.pSigningCert = context;
+  para.HashAlgorithm.pszObjId = context->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
+  para.cMsgCert = 1;
+  para.rgpMsgCert = &context;
+  CRYPT_VERIFY_MESSAGE_PARA verify{sizeof(CRYPT_VERIFY_MESSAGE_PARA), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                   nullptr, nullptr};
+  for (const auto& parts : splits) {
+    SCOPED_TRACE(parts.size());
+    std::vector<BYTE> signature(8192);
+    DWORD size = static_cast<DWORD>(signature.size());
+    ASSERT_TRUE(call(parts, [&](DWORD count, const BYTE** blobs, DWORD* sizes) {
+      return CryptSignMessage(&para, TRUE, count, blobs, sizes, signature.data(), &size);
+    })) << std::hex << GetLastError();
+    signature.resize(size);
+    EXPECT_EQ(Verify(signature, whole, 0), 0u);
+    EXPECT_NE(Verify(signature, Der{'a', 'b', 'd'}, 0), 0u);
+    EXPECT_TRUE(call(parts, [&](DWORD count, const BYTE** blobs, DWORD* sizes) {
+      return CryptVerifyDetachedMessageSignature(&verify, 0, signature.data(), size, count, blobs, sizes, nullptr);
+    })) << std::hex << GetLastError();
+  }
+  CertFreeCertificateContext(context);
+}
+
 TEST_F(CryptTest, SignsAndVerifiesGostKeys) {
   if (!ztest::GostAvailable()) GTEST_SKIP() << "the gost engine is not installed";
   for (auto kind : {ztest::KeyKind::Gost2012_256, ztest::KeyKind::Gost2012_512}) {

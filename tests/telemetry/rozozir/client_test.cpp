@@ -67,6 +67,18 @@ TEST(Client, DropsEventsOfInvalidOrUnknownTopics) {
             (std::vector<std::string>{"skip event with invalid topic", "skip event with invalid topic"}));
   client.push({"1C_ZendraCom", "ZN_Statistics"}, Event("A", "B", "", ""));
   EXPECT_EQ(record->events.size(), 1u);
+  // routes answers what push would do with the same topic.
+  EXPECT_TRUE(client.routes({"1C_ZendraCom", "ZN_Statistics"}));
+  EXPECT_FALSE(client.routes({"1C_ZendraCom", "ZN_Logs"}));
+  EXPECT_FALSE(client.routes({"1C_ZendraCom", ""}));
+  EXPECT_FALSE(client.routes({"", "ZN_Statistics"}));
+}
+
+TEST(Client, RoutesATopicOfAnotherSourceToItsOwnChain) {
+  Client client(libsystem::Version{}, {}, "1C_ZendraCom");
+  Attach(client, {"1C_ZendraCom", "ZN_Statistics"});
+  EXPECT_TRUE(client.routes({"SomeOtherSource", "ZN_Statistics"}));
+  EXPECT_FALSE(client.routes({"SomeOtherSource", "ZN_Logs"}));
 }
 
 TEST(Client, KeepsTheFirstChainOfATopicAndDeletesTheSecond) {
