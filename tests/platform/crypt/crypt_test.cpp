@@ -225,6 +225,19 @@ TEST_F(CryptTest, StringToBinaryTakesPemBase64OrBytes) {
   EXPECT_FALSE(CryptStringToBinaryA("QUJD*", 5, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr));
 }
 
+// Parameters that sign with the certificate's key and carry the certificate;
+// they point at `certificate`, which must outlive them.
+CRYPT_SIGN_MESSAGE_PARA SignParameters(const PCCERT_CONTEXT& certificate) {
+  CRYPT_SIGN_MESSAGE_PARA para{};
+  para.cbSize = sizeof(para);
+  para.dwMsgEncodingType = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+  para.pSigningCert = certificate;
+  para.HashAlgorithm.pszObjId = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
+  para.cMsgCert = 1;
+  para.rgpMsgCert = const_cast<PCCERT_CONTEXT*>(&certificate);
+  return para;
+}
+
 // Signs with the certificate's key through an acquired provider holding `pin`.
 std::vector<BYTE> Sign(PCCERT_CONTEXT certificate, const std::string& pin, const Der& data, DWORD* error) {
   HCRYPTPROV_OR_NCRYPT_KEY_HANDLE provider = 0;
@@ -235,13 +248,7 @@ std::vector<BYTE> Sign(PCCERT_CONTEXT certificate, const std::string& pin, const
     return signature;
   }
   if (!pin.empty()) CryptSetProvParam(provider, PP_KEYEXCHANGE_PIN, reinterpret_cast<const BYTE*>(pin.c_str()), 0);
-  CRYPT_SIGN_MESSAGE_PARA para{};
-  para.cbSize = sizeof(para);
-  para.dwMsgEncodingType = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-  para.pSigningCert = certificate;
-  para.HashAlgorithm.pszObjId = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
-  para.cMsgCert = 1;
-  para.rgpMsgCert = &certificate;
+  CRYPT_SIGN_MESSAGE_PARA para = SignParameters(certificate);
   const BYTE* blobs[] = {data.data()};
   DWORD sizes[] = {static_cast<DWORD>(data.size())};
   DWORD size = 0;
@@ -348,13 +355,7 @@ TEST_F(CryptTest, SignsAndVerifiesTheBlobsJoined) {
     }
     return run(static_cast<DWORD>(parts.size()), blobs.data(), sizes.data());
   };
-  CRYPT_SIGN_MESSAGE_PARA para{};
-  para.cbSize = sizeof(para);
-  para.dwMsgEncodingType = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-  para.pSigningCert = context;
-  para.HashAlgorithm.pszObjId = context->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
-  para.cMsgCert = 1;
-  para.rgpMsgCert = &context;
+  CRYPT_SIGN_MESSAGE_PARA para = SignParameters(context);
   CRYPT_VERIFY_MESSAGE_PARA verify{sizeof(CRYPT_VERIFY_MESSAGE_PARA), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
                                    nullptr, nullptr};
   for (const auto& parts : splits) {
