@@ -128,7 +128,6 @@ bool IsOpenStore(HCERTSTORE handle);
 struct Provider {
   bool verifyOnly = false;
   std::filesystem::path keyFile;
-  std::uint64_t serial = 0;  // a certificate's key container: its number among the process's acquisitions
   std::mutex mutex;  // guards pin and key
   std::string pin;
   OsslPtr<EVP_PKEY> key;

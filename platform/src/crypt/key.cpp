@@ -9,13 +9,11 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <unordered_map>
-#include <utility>
 
 #include "crypt_internal.h"
 
@@ -48,23 +46,11 @@ struct FileStamp {
 };
 constexpr time_t kRest = 2;
 
-std::optional<FileStamp> Stamp(const std::filesystem::path& file, bool* regular = nullptr) {
+std::optional<FileStamp> Stamp(const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-  if (regular != nullptr) *regular = S_ISREG(status.st_mode);
   return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
-
-// The stamp that the last acquisition on this thread took of its key file,
-// handed to the first key load after it when that load is for the acquired
-// provider: a signature then looks at the file once, not twice. Any load
-// takes it away, so an older acquisition's stamp never stands for the file.
-struct AcquiredStamp {
-  std::uint64_t serial = 0;  // the provider's; 0 for none
-  FileStamp stamp;
-};
-thread_local AcquiredStamp acquired_stamp;
-std::atomic<std::uint64_t> provider_serials{0};
 
 bool Rested(const FileStamp& stamp) {
   timespec now{};
@@ -135,11 +121,6 @@ BOOL ReleaseProvider(HCRYPTPROV handle) {
 }
 
 OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider* provider) {
-  const AcquiredStamp handed = std::exchange(acquired_stamp, AcquiredStamp{});
-  std::optional<FileStamp> stamp;
-  auto takeHanded = [&](const Provider& acquiredBy) {
-    if (handed.serial != 0 && acquiredBy.serial == handed.serial && acquiredBy.keyFile == keyFile) stamp = handed.stamp;
-  };
   Secret pin;
   auto reuse = [](const OsslPtr<EVP_PKEY>& key) {
     EVP_PKEY_up_ref(key.get());
@@ -149,7 +130,6 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     std::lock_guard lock(provider->mutex);
     if (provider->key) return reuse(provider->key);
     pin.text = provider->pin;
-    takeHanded(*provider);
   }
   if (pin.text.empty()) {
     // Another provider of the same key that is still held may know the PIN.
@@ -158,14 +138,13 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
       if (other.get() == provider || other->verifyOnly || other->keyFile != keyFile) continue;
       std::lock_guard otherLock(other->mutex);
       if (other->key) return reuse(other->key);
-      if (!stamp) takeHanded(*other);
       if (!other->pin.empty()) pin.text = other->pin;
     }
   }
 
   // Taken before the file is read, so that a change while it is read
   // leaves a stamp that no longer matches.
-  if (!stamp) stamp = Stamp(keyFile);
+  std::optional<FileStamp> stamp = Stamp(keyFile);
   if (stamp && !Rested(*stamp)) stamp.reset();
   OsslPtr<EVP_PKEY> key;
   if (stamp) {
@@ -232,13 +211,10 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptAcquireCertificatePrivateKey(
   if (pCert == nullptr || phCryptProvOrNCryptKey == nullptr) return Fail(E_INVALIDARG);
   const CertBody& body = *ObjectOf(pCert)->body;
   if (body.keyFile.empty()) return Fail(CRYPT_E_NO_KEY_PROPERTY);
-  bool regular = false;
-  const std::optional<FileStamp> stamp = Stamp(body.keyFile, &regular);
-  if (!stamp || !regular) return Fail(NTE_BAD_KEYSET);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(body.keyFile, error)) return Fail(NTE_BAD_KEYSET);
   auto provider = std::make_unique<Provider>();
   provider->keyFile = body.keyFile;
-  provider->serial = ++provider_serials;
-  acquired_stamp = AcquiredStamp{provider->serial, *stamp};
   *phCryptProvOrNCryptKey = NewProvider(std::move(provider));
   if (pdwKeySpec != nullptr) *pdwKeySpec = AT_KEYEXCHANGE;
   if (pfCallerFreeProvOrNCryptKey != nullptr) *pfCallerFreeProvOrNCryptKey = TRUE;
