@@ -6,14 +6,16 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "crypt_internal.h"
 
@@ -58,15 +60,59 @@ bool Rested(const FileStamp& stamp) {
   return now.tv_sec - stamp.changed.tv_sec > kRest;
 }
 
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads a whole file from its start into `text`; `expected` is the size it
+// had a moment ago, so that a file of that size takes one read.
+bool ReadWhole(int fd, off_t expected, std::string& text) {
+  text.resize(static_cast<std::size_t>(expected > 0 ? expected : 0) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got < text.size()) break;  // a short read of a regular file ends at its end
+  }
+  text.resize(got);
+  return true;
+}
+
 // Keys that need no PIN, decoded once per file as a key container stays
 // loaded: decoding a key costs many times what a signature does. Other
 // content at the same path is decoded again: the file is read each time
 // until it has rested, and from then on its stamp stands for its content.
+// The file stays open, so that its inode cannot pass to another file while
+// the stamp names it, and a file changed in place is read again through it
+// without being opened anew.
 struct DecodedKey {
   std::size_t size = 0;
   std::size_t digest = 0;
   std::optional<FileStamp> stamp;  // set once the file had rested when it was read
   OsslPtr<EVP_PKEY> key;
+  FileDescriptor file;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 std::mutex decoded_mutex;
 std::map<std::filesystem::path, DecodedKey>& DecodedKeys() {
@@ -144,13 +190,29 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
 
   // Taken before the file is read, so that a change while it is read
   // leaves a stamp that no longer matches.
-  std::optional<FileStamp> stamp = Stamp(keyFile);
-  if (stamp && !Rested(*stamp)) stamp.reset();
+  const std::optional<FileStamp> seen = Stamp(keyFile);
+  const std::optional<FileStamp> stamp = seen && Rested(*seen) ? seen : std::nullopt;
   OsslPtr<EVP_PKEY> key;
-  if (stamp) {
+  // The content, when the stamp does not stand for it: read through the file
+  // the decoded key came from while the path still names it.
+  Secret file;
+  bool read = false;
+  DecodedKey* known = nullptr;  // entries are never removed: it stays valid outside the lock
+  if (seen) {
     std::lock_guard lock(decoded_mutex);
     const auto found = DecodedKeys().find(keyFile);
-    if (found != DecodedKeys().end() && found->second.stamp == stamp) key = reuse(found->second.key);
+    if (found != DecodedKeys().end()) {
+      DecodedKey& decoded = *(known = &found->second);
+      if (stamp && decoded.stamp == stamp) {
+        key = reuse(decoded.key);
+      } else if (decoded.file.get() >= 0 && decoded.device == seen->device && decoded.inode == seen->inode) {
+        if (!ReadWhole(decoded.file.get(), seen->size, file.text)) {
+          Fail(NTE_BAD_KEYSET);
+          return nullptr;
+        }
+        read = true;
+      }
+    }
   }
   if (key) {
     if (provider != nullptr) {
@@ -160,24 +222,35 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     return key;
   }
 
-  std::ifstream in(keyFile, std::ios::binary);
-  if (!in) {
-    Fail(NTE_BAD_KEYSET);
-    return nullptr;
+  FileDescriptor opened;
+  struct stat opened_status {};
+  if (!read) {
+    opened = FileDescriptor(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (opened.get() < 0 || ::fstat(opened.get(), &opened_status) != 0 ||
+        !ReadWhole(opened.get(), opened_status.st_size, file.text)) {
+      Fail(NTE_BAD_KEYSET);
+      return nullptr;
+    }
   }
-  Secret file{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  // Keeps the file just opened with the key decoded from it.
+  const auto hold = [&](DecodedKey& decoded) {
+    if (opened.get() < 0) return;
+    decoded.file = std::move(opened);
+    decoded.device = opened_status.st_dev;
+    decoded.inode = opened_status.st_ino;
+  };
   const bool encrypted = file.text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos;
   if (encrypted && pin.text.empty()) {
     Fail(NTE_SILENT_CONTEXT);  // the PIN would have to be asked for
     return nullptr;
   }
   const std::size_t digest = std::hash<std::string>()(file.text);
-  if (!encrypted) {
+  if (!encrypted && known != nullptr) {
     std::lock_guard lock(decoded_mutex);
-    const auto found = DecodedKeys().find(keyFile);
-    if (found != DecodedKeys().end() && found->second.size == file.text.size() && found->second.digest == digest) {
-      key = reuse(found->second.key);
-      found->second.stamp = stamp;
+    if (known->size == file.text.size() && known->digest == digest) {
+      key = reuse(known->key);
+      known->stamp = stamp;
+      hold(*known);
     }
   }
   if (!key) {
@@ -191,7 +264,13 @@ OsslPtr<EVP_PKEY> LoadPrivateKey(const std::filesystem::path& keyFile, Provider*
     }
     if (!encrypted) {
       std::lock_guard lock(decoded_mutex);
-      DecodedKeys()[keyFile] = DecodedKey{file.text.size(), digest, stamp, reuse(key)};
+      // A file changed in place stays the one held.
+      DecodedKey& decoded = DecodedKeys()[keyFile];
+      decoded.size = file.text.size();
+      decoded.digest = digest;
+      decoded.stamp = stamp;
+      decoded.key = reuse(key);
+      hold(decoded);
     }
   }
   if (provider != nullptr) {

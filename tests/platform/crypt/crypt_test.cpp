@@ -3,7 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win_error.h"
@@ -308,13 +310,21 @@ TEST_F(CryptTest, SignsWithThePinOfAHeldProviderAndNeverAsks) {
 }
 
 // A key is decoded once, but the file it comes from is what signs: other
-// content at the same path signs from the next signature on.
+// content at the same path signs from the next signature on, whether the
+// file was written over in place or another file took its name.
 TEST_F(CryptTest, SignsWithWhatTheKeyFileHoldsNow) {
   const auto certificate = Person("Signer");
   const auto stranger = Person("Stranger");
   ztest::Install(certificate, StoreLocation::User);
   const auto keyFile = home_.path() / "certstore" / "user" / "MY" / (certificate.thumbprint + ".key");
-  const auto write = [&](const std::string& pem) { std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << pem; };
+  const auto inPlace = [&](const std::string& pem) {
+    std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << pem;
+  };
+  const auto renamedOver = [&](const std::string& pem) {
+    const auto next = keyFile.string() + ".new";
+    std::ofstream(next, std::ios::binary) << pem;
+    std::filesystem::rename(next, keyFile);
+  };
   Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
   PCCERT_CONTEXT context =
       CertFindCertificateInStore(store.handle, X509_ASN_ENCODING, 0, CERT_FIND_ANY, nullptr, nullptr);
@@ -322,16 +332,20 @@ TEST_F(CryptTest, SignsWithWhatTheKeyFileHoldsNow) {
   const Der data{'k', 'e', 'y'};
   DWORD error = 0;
   ASSERT_FALSE(Sign(context, "", data, &error).empty()) << std::hex << error;
-
   ASSERT_EQ(stranger.keyPem.size(), certificate.keyPem.size());  // only the content tells them apart
-  write(stranger.keyPem);
-  EXPECT_TRUE(Sign(context, "", data, &error).empty());
-  EXPECT_EQ(error, static_cast<DWORD>(NTE_BAD_KEY));  // not the certificate's key
 
-  write(certificate.keyPem);
-  const auto signature = Sign(context, "", data, &error);
-  ASSERT_FALSE(signature.empty()) << std::hex << error;
-  EXPECT_EQ(Verify(signature, data, 0), 0u);
+  for (const auto& [how, write] : {std::pair{"in place", std::function<void(const std::string&)>(inPlace)},
+                                   std::pair{"renamed over", std::function<void(const std::string&)>(renamedOver)}}) {
+    SCOPED_TRACE(how);
+    write(stranger.keyPem);
+    EXPECT_TRUE(Sign(context, "", data, &error).empty());
+    EXPECT_EQ(error, static_cast<DWORD>(NTE_BAD_KEY));  // not the certificate's key
+
+    write(certificate.keyPem);
+    const auto signature = Sign(context, "", data, &error);
+    ASSERT_FALSE(signature.empty()) << std::hex << error;
+    EXPECT_EQ(Verify(signature, data, 0), 0u);
+  }
   CertFreeCertificateContext(context);
 }
 
