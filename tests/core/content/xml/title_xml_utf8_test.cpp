@@ -115,6 +115,19 @@ TEST(TitleXmlUtf8, CharacterReferencesAreCheckedInEveryEncoding) {
   }
 }
 
+// The document is checked a block of 32 KiB at a time: a reference found
+// across the end of a block is still found.
+TEST(TitleXmlUtf8, CharacterReferencesAreFoundAcrossBlocks) {
+  const std::string head = "<Файл><Документ><Э А=\"";
+  for (const std::size_t at : {32766u, 32767u, 32768u}) {
+    const std::string bytes = head + std::string(at - head.size(), 'x') + "&#xD800;\"/></Документ></Файл>";
+    ASSERT_EQ(bytes.find('&'), at);
+    ForFirstElement(bytes, [&](const pugi::xml_node& element, std::string_view encoding) {
+      EXPECT_THROW(content::XmlValue(element.first_attribute().value(), encoding), babel::BabelException) << at;
+    });
+  }
+}
+
 // Outside a document being read a text is checked on its own.
 TEST(TitleXmlUtf8, TextsOutsideTheDocumentAreCheckedAsBefore) {
   ForFirstElement("<Файл><Документ><Э А=\"Ж\"/></Документ></Файл>", [](const pugi::xml_node&, std::string_view encoding) {
