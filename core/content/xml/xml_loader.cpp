@@ -99,26 +99,20 @@ struct TextCheck {
   bool reference = false;
 };
 
-// The bytes copied to `copy` and both questions answered in the same pass,
-// a block at a time, so that the checks read the block just written from
-// the cache instead of the bytes again from memory. Blocks end before an
-// ASCII byte, which no well-formed sequence spans and which ends any
-// ill-formed one, so that the blocks are well-formed exactly when the whole
-// is; a reference is looked for one byte past each block.
-TextCheck CopyAndCheck(char* copy, std::string_view bytes) {
+// Both questions in one pass over the bytes, a block at a time, so that the
+// second look finds the block still in the cache. Blocks end before an ASCII
+// byte, which no well-formed sequence spans and which ends any ill-formed
+// one, so that the blocks are well-formed exactly when the whole is; a
+// reference is looked for one byte past each block.
+TextCheck CheckText(std::string_view bytes) {
   constexpr std::size_t kBlock = 32 * 1024;
   TextCheck check;
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t end = std::min(bytes.size(), at + kBlock);
     while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
-    std::memcpy(copy + at, bytes.data() + at, end - at);
-    if (check.wellFormed) {
-      const std::string_view block(copy + at, end - at);
-      check.wellFormed = utf8::IsWellFormed(block);
-      // The byte past the block is a reference's '#' only after a '&'.
-      check.reference = check.wellFormed && (check.reference || HasCharacterReference(block) ||
-                                             (end < bytes.size() && block.ends_with('&') && bytes[end] == '#'));
-    }
+    const auto block = bytes.substr(at, end - at);
+    if (!utf8::IsWellFormed(block)) return {false, check.reference};
+    check.reference = check.reference || HasCharacterReference(bytes.substr(at, end - at + 1));
     at = end;
   }
   return check;
@@ -216,19 +210,18 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   // bytes holding the names and values of a UTF-8 document are known.
   auto* copy = static_cast<char*>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size));
   if (copy == nullptr) throw std::bad_alloc();
-  const std::string_view bytes(static_cast<const char*>(data), size);
-  // Answered while the bytes are copied; used only for UTF-8.
-  const auto check = CopyAndCheck(copy, bytes);
+  if (size != 0) std::memcpy(copy, data, size);
   const auto result = document.load_buffer_inplace_own(copy, size, kXmlParseOptions, pugi::encoding_auto);
   if (result.status != pugi::status_ok) {
     document.reset();
     return {};
   }
+  const std::string_view bytes(static_cast<const char*>(data), size);
   // pugixml converted what it recognised; its UTF-8 guess without a mark is
   // only a guess, and the declaration decides.
   if (result.encoding != pugi::encoding_utf8) return SkipDeclaration(document);
   if (StartsWithUtf8Mark(data, size)) {
-    if (check.wellFormed && !check.reference) wellFormed = {copy, size};
+    if (const auto check = CheckText(bytes); check.wellFormed && !check.reference) wellFormed = {copy, size};
     return SkipDeclaration(document);
   }
 
@@ -238,6 +231,7 @@ pugi::xml_node LoadXml(pugi::xml_document& document, const void* data, std::size
   // Converting UTF-8 to itself checks it, so a bad byte fails as in any
   // other encoding; well-formed text would come out unchanged.
   if (encoding == kUtf8) {
+    const auto check = CheckText(bytes);
     if (!check.wellFormed)
       zn1cutils::convert_to_string(size, data, encoding, "UTF-8");
     else if (!check.reference)
