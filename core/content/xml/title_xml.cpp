@@ -64,11 +64,33 @@ bool XmlNameIs(const char* name, std::string_view encoding, std::u16string_view 
     return zn1cutils::convert_to_wstring(std::strlen(name), name, encoding, "UTF-16LE") == expected;
   };
   if (!IsUtf8(encoding)) return convert();
+  auto p = reinterpret_cast<const unsigned char*>(name);
+  std::size_t at = 0;
+  // First the bytes of the expected name's UTF-8 form, a character at a
+  // time, up to the first that differs (a name that is the form whole is
+  // the name); from there on as below, as if those before had decoded.
+  for (;; ++at) {
+    if (at == expected.size()) {
+      if (*p == 0) return true;
+      break;
+    }
+    const char32_t c = expected[at];
+    if (c < 0x80) {
+      if (c == 0 || p[0] != c) break;
+      p += 1;
+    } else if (c < 0x800) {
+      if (p[0] != (0xC0 | (c >> 6)) || p[1] != (0x80 | (c & 0x3F))) break;
+      p += 2;
+    } else if (c < 0xD800 || c >= 0xE000) {
+      if (p[0] != (0xE0 | (c >> 12)) || p[1] != (0x80 | ((c >> 6) & 0x3F)) || p[2] != (0x80 | (c & 0x3F))) break;
+      p += 3;
+    } else {
+      break;  // surrogates: compared as they decode
+    }
+  }
   // Compared as it decodes, up to the first difference. An ill-formed
   // sequence before it goes to the converter, which fails on it.
-  auto p = reinterpret_cast<const unsigned char*>(name);
-  const auto end = p + std::strlen(name);
-  std::size_t at = 0;
+  const auto end = p + std::strlen(reinterpret_cast<const char*>(p));
   while (p < end) {
     char32_t c;
     if (!utf8::Next(p, end, c)) return convert();
@@ -187,13 +209,19 @@ std::size_t XmlNameList::FindAt(const char* name, std::string_view encoding, Pos
                                 std::size_t position) const {
   if (position < positions.found_.size()) {
     const std::size_t guess = positions.found_[position];
-    if (guess != npos && IsUtf8(encoding) && IsName(name, utf8_[guess], {})) return guess;
+    if (guess < utf8_.size() && IsUtf8(encoding) && IsName(name, utf8_[guess], {})) return guess;
   } else {
     positions.found_.resize(position + 1, npos);
+    positions.absent_.resize(position + 1);
   }
   std::size_t at = npos;
   const bool wellFormed = FindWellFormed(name, encoding, at);
-  positions.found_[position] = wellFormed ? at : npos;
+  if (wellFormed && at == npos) {
+    positions.found_[position] = Positions::kAbsent;
+    positions.absent_[position] = name;
+  } else {
+    positions.found_[position] = wellFormed ? at : npos;
+  }
   return wellFormed ? at : FindConverted(name, encoding);
 }
 

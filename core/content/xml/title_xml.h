@@ -70,7 +70,11 @@ class XmlNameList {
 
    private:
     friend class XmlNameList;
+    // Marks a position whose name was well-formed and none of the list; its
+    // bytes are kept in absent_.
+    static constexpr std::size_t kAbsent = npos - 1;
     std::vector<std::size_t> found_;
+    std::vector<std::string> absent_;
     std::size_t next_ = 0;
   };
   // Find for the next name of an element; the answer is Find's. A name that
@@ -81,10 +85,14 @@ class XmlNameList {
     const std::size_t position = positions.next_++;
     // Only an index that the bytes led to is kept: the first of the list
     // with these bytes, which is what the bytes would lead to again.
-    if (position < positions.found_.size()) {
+    if (position < positions.found_.size() && encoding == std::string_view("UTF-8")) {
       const std::size_t guess = positions.found_[position];
-      if (guess != npos && encoding == std::string_view("UTF-8") && IsName(name, utf8_[guess], readable))
-        return guess;
+      if (guess < utf8_.size()) {
+        if (IsName(name, utf8_[guess], readable)) return guess;
+      } else if (guess == Positions::kAbsent && IsName(name, positions.absent_[position], readable)) {
+        // The same well-formed bytes as before: none of the list again.
+        return npos;
+      }
     }
     return FindAt(name, encoding, positions, position);
   }
@@ -101,17 +109,23 @@ class XmlNameList {
         static_cast<std::size_t>(readable.data() + readable.size() - name) < size)
       return std::string_view(name) == bytes;
     const char* other = bytes.c_str();
-    std::size_t left = size;
-    for (; left >= 8; name += 8, other += 8, left -= 8) {
+    const auto same = [&](std::size_t at) {
       std::uint64_t a;
       std::uint64_t b;
-      std::memcpy(&a, name, 8);
-      std::memcpy(&b, other, 8);
-      if (a != b) return false;
+      std::memcpy(&a, name + at, 8);
+      std::memcpy(&b, other + at, 8);
+      return a == b;
+    };
+    if (size < 8) {
+      for (std::size_t at = 0; at < size; ++at)
+        if (name[at] != other[at]) return false;
+      return true;
     }
-    for (; left > 0; ++name, ++other, --left)
-      if (*name != *other) return false;
-    return true;
+    // Whole words, the last of them ending with the terminator (it may
+    // overlap the one before).
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      if (!same(at)) return false;
+    return same(size - 8);
   }
   // Find for the name at `position` of an element, which the one found there
   // before did not answer.

@@ -70,35 +70,47 @@ inline bool IsWellFormed(std::string_view text) {
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     std::uint64_t carry = 0;
 #ifdef __SSE2__
-    // The same, sixteen bytes at a time, with the masks taken from signed
-    // byte comparisons: continuation bytes are -128..-65, C0 and C1 -64 and
-    // -63, the two-byte leads -62..-33, longer leads -32..-1.
-    while (end - p >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-      if (high == 0 && carry == 0) {
-        p += 16;
+    // The same, sixty-four bytes a step in four vectors, with masks taken
+    // from signed byte comparisons: continuation bytes (80-BF) are -128..-65,
+    // and the two-byte leads (C2-DF) are the bytes that adding -66 moves to
+    // -128..-99. The leads moved up one byte, the last one of the vector
+    // before coming in first, must be the continuation bytes, and no other
+    // byte may have its top bit set; a step that fails either is read
+    // character by character, from the lead it may have to finish.
+    const __m128i kContinuation = _mm_set1_epi8(-64);
+    const __m128i kToLead = _mm_set1_epi8(-66);
+    const __m128i kLead = _mm_set1_epi8(-98);
+    __m128i leads = _mm_setzero_si128();  // of the vector before
+    while (end - p >= 64) {
+      __m128i bytes[4];
+      for (int k = 0; k < 4; ++k) bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i carried = _mm_srli_si128(leads, 15);
+      const __m128i any = _mm_or_si128(_mm_or_si128(bytes[0], bytes[1]), _mm_or_si128(bytes[2], bytes[3]));
+      if (_mm_movemask_epi8(_mm_or_si128(any, carried)) == 0) {
+        p += 64;
         continue;
       }
-      const unsigned continuation =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
-      const unsigned other =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-33)))) |
-          static_cast<unsigned>(_mm_movemask_epi8(
-              _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-65)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-62)))));
-      const unsigned lead = high & ~continuation & ~other;
-      if ((other & high) == 0) {
-        if ((((lead << 1) & 0xFFFFu) | (carry != 0 ? 1u : 0u)) != continuation) return false;
-        carry = (lead & 0x8000u) != 0 ? 0x80 : 0;
-        p += 16;
+      const __m128i before = leads;
+      __m128i wrong = _mm_setzero_si128();
+      for (int k = 0; k < 4; ++k) {
+        const __m128i continuation = _mm_cmplt_epi8(bytes[k], kContinuation);
+        const __m128i lead = _mm_cmplt_epi8(_mm_add_epi8(bytes[k], kToLead), kLead);
+        const __m128i due = _mm_or_si128(_mm_slli_si128(lead, 1), _mm_srli_si128(leads, 15));
+        const __m128i other = _mm_andnot_si128(_mm_or_si128(continuation, lead), bytes[k]);
+        wrong = _mm_or_si128(wrong, _mm_or_si128(_mm_xor_si128(continuation, due), other));
+        leads = lead;
+      }
+      if (_mm_movemask_epi8(wrong) == 0) {
+        p += 64;
         continue;
       }
-      const auto stop = p + 16;
-      if (carry != 0) --p;
-      carry = 0;
+      const auto stop = p + 64;
+      if ((_mm_movemask_epi8(before) & 0x8000) != 0) --p;
+      leads = _mm_setzero_si128();
       for (char32_t c; p < stop;)
         if (!Next(p, end, c)) return false;
     }
+    carry = (_mm_movemask_epi8(leads) & 0x8000) != 0 ? 0x80 : 0;
 #endif
     while (end - p >= 8) {
       std::uint64_t word;

@@ -60,11 +60,12 @@ void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoVal
 void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line,
                        XmlNameList::Positions* positions) {
   using core::utils::string::Stoi;
-  using Text = void (TorgItem::*)(std::string);
+  // The texts are stored as their setters store them, without a temporary.
+  using Text = std::string TorgItem::*;
   static constexpr Text kTexts[] = {
-      &TorgItem::SetProduct,  &TorgItem::SetFeature,  &TorgItem::SetSort,
-      &TorgItem::SetArticle,  &TorgItem::SetProductCode, &TorgItem::SetUnitName,
-      &TorgItem::SetUnitCode, &TorgItem::SetParcelType,  &TorgItem::SetAdditionalInfo,
+      &TorgItem::Product,  &TorgItem::Feature,  &TorgItem::Sort,
+      &TorgItem::Article,  &TorgItem::ProductCode, &TorgItem::UnitName,
+      &TorgItem::UnitCode, &TorgItem::ParcelType,  &TorgItem::AdditionalInfo,
   };
   using Number = void (TorgItem::*)(double);
   static constexpr Number kNumbers[] = {
@@ -105,7 +106,7 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
     const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions, known)
                                                 : kNames.Find(attribute.name(), source);
     if (at < kNumbersAt)
-      (line.*kTexts[at])(std::string(value));
+      (line.*kTexts[at]).assign(value);
     else if (at < kOthersAt)
       (line.*kNumbers[at - kNumbersAt])(XmlNumber(value));
     else if (at == kOthersAt)

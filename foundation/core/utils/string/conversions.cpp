@@ -107,20 +107,30 @@ char* ShortFixed(char* out, double value, int precision, bool keep_trailing_zero
       fraction = scaled % 1000;
       break;
   }
-  if (!keep_trailing_zeros) {
-    while (precision > 0 && fraction % 10 == 0) {
-      fraction /= 10;
-      --precision;
-    }
-  }
   if (scaled != 0 && (bits >> 63) != 0) *out++ = '-';
   out = std::to_chars(out, out + 20, whole).ptr;
-  if (precision > 0) {
-    *out++ = '.';
-    for (int at = precision - 1; at >= 0; --at, fraction /= 10) out[at] = static_cast<char>('0' + fraction % 10);
-    out += precision;
+  if (precision == 0) return out;
+  // The fraction's digits after the point, the zeros at their end then cut
+  // off, the point with them when nothing is left.
+  *out = '.';
+  const auto digit = [](std::uint64_t value) { return static_cast<char>('0' + value); };
+  switch (precision) {
+    case 1:
+      out[1] = digit(fraction);
+      break;
+    case 2:
+      out[1] = digit(fraction / 10);
+      out[2] = digit(fraction % 10);
+      break;
+    case 3:
+      out[1] = digit(fraction / 100);
+      out[2] = digit(fraction / 10 % 10);
+      out[3] = digit(fraction % 10);
+      break;
   }
-  return out;
+  if (keep_trailing_zeros) return out + 1 + precision;
+  while (precision > 0 && out[precision] == '0') --precision;
+  return precision == 0 ? out : out + 1 + precision;
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ TEST(TitleXmlUtf8, IllFormedBytesMeetTheConverter) {
 }
 
 // The check reads many bytes at a time: every sequence, well-formed or not,
-// at every offset around the edges of its words, between ASCII or between
-// two-byte letters, answers as decoding character by character does.
+// at every offset around the edges of its words and of its 64-byte steps
+// (the first two of them whole), between ASCII or between two-byte letters,
+// answers as decoding character by character does.
 TEST(TitleXmlUtf8, WellFormedCheckAgreesWithDecodingAtEveryOffset) {
   const auto decodes = [](std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
@@ -70,8 +71,8 @@ TEST(TitleXmlUtf8, WellFormedCheckAgreesWithDecodingAtEveryOffset) {
   };
   for (const std::string filler : {"x", "\xD0\xAF"}) {
     for (const auto& sequence : sequences) {
-      for (std::size_t before = 0; before < 20; ++before) {
-        for (const std::size_t after : {0, 1, 7, 16}) {
+      for (std::size_t before = 0; before < 140; ++before) {
+        for (const std::size_t after : {0, 1, 7, 16, 70}) {
           std::string text;
           for (std::size_t k = 0; k < before; ++k) text += filler;
           text += sequence;
@@ -114,6 +115,19 @@ TEST(TitleXmlUtf8, CharacterReferencesAreCheckedInEveryEncoding) {
   }
 }
 
+// The document is checked a block of 32 KiB at a time: a reference found
+// across the end of a block is still found.
+TEST(TitleXmlUtf8, CharacterReferencesAreFoundAcrossBlocks) {
+  const std::string head = "<Файл><Документ><Э А=\"";
+  for (const std::size_t at : {32766u, 32767u, 32768u}) {
+    const std::string bytes = head + std::string(at - head.size(), 'x') + "&#xD800;\"/></Документ></Файл>";
+    ASSERT_EQ(bytes.find('&'), at);
+    ForFirstElement(bytes, [&](const pugi::xml_node& element, std::string_view encoding) {
+      EXPECT_THROW(content::XmlValue(element.first_attribute().value(), encoding), babel::BabelException) << at;
+    });
+  }
+}
+
 // Outside a document being read a text is checked on its own.
 TEST(TitleXmlUtf8, TextsOutsideTheDocumentAreCheckedAsBefore) {
   ForFirstElement("<Файл><Документ><Э А=\"Ж\"/></Документ></Файл>", [](const pugi::xml_node&, std::string_view encoding) {
@@ -135,6 +149,35 @@ TEST(TitleXmlUtf8, NamesAndValuesOutsideTheBasicPlane) {
                     EXPECT_EQ(content::XmlValue(attribute.value(), encoding), "ю😀");
                     EXPECT_EQ(content::XmlName(attribute.next_attribute().name(), encoding, buffer), u"Д");
                   });
+}
+
+// A name is compared byte for byte with the expected name's UTF-8 form up to
+// the first difference, and decoded from there: the answer is the decoded
+// name's, and an ill-formed byte met before a difference still meets the
+// converter.
+TEST(TitleXmlUtf8, NameComparisonAgreesWithTheDecodedName) {
+  const std::u16string expected[] = {u"СвТов", u"Св", u"СвТовар", u"ОКЕИ_Тов", u"€уро", u"Э😀", u"x", u""};
+  const std::string names[] = {"СвТов", "Св", "СвТовар", "СвТоа", "СвТоп", "ОКЕИ_Тов", "ОКЕИ_То",
+                               "€уро", "€ур", "₭уро", "Э😀", "Э😁", "x", "X", ""};
+  for (const auto& name : names) {
+    std::u16string buffer;
+    const auto decoded = std::u16string(content::XmlName(name.c_str(), "UTF-8", buffer));
+    for (const auto& other : expected)
+      EXPECT_EQ(content::XmlNameIs(name.c_str(), "UTF-8", other), decoded == other) << name;
+  }
+  const struct {
+    std::string name;
+    bool fails;
+  } illFormed[] = {
+      {"СвТов\xC0\x80", true}, {"Св\xD0", true}, {"\xD0\xA1\xC0\x80", true},
+      {"СвТа\xC0\x80", false}, {"Z\xC0\x80", false},
+  };
+  for (const auto& c : illFormed) {
+    if (c.fails)
+      EXPECT_THROW(content::XmlNameIs(c.name.c_str(), "UTF-8", u"СвТов"), babel::BabelException) << c.name;
+    else
+      EXPECT_FALSE(content::XmlNameIs(c.name.c_str(), "UTF-8", u"СвТов")) << c.name;
+  }
 }
 
 TEST(TitleXmlUtf8, ASurrogateFromACharacterReferenceFailsAsAValue) {
@@ -178,6 +221,8 @@ TEST(TitleXmlUtf8, NameListPositionsAnswerAsFind) {
   const std::vector<std::vector<std::string>> elements = {
       {"Д", "Цена", "y", "x"}, {"Д", "Цена", "y", "x"}, {"Цена", "Д", "x", "Д😀"},
       {"Ц", "Цена", "", "Д😀", "xx"}, {"Д"}, {"Д😀", "x", "Цена", "Д", "Д"},
+      // A name none of the list, again, then longer, then one of the list.
+      {"Д", "Цена", "y", "x"}, {"Д", "Цена", "yy", "x"}, {"Д", "Цена", "Д", "x"}, {"Д", "Цена", "y", "x"},
   };
   content::XmlNameList::Positions positions;
   for (const auto& element : elements) {
@@ -204,7 +249,8 @@ TEST(TitleXmlUtf8, NameListPositionsInReadableBytesAnswerAsFind) {
   const content::XmlNameList names = {u"Цена", u"СумБезНДС", u"Д", u"x", u"СтавкаНДС"};
   const std::vector<std::vector<std::string>> elements = {
       {"Цена", "СумБезНДС", "x", "СтавкаНДС"}, {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
-      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"}, {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
+      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"}, {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"},
+      {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
       {"Д", "Цена", "", "Ставка"},
   };
   content::XmlNameList::Positions positions;
