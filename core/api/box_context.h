@@ -182,13 +182,13 @@ class BoxContext {
   // The documents made from a template entity: one id per letter, each with
   // the entity's own entity id. Empty when the service lists no document.
   std::vector<document::DocumentId> GetDocflows(const std::shared_ptr<message::Entity>& entity);
-  // Every page of the packet in order, all read before the first is
-  // returned; a repeated page key raises E_ZENDRA_CLIENT_COMMON_ERROR. Each
-  // page lives on an arena of its own, freed with the page, so that its
-  // thousands of small messages cost a few blocks and go at once; a text
-  // moved out of a page keeps its buffer.
-  std::vector<std::shared_ptr<Zendra::Api::Proto::Docflow::GetDocflowsByPacketIdResponseV3>> GetDocflowsByPacketId(
-      const id::PacketId& packetId);
+  // Every page of the packet in order, each handed to onPage as soon as it
+  // is read; a repeated page key raises E_ZENDRA_CLIENT_COMMON_ERROR. The
+  // pages are parsed one after another into one message, so a page is valid
+  // only until onPage returns, and onPage may take what it wants out of it.
+  void GetDocflowsByPacketId(
+      const id::PacketId& packetId,
+      const std::function<void(Zendra::Api::Proto::Docflow::GetDocflowsByPacketIdResponseV3& page)>& onPage);
   // The message without entity contents, read in this box.
   message::Message GetMessage(const document::DocumentId& documentId, bool originalSignature);
   std::shared_ptr<document::message::old::EventMessage> GetEventMessage(std::string_view messageId);

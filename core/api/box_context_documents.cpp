@@ -1,8 +1,6 @@
 // The box's documents, docflows, messages, events and entity contents, and
 // the simple document actions.
 
-#include <google/protobuf/arena.h>
-
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,15 +27,6 @@ constexpr int kTemplate = 3;
 
 namespace events = Zendra::Api::Proto::Events;
 namespace docflow = Zendra::Api::Proto::Docflow;
-
-// A page of a hundred documents takes some 150 KiB: blocks grow to 64 KiB,
-// below the size that malloc maps and unmaps on every use.
-google::protobuf::ArenaOptions PageArenaOptions() {
-  google::protobuf::ArenaOptions options;
-  options.start_block_size = 16 * 1024;
-  options.max_block_size = 64 * 1024;
-  return options;
-}
 
 std::shared_ptr<const events::Message> ReadMessage(libhttp::HttpResponse&& response) {
   return std::make_shared<const events::Message>(ParseReply<events::Message>(std::move(response)));
@@ -87,23 +76,26 @@ std::vector<document::DocumentId> BoxContext::GetDocflows(const std::shared_ptr<
   return result;
 }
 
-std::vector<std::shared_ptr<docflow::GetDocflowsByPacketIdResponseV3>> BoxContext::GetDocflowsByPacketId(
-    const id::PacketId& packetId) {
-  std::vector<std::shared_ptr<docflow::GetDocflowsByPacketIdResponseV3>> pages;
+void BoxContext::GetDocflowsByPacketId(
+    const id::PacketId& packetId, const std::function<void(docflow::GetDocflowsByPacketIdResponseV3& page)>& onPage) {
   docflow::GetDocflowsByPacketIdRequest request;
   request.set_packetid(packetId.Text());
   PageCursors cursors("GetDocflowsByPacketId");
+  // Parsing into the cleared page reuses its messages and the memory of the
+  // page before, still in the cache, instead of taking fresh memory a page.
+  docflow::GetDocflowsByPacketIdResponseV3 page;
   for (;;) {
-    auto arena = std::make_shared<google::protobuf::Arena>(PageArenaOptions());
-    auto* page = google::protobuf::Arena::CreateMessage<docflow::GetDocflowsByPacketIdResponseV3>(arena.get());
-    pages.emplace_back(std::move(arena), page);
     auto reply = api->GetDocflowsByPacketId(request, GetBox()->GetBoxId());
-    ParseReplyInto(reply, *page);
-    if (page->nextindexkey().empty()) break;
-    cursors.Follow(page->nextindexkey());
-    request.set_afterindexkey(page->nextindexkey());
+    ParseReplyInto(reply, page);
+    // The key is read before onPage may take anything out of the page.
+    const bool last = page.nextindexkey().empty();
+    if (!last) {
+      cursors.Follow(page.nextindexkey());
+      request.set_afterindexkey(page.nextindexkey());
+    }
+    onPage(page);
+    if (last) break;
   }
-  return pages;
 }
 
 message::Message BoxContext::GetMessage(const document::DocumentId& documentId, bool originalSignature) {

@@ -82,9 +82,8 @@ std::unique_ptr<document::Document> BoxOperations::MakeDocument(std::shared_ptr<
   return api::MakeDocument(*context, std::move(tree));
 }
 
-BoxOperations::DocumentPtr BoxOperations::MakeSharedDocument(
-    Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) const {
-  return api::MakeSharedDocument(*context, std::move(reply));
+BoxOperations::DocumentPtr BoxOperations::MakeSharedDocument(document::DocumentAdapter&& adapter) const {
+  return api::MakeSharedDocument(*context, std::move(adapter));
 }
 
 DocumentCompletion BoxOperations::CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,

@@ -136,7 +136,7 @@ class BoxOperations {
   std::unique_ptr<document::Document> MakeDocument(
       const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply) const;
   std::unique_ptr<document::Document> MakeDocument(std::shared_ptr<message::EntitiesTree> tree) const;
-  DocumentPtr MakeSharedDocument(Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) const;
+  DocumentPtr MakeSharedDocument(document::DocumentAdapter&& adapter) const;
   static DocumentCompletion CompleteDocument(BoxContext& context, document::DocumentAdapter&& adapter,
                                              std::shared_ptr<message::EntitiesTree> source);
 

@@ -1,13 +1,16 @@
 #include "core/api/get_documents.h"
 
+#include <exception>
 #include <future>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/api/box_context.h"
 #include "core/api/document/document.h"
+#include "core/domain/document/document_adapter.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/entity.h"
 #include "core/domain/message/message.h"
@@ -106,14 +109,36 @@ GetDocuments::DocumentList GetDocuments::GetMessageDocuments(const std::unordere
 }
 
 GetDocuments::DocumentList GetDocuments::GetByPacketId(const id::PacketId& packetId) const {
-  auto pages = context->GetDocflowsByPacketId(packetId);
+  // A page's records become adapters as soon as it is read, which asks the
+  // service nothing, so only one page's parse is held at a time. The
+  // documents, whose parties may need the type catalogue and boxes, are made
+  // after the last page, in order. A record that makes no adapter fails
+  // where its document would be made: after every page is read and the
+  // documents before it are made.
+  std::vector<std::vector<document::DocumentAdapter>> pages;
+  std::exception_ptr failed;
+  context->GetDocflowsByPacketId(packetId, [&](Zendra::Api::Proto::Docflow::GetDocflowsByPacketIdResponseV3& page) {
+    if (failed) return;
+    auto& adapters = pages.emplace_back();
+    adapters.reserve(page.documents_size());
+    for (auto& fetched : *page.mutable_documents()) {
+      try {
+        adapters.emplace_back(std::move(*fetched.mutable_document()));
+      } catch (...) {
+        failed = std::current_exception();
+        return;
+      }
+    }
+  });
   DocumentList documents;
-  // Each page goes, arena and all, once its documents are made.
-  for (auto& page : pages) {
-    for (auto& fetched : *page->mutable_documents())
-      documents.push_back(operations.MakeSharedDocument(std::move(*fetched.mutable_document())));
-    page.reset();
+  // A page's adapters are one block, freed once its documents are made, so
+  // that the documents and objects made after it reuse that block whole
+  // rather than the gaps single adapters would leave.
+  for (auto& adapters : pages) {
+    for (auto& adapter : adapters) documents.push_back(operations.MakeSharedDocument(std::move(adapter)));
+    std::vector<document::DocumentAdapter>().swap(adapters);
   }
+  if (failed) std::rethrow_exception(failed);
   return documents;
 }
 

@@ -77,10 +77,7 @@ std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
   return MakeDocument(CompleteDocument(context, document::DocumentAdapter(reply), nullptr));
 }
 
-std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context,
-                                                       Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply) {
-  // The adapter goes straight into the document: a listing makes thousands.
-  document::DocumentAdapter adapter(std::move(reply));
+std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context, document::DocumentAdapter&& adapter) {
   // The document keeps the type record, not its name: the name's texts move
   // into the look-up instead of being copied for it.
   auto parties = FindParties(context, adapter,

@@ -56,10 +56,9 @@ std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
                                                  const Zendra::Api::Proto::Documents::Document& record);
 std::unique_ptr<document::Document> MakeDocument(BoxContext& context,
                                                  const Zendra::Api::Proto::Docflow::DocumentWithDocflowV3& reply);
-// The same document of a reply the caller gives up: its texts are taken, and
-// the document and its shared count are one allocation, as a listing of
+// The document of an adapter the caller gives up, its texts taken; the
+// document and its shared count are one allocation, as a listing of
 // thousands holds them.
-std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context,
-                                                       Zendra::Api::Proto::Docflow::DocumentWithDocflowV3&& reply);
+std::shared_ptr<document::Document> MakeSharedDocument(BoxContext& context, document::DocumentAdapter&& adapter);
 
 }  // namespace core::zendra::api

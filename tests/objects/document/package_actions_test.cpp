@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "support/late_bound_host.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
+#include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"
 
 namespace {
@@ -373,6 +375,68 @@ TEST_F(PackageActions, PacketDocumentsArePagedThenDetectedOnce) {
   const std::size_t before = service.requests().size();
   EXPECT_EQ(Object(MakeDocument(1)).Call(u"GetPackageDocuments").Object().Get(u"Count").Long(), 1);
   EXPECT_EQ(service.requests().size(), before);
+}
+
+// A packet record that makes no document fails the listing where its
+// document would be made: after every page is read, so that a later page's
+// failure wins, and after the documents before it are made, so that a
+// failure of their type or box look-ups wins.
+TEST_F(PackageActions, PacketListingFailuresKeepTheirOrder) {
+  constexpr HRESULT kInvalidGuid = static_cast<HRESULT>(0x80040498u);
+  struct Case {
+    const char* name;
+    int badAt;              // the first page's record whose sender box is no GUID
+    int secondPage;         // the status of the second page
+    int catalogue;          // the status of the type catalogue
+    const char16_t* code;   // in the failure's description; nullptr: E_INVALID_GUID
+    bool catalogueAsked;
+  };
+  const Case cases[] = {
+      {"a later page fails", 1, 500, 200, u"code:500", false},
+      {"the record fails after the documents before it", 1, 200, 200, nullptr, true},
+      {"the look-up of a document before it fails", 1, 200, 503, u"code:503", true},
+      {"the first record fails before any look-up", 0, 200, 503, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TestService fresh;
+    const auto box = document_fixtures::MakeContext(fresh.url());
+    proto::Documents::Types::GetDocumentTypesResponseV2 types;
+    *types.add_documenttypes() = document_fixtures::UtdType();
+    fresh.Script("GET", "/V2/GetDocumentTypes",
+                 Reply::With(c.catalogue, c.catalogue == 200 ? types.SerializeAsString() : "catalogue is down"));
+    fresh.Fallback([](const Received&) { return Reply::With(404, "not served"); });
+    proto::Docflow::GetDocflowsByPacketIdResponseV3 first, second;
+    for (int n = 1; n <= 2; ++n) AddPacketDocument(first, MessageId(2), EntityId(n));
+    first.mutable_documents(c.badAt)
+        ->mutable_document()
+        ->mutable_documentinfo()
+        ->mutable_documentparticipants()
+        ->mutable_sender()
+        ->set_boxid("not-a-guid");
+    first.set_nextindexkey("page-2");
+    AddPacketDocument(second, MessageId(3), EntityId(3));
+    fresh.Script("POST", "/V3/GetDocflowsByPacketId",
+                 {Reply::With(200, first.SerializeAsString()),
+                  Reply::With(c.secondPage, c.secondPage == 200 ? second.SerializeAsString() : "page is down")});
+
+    ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(MakeDocument(1, InPacket), box);
+    const CallResult listed = LateBoundObject(object.p).Call(u"GetPackageDocuments");
+    ASSERT_FALSE(listed.ok()) << listed;
+    if (c.code)
+      EXPECT_NE(listed.description.find(c.code), std::u16string::npos) << listed;
+    else
+      EXPECT_EQ(listed.error(), kInvalidGuid) << listed;
+    // Every page is asked for first, then the look-ups of the documents made.
+    const auto sent = fresh.requests();
+    ASSERT_GE(sent.size(), 2u);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+      EXPECT_EQ(sent[i].target.rfind("/V3/GetDocflowsByPacketId", 0) == 0, i < 2) << sent[i].target;
+    const bool catalogueAsked = std::any_of(sent.begin(), sent.end(), [](const Received& request) {
+      return request.target.rfind("/V2/GetDocumentTypes", 0) == 0;
+    });
+    EXPECT_EQ(catalogueAsked, c.catalogueAsked);
+  }
 }
 
 TEST_F(PackageActions, PackageMemberIdsFollowTheirOrder) {

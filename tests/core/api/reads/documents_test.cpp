@@ -295,14 +295,19 @@ TEST_F(ReadsTest, APacketsPagesAreReadInOrderUntilTheServiceGivesNoKey) {
     std::vector<Reply> replies;
     for (const auto& body : c.replies) replies.push_back(Reply::With(200, body));
     fresh.Script("POST", "/V3/GetDocflowsByPacketId", replies);
+    std::size_t pages = 0;
+    std::vector<std::string> read;
+    const auto readAll = [&] {
+      box->GetDocflowsByPacketId(packet, [&](proto::Docflow::GetDocflowsByPacketIdResponseV3& page) {
+        ++pages;
+        for (const auto& fetched : page.documents()) read.push_back(fetched.document().documentid().entityid());
+      });
+    };
     if (c.entities.empty()) {
-      EXPECT_THROW(box->GetDocflowsByPacketId(packet), Exception);
+      EXPECT_THROW(readAll(), Exception);
     } else {
-      const auto pages = box->GetDocflowsByPacketId(packet);
-      EXPECT_EQ(pages.size(), c.replies.size());
-      std::vector<std::string> read;
-      for (const auto& page : pages)
-        for (const auto& fetched : page->documents()) read.push_back(fetched.document().documentid().entityid());
+      readAll();
+      EXPECT_EQ(pages, c.replies.size());
       EXPECT_EQ(read, c.entities);
     }
     const auto sent = fresh.requests();
