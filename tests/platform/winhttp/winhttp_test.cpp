@@ -359,6 +359,68 @@ TEST(WinHttp, ASessionKeepsItsConnectionsForItsLaterRequests) {
   EXPECT_EQ(service.connections(), 3u);
 }
 
+// A session's later requests reuse what its earlier ones set up: each goes
+// out exactly as the same request does from a session of its own.
+TEST(WinHttp, ARequestAfterOthersOnAKeptConnectionGoesOutAsOnItsOwn) {
+  enum How { Sized, WithRequest, Chunked };
+  struct Case {
+    const char* verb;
+    const char* headers;
+    std::string body;
+    How how;
+  } cases[] = {
+      {"POST", "Content-Type: application/x-protobuf\r\nAuthorization: a\r\n", "posted", WithRequest},
+      {"POST", "Content-Type: application/x-protobuf\r\nAuthorization: a\r\n", "again", WithRequest},
+      {"GET", "Authorization: a\r\n", "", Sized},
+      {"POST", "", "no type", WithRequest},
+      {"HEAD", "", "", Sized},
+      {"GET", "", "", Sized},
+      {"PUT", "X-One: 1\r\n", std::string(70000, 'p'), Sized},
+      {"POST", "", "", Sized},
+      {"PUT", "Transfer-Encoding: chunked\r\n", "5\r\nchunk\r\n0\r\n\r\n", Chunked},
+      {"DELETE", "Accept: */*\r\n", "", Sized},
+      {"POST", "Content-Type: text/plain\r\n", "sized", Sized},
+      {"POST", "Content-Type: text/plain\r\n", "whole", WithRequest},
+      {"HEAD", "", "", Sized},
+      {"GET", "", "", Sized},
+  };
+  const auto run = [](HINTERNET session, int port, const Case& c) {
+    Exchange x(session, port, c.verb, "/x");
+    if (*c.headers != '\0') {
+      ASSERT_TRUE(x.AddHeaders(c.headers));
+    }
+    ASSERT_TRUE(c.how == WithRequest ? x.SendWith(c.body)
+                                     : x.Send(static_cast<DWORD>(c.body.size())) && (c.body.empty() || x.Write(c.body)));
+    ASSERT_TRUE(x.Receive());
+    EXPECT_EQ(x.Status(), 200u);
+    EXPECT_EQ(x.Body(), std::string_view(c.verb) == "HEAD" ? "" : "ok");
+  };
+  TestService kept, own;
+  for (const char* verb : {"GET", "HEAD", "POST", "PUT", "DELETE"}) {
+    kept.Script(verb, "/x", Reply::With(200, "ok"));
+    own.Script(verb, "/x", Reply::With(200, "ok"));
+  }
+  Handle session(OpenSession());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.verb) + " " + c.headers + " " + std::to_string(c.body.size()));
+    run(session, kept.port(), c);
+    Handle alone(OpenSession());
+    run(alone, own.port(), c);
+    const auto later = kept.requests().back(), first = own.requests().back();
+    EXPECT_EQ(later.method, first.method);
+    EXPECT_EQ(later.body, first.body);
+    const auto head = [](const test_support::Received& r) {
+      std::string text;
+      for (const auto& [name, value] : r.headers)
+        if (name != "Host") text += name + ": " + value + "\n";
+      return text;
+    };
+    EXPECT_EQ(head(later), head(first));
+  }
+  EXPECT_EQ(kept.connections(), 1u);
+  EXPECT_EQ(own.connections(), std::size(cases));
+}
+
 TEST(WinHttp, ARequestWhoseConnectionTheServerClosedGoesOutAgainOnlyWhenThatIsSafe) {
   enum Before { Fresh, Kept, Closed };  // a new connection, or an earlier request's, kept or closed unannounced
   struct Case {
