@@ -195,7 +195,9 @@ TEST(WinHttp, ABodySentWithTheRequestGoesOutAsIfWrittenAfterIt) {
       const std::string target = withRequest ? "/with" : "/after";
       service.Script(c.verb, target, Reply::With(200, "ok"));
       Exchange x(service.port(), c.verb, target);
-      if (*c.headers != '\0') ASSERT_TRUE(x.AddHeaders(c.headers));
+      if (*c.headers != '\0') {
+        ASSERT_TRUE(x.AddHeaders(c.headers));
+      }
       ASSERT_TRUE(withRequest ? x.SendWith(body) : x.Send(static_cast<DWORD>(body.size())) && x.Write(body));
       ASSERT_TRUE(x.Receive());
       EXPECT_EQ(x.Body(), "ok");

@@ -177,7 +177,9 @@ TEST(DocumentTypeTest, MetadataOfManyTitlesSortedPerTitleAndKeptByTheirItems) {
         ASSERT_EQ(all.size(), 20u);
         for (std::size_t i = 0; i < all.size(); ++i) {
           EXPECT_EQ(all[i]->GetId().rfind("T" + std::to_string(t) + "-", 0), 0u);
-          if (i > 0) EXPECT_LT(all[i - 1]->GetId(), all[i]->GetId());
+          if (i > 0) {
+            EXPECT_LT(all[i - 1]->GetId(), all[i]->GetId());
+          }
           // Given from 99 down, so the last of an id is the one below 40.
           EXPECT_EQ(all[i]->GetType(), 1) << all[i]->GetId();
           EXPECT_EQ(container->Find(all[i]->GetId()), all[i]);
