@@ -1,5 +1,7 @@
 #include "addin/support/value_collection.h"
 
+#include <utility>
+
 #include "addin/support/enum_variant.h"
 #include "foundation/core/utils/exception/exception.h"
 
@@ -8,6 +10,12 @@ ATL::CComPtr<IValueCollection> CValueCollection::Create() { return CreateInstanc
 HRESULT CValueCollection::Add(const VARIANT& value) {
   if (value.vt == VT_EMPTY) return S_OK;
   items_.emplace_back(value);
+  return S_OK;
+}
+
+HRESULT CValueCollection::Add(ATL::CComVariant&& value) {
+  if (value.vt == VT_EMPTY) return S_OK;
+  items_.push_back(std::move(value));
   return S_OK;
 }
 

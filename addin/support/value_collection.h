@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "addin/details/com_class_base.h"
@@ -14,6 +15,10 @@ class CValueCollection : public ComClassBase<CValueCollection, IValueCollection>
   // Appends a copy of the value; VT_EMPTY is skipped. A failing copy raises
   // ATL::CAtlException and appends nothing.
   HRESULT Add(const VARIANT& value);
+  // The same, taking the value over instead of copying it.
+  HRESULT Add(ATL::CComVariant&& value);
+  // Room for `count` items, for a maker that knows how many it adds.
+  void Reserve(std::size_t count) { items_.reserve(count); }
 
   // A new collection holding copies of the items (for the enumerator's Clone).
   virtual HRESULT Clone(IValueCollection** result);

@@ -14,6 +14,7 @@ ATL::CComPtr<IValueCollection> MakeDocumentCollection(
     const std::list<std::shared_ptr<core::zendra::document::Document>>& documents,
     const std::shared_ptr<core::zendra::api::BoxContext>& boxContext) {
   auto [itf, collection] = CValueCollection::CreateInstance();
+  collection->Reserve(documents.size());
   for (const auto& document : documents) collection->Add(MakeDocumentVariant(document, boxContext));
   return itf;
 }

@@ -1,6 +1,7 @@
 #include "core/domain/id/zendra_id.h"
 
-#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "core/domain/id/fnv1a.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -29,20 +30,28 @@ const std::string& EmptyText() {
 
 bool IsCanonicalGuid(std::string_view text) {
   if (text.size() != 36) return false;
-  // Every id of every listed document comes through here: one table look-up
-  // per character, no early exit, against a pattern of the canonical form.
-  static constexpr auto kClass = [] {
-    std::array<unsigned char, 256> table{};
-    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = 1;
-    for (char c = 'a'; c <= 'f'; ++c) table[static_cast<unsigned char>(c)] = 1;
-    table[static_cast<unsigned char>('-')] = 2;
-    return table;
-  }();
-  static constexpr std::string_view kPattern = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-  unsigned mismatch = 0;
-  for (std::size_t i = 0; i < 36; ++i)
-    mismatch |= kClass[static_cast<unsigned char>(text[i])] ^ (kPattern[i] == '-' ? 2u : 1u);
-  return mismatch == 0;
+  // Every id of every listed document comes through here: the 36 bytes are
+  // checked eight at a time (the last word overlaps the one before it), each
+  // byte against a digit, a lower-case hex letter or, where the canonical
+  // form has one, a dash. The per-byte sums below stay within their byte for
+  // bytes under 0x80; a word holding any byte above is rejected anyway.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // High bit of each byte set where the byte is at least `low`.
+  constexpr auto atLeast = [](std::uint64_t word, unsigned low) { return (word + (0x80u - low) * kOnes) & kHigh; };
+  static constexpr char kDashes[36] = {0, 0, 0, 0, 0, 0, 0, 0, '\x80', 0, 0, 0, 0, '\x80', 0, 0, 0, 0,
+                                       '\x80', 0, 0, 0, 0, '\x80', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::uint64_t bad = 0;
+  for (const std::size_t at : {0u, 8u, 16u, 24u, 28u}) {
+    std::uint64_t word, dashes;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(&dashes, kDashes + at, sizeof dashes);
+    const std::uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
+    const std::uint64_t letter = atLeast(word, 'a') & ~atLeast(word, 'f' + 1);
+    const std::uint64_t dash = ~((word ^ ('-' * kOnes)) + 0x7F * kOnes) & kHigh;
+    const std::uint64_t fits = ((digit | letter) & ~dashes) | (dash & dashes);
+    bad |= (fits ^ kHigh) | (word & kHigh);
+  }
+  return bad == 0;
 }
 
 std::string NormalizeGuid(const char* data, std::size_t size) {

@@ -47,6 +47,25 @@ TEST(ZendraId, EmptyIdentifier) {
   EXPECT_FALSE(ZendraId(kCanonical).IsEmpty());
 }
 
+// Any one byte of a canonical id changed: still canonical only when it is
+// a lower-case hex digit off the dashes or a dash on one.
+TEST(ZendraId, CanonicalFormIsCheckedAtEveryPosition) {
+  const std::string base = kCanonical;
+  const char bytes[] = {'0', '9', 'a', 'f', '-', '/', ':', '`', 'g', 'A', 'F', ' ', '\0', '\x7f', '\x80', '\xad', '\xff'};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+    for (const char byte : bytes) {
+      std::string text = base;
+      text[at] = byte;
+      const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
+      EXPECT_EQ(core::zendra::id::IsCanonicalGuid(text), dash ? byte == '-' : hex)
+          << "byte " << static_cast<int>(static_cast<unsigned char>(byte)) << " at " << at;
+    }
+  }
+  EXPECT_FALSE(core::zendra::id::IsCanonicalGuid(base + "0"));
+  EXPECT_FALSE(core::zendra::id::IsCanonicalGuid(base.substr(1)));
+}
+
 TEST(ZendraId, RejectsTextsThatAreNotGuids) {
   const char* inputs[] = {
       "0a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5",          // 31 digits
