@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "../file/file_descriptor.h"
 #include "crypt_internal.h"
 
 namespace zplatform::crypt {
@@ -60,25 +61,7 @@ bool Rested(const FileStamp& stamp) {
   return now.tv_sec - stamp.changed.tv_sec > kRest;
 }
 
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using file::FileDescriptor;
 
 // Reads a whole file from its start into `text`; `expected` is the size it
 // had a moment ago, so that a file of that size takes one read.

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../file/file_descriptor.h"
 #include "../system/platform_home.h"
 #include "../system/utf16.h"
 #include "platform/win_error.h"
@@ -153,24 +154,7 @@ void AddMachineGuid(Hive& hive) {
   key->values.push_back(std::move(value));
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using file::FileDescriptor;
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
