@@ -1,5 +1,6 @@
 #include "foundation/core/utils/detached_worker.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -26,22 +27,33 @@ class ModuleLock {
   ATL::CAtlModule* module;
 };
 
+std::atomic<int> running{0};
+
 }  // namespace
+
+int RunningDetached() noexcept { return running.load(std::memory_order_acquire); }
 
 void StartDetached(std::function<void()> body) {
   // Taken here, on the caller's thread, so that the module stays locked from
   // the moment the operation is accepted. The thread drops `body` (and with
   // it whatever the operation captured) before it lets the lock go.
   auto lock = std::make_unique<ModuleLock>();
-  std::thread worker([lock = std::move(lock), body = std::move(body)]() mutable {
-    try {
-      body();
-    } catch (...) {
-    }
-    body = nullptr;
-    lock.reset();
-  });
-  worker.detach();
+  running.fetch_add(1, std::memory_order_acq_rel);
+  try {
+    std::thread worker([lock = std::move(lock), body = std::move(body)]() mutable {
+      try {
+        body();
+      } catch (...) {
+      }
+      body = nullptr;
+      lock.reset();
+      running.fetch_sub(1, std::memory_order_acq_rel);
+    });
+    worker.detach();
+  } catch (...) {
+    running.fetch_sub(1, std::memory_order_acq_rel);
+    throw;
+  }
 }
 
 }  // namespace core::utils

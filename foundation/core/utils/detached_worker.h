@@ -21,6 +21,11 @@ namespace core::utils {
 // is destroyed without running.
 void StartDetached(std::function<void()> body);
 
+// How many started workers have not yet destroyed what they captured. A
+// program that ends its own process (a test program) waits for none, so
+// that nothing is torn down beneath a worker.
+int RunningDetached() noexcept;
+
 // Runs `work` on a detached worker and calls `completion` exactly once on
 // that thread: with (the result, an empty pointer) when `work` returns, with
 // (`failed`, the caught exception) when it throws. When `completion` itself

@@ -15,6 +15,7 @@
 namespace {
 
 using core::utils::RunDetached;
+using core::utils::RunningDetached;
 using core::utils::StartDetached;
 using namespace std::chrono_literals;
 
@@ -40,6 +41,16 @@ class DetachedWorker : public ::testing::Test {
     return true;
   }
 
+  // True once no worker is counted as running.
+  static bool NoneRunning() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (RunningDetached() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
   TestModule module;
 };
 
@@ -54,7 +65,9 @@ TEST_F(DetachedWorker, DeliversTheResultOnItsOwnThreadWithTheModuleLockedUntilIt
   };
   std::promise<Seen> seen;
   RunDetached(
-      [probe = std::move(probe), this] { return "found " + std::to_string(module.GetLockCount()); },
+      [probe = std::move(probe), this] {
+        return "found " + std::to_string(module.GetLockCount()) + ", running " + std::to_string(RunningDetached());
+      },
       [&seen, this](const std::string& result, std::exception_ptr error) {
         seen.set_value({result, error != nullptr, std::this_thread::get_id(), module.GetLockCount()});
       },
@@ -62,13 +75,14 @@ TEST_F(DetachedWorker, DeliversTheResultOnItsOwnThreadWithTheModuleLockedUntilIt
   auto outcome = seen.get_future();
   ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
   const auto got = outcome.get();
-  EXPECT_EQ(got.result, "found 1");
+  EXPECT_EQ(got.result, "found 1, running 1");
   EXPECT_FALSE(got.error);
   EXPECT_NE(got.thread, std::this_thread::get_id());
   EXPECT_EQ(got.locks, 1);
   ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(destroyed.get(), 1) << "the captures outlived the module lock";
   EXPECT_TRUE(Unlocked());
+  EXPECT_TRUE(NoneRunning());
 }
 
 // Whatever throws, the completion runs exactly once and the worker ends
