@@ -168,7 +168,9 @@ TEST(DoubleToString, FixedFormsAreWhatItWrites) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsFixedForm(c.text, c.precision), c.fixed) << c.text << " " << c.precision;
-    if (c.fixed) EXPECT_EQ(DoubleToString(Stod(c.text), c.precision, false), c.text) << c.text;
+    if (c.fixed) {
+      EXPECT_EQ(DoubleToString(Stod(c.text), c.precision, false), c.text) << c.text;
+    }
   }
   // Every text of digits, sign and point taken for a fixed form is one, at
   // the edges of the digit count and of ties too.
