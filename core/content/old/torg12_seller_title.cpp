@@ -119,7 +119,11 @@ class SellerReader {
     XmlNameList::Positions positions;
     for (const auto& child : table.children()) {
       if (Is(child, u"СвТов")) {
-        part::TorgItem::ReadXml(child, encoding_, length_, *title_.AddItem(), &positions);
+        // A line just added follows the title's commons and totals, which
+        // the title keeps alive: its changes go to them directly.
+        auto& line = *title_.AddItem();
+        const part::TorgItem::Followers followers{*title_.Commons, *title_.Totals};
+        part::TorgItem::ReadXml(child, encoding_, length_, line, &positions, &followers);
       } else if (Is(child, u"ВсегоНакл")) {
         ForTrimmed(child, source_, [&](const pugi::xml_attribute& attribute, const std::string& value) {
           if (Named(attribute, u"СумБезНДСВс"))

@@ -11,6 +11,7 @@
 #include "foundation/babel/unicode.h"
 #include "foundation/errors/errors.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "foundation/core/utils/string/conversions.h"
 #include "foundation/core/utils/string/numbers.h"
 #include "foundation/zn1cutils/encoding.h"
 
@@ -252,13 +253,15 @@ std::string XmlText(const pugi::xml_node& element, std::string_view encoding) {
   return XmlValue(element.first_child().value(), encoding);
 }
 
-double XmlNumber(std::string_view text) {
+namespace {
+
+// XmlNumber's reading of a plain decimal: up to 15 digits with at most one
+// point between digits. False for any other text.
+bool ReadPlainDecimal(std::string_view text, double& value, std::size_t& decimals) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  // Up to 15 digits and a point: longer texts, and texts of no digits, are
-  // Stod's.
   const std::size_t size = text.size();
-  if (size == 0 || size > 16) return utils::string::Stod(text);
+  if (size == 0 || size > 16) return false;
   std::uint64_t digits = 0;
   std::size_t point = 0;
   for (std::size_t at = 0; at < size; ++at) {
@@ -268,15 +271,43 @@ double XmlNumber(std::string_view text) {
     } else if (text[at] == '.' && point == 0 && at > 0 && at + 1 < size) {
       point = size - 1 - at;
     } else {
-      return utils::string::Stod(text);
+      return false;
     }
   }
   // Sixteen digits without a point may pass 2^53.
-  if (point == 0 && size == 16) return utils::string::Stod(text);
+  if (point == 0 && size == 16) return false;
   // Up to 15 digits are below 2^53 and every power up to 1e15 is a double:
   // one division of two exact values rounds as a correctly rounded reading.
-  const double value = static_cast<double>(digits);
-  return point == 0 ? value : value / kPowers[point];
+  value = point == 0 ? static_cast<double>(digits) : static_cast<double>(digits) / kPowers[point];
+  decimals = point;
+  return true;
+}
+
+}  // namespace
+
+double XmlNumber(std::string_view text) {
+  double value;
+  std::size_t decimals;
+  // Longer texts, and texts of no digits, are Stod's.
+  return ReadPlainDecimal(text, value, decimals) ? value : utils::string::Stod(text);
+}
+
+double XmlNumber(std::string_view text, int decimals, bool& fixed) {
+  double value;
+  std::size_t point;
+  if (!ReadPlainDecimal(text, value, point)) {
+    value = utils::string::Stod(text);
+    fixed = utils::string::IsFixedForm(text, decimals);
+    return value;
+  }
+  // Digits with a point between them, if any: fixed when the whole part has
+  // no leading zero, the fraction is short enough and does not end in 0, and
+  // the digits with the places after the point number 15 at most.
+  const std::size_t whole = point == 0 ? text.size() : text.size() - 1 - point;
+  fixed = decimals >= 0 && decimals <= 3 && (text[0] != '0' || whole == 1) &&
+          whole + static_cast<std::size_t>(decimals) <= 15 &&
+          (point == 0 || (point <= static_cast<std::size_t>(decimals) && text.back() != '0'));
+  return value;
 }
 
 utils::DateTime XmlDate(const std::string& text) { return utils::DateTime(text, 0); }

@@ -177,6 +177,10 @@ std::string XmlText(const pugi::xml_node& element, std::string_view encoding);
 // Stod rounds it (both are exact over a power of ten); every other text goes
 // to Stod and its errors.
 double XmlNumber(std::string_view text);
+// The same, and whether `text` is what DoubleToString(value, decimals,
+// false) writes for the value (IsFixedForm's answer), mostly found while the
+// digits are read.
+double XmlNumber(std::string_view text, int decimals, bool& fixed);
 // A date of the title: day, month and year separated by points, or year
 // first; an empty text gives 0001-01-01.
 utils::DateTime XmlDate(const std::string& text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/utils/string/conversions.h"
+#include "foundation/core/utils/string/numbers.h"
 #include "foundation/iostreams/base64_transform.h"
 #include "foundation/iostreams/iostreams_exception.h"
 
@@ -140,6 +141,57 @@ TEST(DoubleToString, ShortFractionsRoundAsTheStandardFormatter) {
       }
     }
   }
+}
+
+// A text taken for the formatter's own is copied instead of formatting the
+// number read from it: it must be exactly what the formatter writes.
+TEST(DoubleToString, FixedFormsAreWhatItWrites) {
+  using core::utils::string::DoubleToString;
+  using core::utils::string::IsFixedForm;
+  using core::utils::string::Stod;
+  const struct {
+    const char* text;
+    int precision;
+    bool fixed;
+  } cases[] = {
+      {"0", 0, true}, {"7", 3, true}, {"-7", 2, true}, {"0.5", 1, true}, {"-0.5", 2, true}, {"12.345", 3, true},
+      {"99.99", 2, true}, {"1149.89", 2, true}, {"999999999999.999", 3, true}, {"-9999999999999.99", 2, true},
+      {"999999999999999", 0, true},
+      // Written otherwise, or not by this formatter at all.
+      {"", 2, false}, {"-", 2, false}, {"-0", 2, false}, {"00", 2, false}, {"01.5", 2, false}, {"+1", 2, false},
+      {"1.50", 2, false}, {"1.", 2, false}, {".5", 2, false}, {"1.234", 2, false}, {"1.5", 0, false},
+      {"1e3", 3, false}, {" 1", 3, false}, {"1 ", 3, false}, {"1,5", 3, false}, {"1.2.3", 3, false},
+      {"0x10", 3, false}, {"inf", 3, false}, {"nan", 3, false}, {"-0.0", 3, false}, {"0.0", 3, false},
+      {"1.5", 4, false}, {"1", -1, false},
+      // Past fifteen digits the nearest double may round to other digits.
+      {"1234567890123.45", 3, false}, {"9999999999999.999", 3, false}, {"1000000000000000", 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsFixedForm(c.text, c.precision), c.fixed) << c.text << " " << c.precision;
+    if (c.fixed) {
+      EXPECT_EQ(DoubleToString(Stod(c.text), c.precision, false), c.text) << c.text;
+    }
+  }
+  // Every text of digits, sign and point taken for a fixed form is one, at
+  // the edges of the digit count and of ties too.
+  std::mt19937_64 random(11);
+  int taken = 0;
+  for (int at = 0; at < 200000; ++at) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int whole = 1 + static_cast<int>(random() % 16);
+    for (int digit = 0; digit < whole; ++digit) text += static_cast<char>('0' + random() % 10);
+    if (const int fraction = static_cast<int>(random() % 5); fraction > 0) {
+      text += '.';
+      for (int digit = 0; digit < fraction; ++digit)
+        text += static_cast<char>(digit + 1 == fraction && random() % 2 ? '5' : '0' + random() % 10);
+    }
+    for (int precision = 0; precision <= 3; ++precision) {
+      if (!IsFixedForm(text, precision)) continue;
+      ++taken;
+      ASSERT_EQ(DoubleToString(Stod(text), precision, false), text) << precision;
+    }
+  }
+  EXPECT_GT(taken, 10000);
 }
 
 TEST(DoubleToString, IgnoresTheProcessLocale) {

@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "core/content/old/part/torg_amount.h"
 #include "core/content/old/utils/publishing.h"
 
 namespace core::zendra::content::old::part {
 
-class Torg12Commons : public utils::ISubscriber {
+class Torg12Commons final : public utils::ISubscriber {
  public:
   // "total", "parcelsQuantity", "grossQuantity" and "quantity" add the
   // difference to their sum; other names change nothing.
   void OnPublished(const std::string& field, double value) override;
+  // The same for the amount a name stands for.
+  void Add(TorgAmount amount, double difference);
 
   double GetTotalGrossQuantity() const { return TotalGrossQuantity; }
   double GetTotalQuantity() const { return TotalQuantity; }

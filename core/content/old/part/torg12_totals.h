@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "core/content/old/part/torg_amount.h"
 #include "core/content/old/utils/publishing.h"
 
 namespace core::zendra::content::old::part {
 
-class Torg12Totals : public utils::ISubscriber {
+class Torg12Totals final : public utils::ISubscriber {
  public:
   // "total", "parcelsQuantity", "vat", "totalWithVatExcluded",
   // "grossQuantity" and "quantity" add the difference to their total.
   void OnPublished(const std::string& field, double value) override;
+  // The same for the amount a name stands for.
+  void Add(TorgAmount amount, double difference);
 
   bool GetManualInitialization() const { return ManualInitialization; }
   std::int32_t GetParcelsQuantity() const { return ParcelsQuantity; }

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string_view>
 
+#include "core/content/old/part/torg12_commons.h"
+#include "core/content/old/part/torg12_totals.h"
 #include "core/content/old/utils/item_texts.h"
 #include "core/content/xml/title_xml.h"
 #include "foundation/core/utils/string/conversions.h"
@@ -30,35 +34,48 @@ void TorgItem::Publish(const std::string& field, double value) {
   subscribers_.Notify([&](utils::ISubscriber& subscriber) { subscriber.OnPublished(field, value); }, held_);
 }
 
-void TorgItem::Change(double& stored, double value, const std::string& field) {
-  Publish(field, value - stored);
+// The published names, made once rather than on every change.
+static const std::string kAmountNames[] = {"grossQuantity", "quantity", "total", "totalWithVatExcluded", "vat",
+                                           "parcelsQuantity"};
+
+void TorgItem::Change(double& stored, double value, TorgAmount amount) {
+  Publish(kAmountNames[static_cast<std::size_t>(amount)], value - stored);
   stored = value;
 }
 
-// The published names, made once rather than on every change.
-static const std::string kGrossQuantity = "grossQuantity";
-static const std::string kQuantity = "quantity";
-static const std::string kTotal = "total";
-static const std::string kTotalWithVatExcluded = "totalWithVatExcluded";
-static const std::string kVat = "vat";
-static const std::string kParcelsQuantity = "parcelsQuantity";
-
-void TorgItem::SetGrossQuantity(double value) { Change(GrossQuantity, value, kGrossQuantity); }
-void TorgItem::SetQuantity(double value) { Change(Quantity, value, kQuantity); }
-void TorgItem::SetTotal(double value) { Change(Total, value, kTotal); }
-void TorgItem::SetTotalWithVatExcluded(double value) { Change(TotalWithVatExcluded, value, kTotalWithVatExcluded); }
-void TorgItem::SetVat(double value) { Change(Vat, value, kVat); }
+void TorgItem::SetGrossQuantity(double value) {
+  Change(GrossQuantity, value, TorgAmount::GrossQuantity);
+  texts_[kGrossQuantityText].size = 0;
+}
+void TorgItem::SetQuantity(double value) {
+  Change(Quantity, value, TorgAmount::Quantity);
+  texts_[kQuantityText].size = 0;
+}
+void TorgItem::SetTotal(double value) {
+  Change(Total, value, TorgAmount::Total);
+  texts_[kTotalText].size = 0;
+}
+void TorgItem::SetTotalWithVatExcluded(double value) {
+  Change(TotalWithVatExcluded, value, TorgAmount::TotalWithVatExcluded);
+  texts_[kTotalWithVatExcludedText].size = 0;
+}
+void TorgItem::SetVat(double value) {
+  Change(Vat, value, TorgAmount::Vat);
+  texts_[kVatText].size = 0;
+}
 
 void TorgItem::SetParcelsQuantity(std::int32_t value) {
   const std::int64_t difference = std::int64_t{value} - ParcelsQuantity;
-  Publish(kParcelsQuantity, static_cast<double>(difference));
+  Publish(kAmountNames[static_cast<std::size_t>(TorgAmount::ParcelsQuantity)], static_cast<double>(difference));
   ParcelsQuantity = value;
 }
 
-void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoValueMarker(text, "без ндс"); }
+constexpr std::string_view kNoVatMarker = "без ндс";
+
+void TorgItem::SetTaxRate(const std::string& text) { TaxRate = utils::ClearNoValueMarker(text, kNoVatMarker); }
 
 void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line,
-                       XmlNameList::Positions* positions) {
+                       XmlNameList::Positions* positions, const Followers* followers) {
   using core::utils::string::Stoi;
   // The texts are stored as their setters store them, without a temporary.
   using Text = std::string TorgItem::*;
@@ -67,10 +84,22 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       &TorgItem::Article,  &TorgItem::ProductCode, &TorgItem::UnitName,
       &TorgItem::UnitCode, &TorgItem::ParcelType,  &TorgItem::AdditionalInfo,
   };
-  using Number = void (TorgItem::*)(double);
+  // The numbers as their setters store and publish them; the price is not
+  // published.
+  struct Number {
+    double TorgItem::*value;
+    std::size_t text;
+    int decimals;  // as ToProto writes it
+    bool published;
+    TorgAmount amount;
+  };
   static constexpr Number kNumbers[] = {
-      &TorgItem::SetGrossQuantity,        &TorgItem::SetQuantity, &TorgItem::SetPrice,
-      &TorgItem::SetTotalWithVatExcluded, &TorgItem::SetVat,      &TorgItem::SetTotal,
+      {&TorgItem::GrossQuantity, kGrossQuantityText, 3, true, TorgAmount::GrossQuantity},
+      {&TorgItem::Quantity, kQuantityText, 3, true, TorgAmount::Quantity},
+      {&TorgItem::Price, kPriceText, 2, false, TorgAmount::Total},
+      {&TorgItem::TotalWithVatExcluded, kTotalWithVatExcludedText, 2, true, TorgAmount::TotalWithVatExcluded},
+      {&TorgItem::Vat, kVatText, 2, true, TorgAmount::Vat},
+      {&TorgItem::Total, kTotalText, 2, true, TorgAmount::Total},
   };
   constexpr std::size_t kNumbersAt = std::size(kTexts);
   constexpr std::size_t kOthersAt = kNumbersAt + std::size(kNumbers);
@@ -83,13 +112,18 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       u"СтавкаНДС",
   };
   const std::string_view source(encoding, encodingLength);
-  // Its subscribers locked once for all the amounts the line publishes.
-  const utils::Subscribers<utils::ISubscriber>::Hold held(line.subscribers_);
+  // A change goes to the followers, or else is published to the subscribers,
+  // locked once for all the amounts the line publishes.
+  const auto add = [followers](TorgAmount amount, double difference) {
+    followers->commons.Add(amount, difference);
+    followers->totals.Add(amount, difference);
+  };
+  std::optional<utils::Subscribers<utils::ISubscriber>::Hold> held;
   struct Release {
     TorgItem& line;
     ~Release() { line.held_ = nullptr; }
   } release{line};
-  line.held_ = &held;
+  if (followers == nullptr) line.held_ = &held.emplace(line.subscribers_);
   if (positions != nullptr) positions->Restart();
   std::string buffer;
   // Values in the bytes known to be well-formed UTF-8 are taken as they are.
@@ -105,17 +139,49 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
     if (value.empty()) continue;
     const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions, known)
                                                 : kNames.Find(attribute.name(), source);
-    if (at < kNumbersAt)
+    if (at < kNumbersAt) {
       (line.*kTexts[at]).assign(value);
-    else if (at < kOthersAt)
-      (line.*kNumbers[at - kNumbersAt])(XmlNumber(value));
-    else if (at == kOthersAt)
+    } else if (at < kOthersAt) {
+      const Number& number = kNumbers[at - kNumbersAt];
+      bool fixed;
+      const double read = XmlNumber(value, number.decimals, fixed);
+      double& stored = line.*number.value;
+      if (number.published) {
+        if (followers != nullptr)
+          add(number.amount, read - stored);
+        else
+          line.Publish(kAmountNames[static_cast<std::size_t>(number.amount)], read - stored);
+      }
+      stored = read;
+      NumberText& kept = line.texts_[number.text];
+      kept.size = 0;
+      if (fixed && value.size() <= sizeof kept.bytes) {
+        std::memcpy(kept.bytes, value.data(), value.size());
+        kept.size = static_cast<std::uint8_t>(value.size());
+      }
+    } else if (at == kOthersAt) {
       line.SetParcelCapacity(Stoi(value));
-    else if (at == kOthersAt + 1)
-      line.SetParcelsQuantity(Stoi(value));
-    else if (at == kOthersAt + 2)
-      line.SetTaxRate(std::string(value));
+    } else if (at == kOthersAt + 1) {
+      const std::int32_t count = Stoi(value);
+      if (followers != nullptr) {
+        add(TorgAmount::ParcelsQuantity, static_cast<double>(std::int64_t{count} - line.ParcelsQuantity));
+        line.ParcelsQuantity = count;
+      } else {
+        line.SetParcelsQuantity(count);
+      }
+    } else if (at == kOthersAt + 2) {
+      // As SetTaxRate stores it.
+      if (utils::IsNoValueMarker(value, kNoVatMarker))
+        line.TaxRate.clear();
+      else
+        line.TaxRate.assign(value);
+    }
   }
+}
+
+std::string TorgItem::Written(const NumberText& text, double value, int precision) {
+  if (text.size != 0) return std::string(text.bytes, text.size);
+  return DoubleToString(value, precision, false);
 }
 
 void TorgItem::ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg12Item& message) {
@@ -130,13 +196,15 @@ void TorgItem::ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg
   if (!line.AdditionalInfo.empty()) message.set_additionalinfo(line.AdditionalInfo);
   if (line.ParcelCapacity > 0) message.set_parcelcapacity(std::to_string(line.ParcelCapacity));
   if (line.ParcelsQuantity > 0) message.set_parcelsquantity(std::to_string(line.ParcelsQuantity));
-  if (IsQuantity(line.GrossQuantity)) message.set_grossquantity(DoubleToString(line.GrossQuantity, 3, false));
-  if (IsQuantity(line.Quantity)) message.set_quantity(DoubleToString(line.Quantity, 3, false));
-  if (IsAmount(line.Price)) message.set_price(DoubleToString(line.Price, 2, false));
+  const auto& texts = line.texts_;
+  if (IsQuantity(line.GrossQuantity))
+    message.set_grossquantity(Written(texts[kGrossQuantityText], line.GrossQuantity, 3));
+  if (IsQuantity(line.Quantity)) message.set_quantity(Written(texts[kQuantityText], line.Quantity, 3));
+  if (IsAmount(line.Price)) message.set_price(Written(texts[kPriceText], line.Price, 2));
   if (IsAmount(line.TotalWithVatExcluded))
-    message.set_totalwithvatexcluded(DoubleToString(line.TotalWithVatExcluded, 2, false));
-  if (IsAmount(line.Vat)) message.set_vat(DoubleToString(line.Vat, 2, false));
-  message.set_total(DoubleToString(line.Total, 2, false));
+    message.set_totalwithvatexcluded(Written(texts[kTotalWithVatExcludedText], line.TotalWithVatExcluded, 2));
+  if (IsAmount(line.Vat)) message.set_vat(Written(texts[kVatText], line.Vat, 2));
+  message.set_total(Written(texts[kTotalText], line.Total, 2));
   message.set_taxrate(line.TaxRate);
 }
 

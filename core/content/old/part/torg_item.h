@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/content/old/part/torg_amount.h"
 #include "core/content/old/utils/publishing.h"
 #include "core/content/xml/title_xml.h"
 
@@ -19,6 +20,9 @@ class Torg12Item;
 }
 
 namespace core::zendra::content::old::part {
+
+class Torg12Commons;
+class Torg12Totals;
 
 class TorgItem : public utils::IPublisher {
  public:
@@ -56,7 +60,10 @@ class TorgItem : public utils::IPublisher {
   void SetParcelsQuantity(std::int32_t value);
 
   void SetParcelCapacity(std::int32_t value) { ParcelCapacity = value; }
-  void SetPrice(double value) { Price = value; }
+  void SetPrice(double value) {
+    Price = value;
+    texts_[kPriceText].size = 0;
+  }
   void SetProduct(std::string text) { Product = std::move(text); }
   void SetProductCode(std::string text) { ProductCode = std::move(text); }
   void SetUnitCode(std::string text) { UnitCode = std::move(text); }
@@ -70,20 +77,38 @@ class TorgItem : public utils::IPublisher {
   // "без ндс" in any letter case is stored as the empty text.
   void SetTaxRate(const std::string& text);
 
+  // The summaries that a line just added to a title follows: its
+  // subscribers, exactly these two in this order, alive while it is read.
+  struct Followers {
+    Torg12Commons& commons;
+    Torg12Totals& totals;
+  };
+
   // Fills `line` from the non-empty attributes of one "СвТов" element (its
   // children are not visited), through the setters above: the quantities and
   // amounts publish. Number and converter errors propagate; what was stored
   // and published before stays. `positions`, kept from line to line of one
-  // table, speeds the matching of the names.
+  // table, speeds the matching of the names. With `followers` the changes
+  // are added to them directly, as publishing would add them.
   static void ReadXml(const pugi::xml_node& item, const char* encoding, std::size_t encodingLength, TorgItem& line,
-                      XmlNameList::Positions* positions = nullptr);
+                      XmlNameList::Positions* positions = nullptr, const Followers* followers = nullptr);
   // The non-empty texts, the counts above 0, the quantities above 0.0009
   // (three decimals), the price and the amounts beyond ±0.009 (two
   // decimals), the total and the tax rate always. Trailing zeros removed.
   static void ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg12Item& message);
 
  private:
-  void Change(double& stored, double value, const std::string& field);
+  // A number's text as read, kept while it is the very text ToProto would
+  // write for the number (and fits), so that it is copied instead.
+  struct NumberText {
+    char bytes[15];
+    std::uint8_t size = 0;
+  };
+  enum : std::size_t { kGrossQuantityText, kQuantityText, kPriceText, kTotalWithVatExcludedText, kVatText, kTotalText };
+
+  void Change(double& stored, double value, TorgAmount amount);
+  // The kept text, else the number written with `precision` decimals.
+  static std::string Written(const NumberText& text, double value, int precision);
 
   utils::Subscribers<utils::ISubscriber> subscribers_;
   // The subscribers locked for the line being read, if it is.
@@ -107,6 +132,7 @@ class TorgItem : public utils::IPublisher {
   std::string ParcelType;
   std::string AdditionalInfo;
   std::string ExternalCode;
+  NumberText texts_[6];
 };
 
 // A parcel count plus a published difference truncated toward zero, summed

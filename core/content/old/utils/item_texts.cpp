@@ -41,6 +41,8 @@ bool LowerCaseIs(std::string_view text, std::string_view marker) {
 
 }  // namespace
 
+bool IsNoValueMarker(std::string_view text, std::string_view marker) { return LowerCaseIs(text, marker); }
+
 std::string ClearNoValueMarker(std::string text, std::string_view marker) {
   if (LowerCaseIs(text, marker)) return {};
   return text;

@@ -18,5 +18,7 @@ std::int32_t ParseTaxRate(std::string_view text);
 // The empty text when `text`, lower-cased, is exactly `marker`; otherwise
 // `text` as given.
 std::string ClearNoValueMarker(std::string text, std::string_view marker);
+// Whether ClearNoValueMarker would give the empty text for a non-empty `text`.
+bool IsNoValueMarker(std::string_view text, std::string_view marker);
 
 }  // namespace core::zendra::content::old::utils

@@ -153,6 +153,24 @@ std::string DoubleToString(double value, int precision, bool keep_trailing_zeros
   return std::string(text);
 }
 
+bool IsFixedForm(std::string_view text, int precision) {
+  if (precision < 0 || precision > 3) return false;
+  std::size_t at = 0;
+  if (!text.empty() && text[0] == '-') at = 1;
+  const std::size_t whole = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  const std::size_t wholeDigits = at - whole;
+  if (wholeDigits == 0 || wholeDigits + static_cast<std::size_t>(precision) > 15) return false;
+  if (wholeDigits > 1 && text[whole] == '0') return false;
+  if (at == text.size()) return whole == 0 || wholeDigits > 1 || text[whole] != '0';  // "-0" is written "0"
+  if (text[at] != '.') return false;
+  const std::size_t fraction = ++at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  const std::size_t fractionDigits = at - fraction;
+  return at == text.size() && fractionDigits != 0 && fractionDigits <= static_cast<std::size_t>(precision) &&
+         text.back() != '0';
+}
+
 std::optional<unsigned int> GetCodePage(std::string_view name) {
   static constexpr std::pair<std::string_view, unsigned int> kCodePages[] = {
       {"utf-8", 65001},    {"windows-1251", 1251}, {"cp1251", 1251},     {"koi8-r", 20866},

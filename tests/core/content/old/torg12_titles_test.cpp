@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -166,6 +168,66 @@ TEST(Torg12SellerTitle, SendsTheFileFieldByField) {
   EXPECT_EQ(first.additionalinfo(), "партия 5");
   EXPECT_EQ(m.items(1).taxrate(), "20%");
   EXPECT_FALSE(m.items(1).has_parceltype());
+}
+
+// A number read from a line is sent as the formatter writes it, whatever its
+// text; one changed by the host afterwards is sent as changed. The lines'
+// amounts reach the totals as when they were set one by one.
+TEST(Torg12SellerTitle, LineNumbersSentAsWrittenWhateverTheirText) {
+  const auto lines = [](std::initializer_list<std::pair<const char*, const char*>> grossAndPrice) {
+    std::string bytes = "<Файл><Документ><СвТНО><ТН><Таблица>";
+    for (const auto& [gross, price] : grossAndPrice)
+      bytes += std::string("<СвТов Брутто=\"") + gross + "\" Цена=\"" + price + "\" СумУчНДС=\"" + price +
+               "\" КолМест=\"2\" СтавкаНДС=\"БЕЗ НДС\"/>";
+    return bytes + "</Таблица></ТН></СвТНО></Документ></Файл>";
+  };
+  const struct {
+    const char* gross;  // three decimals
+    const char* price;  // two decimals
+    const char* sentGross;
+    const char* sentPrice;
+  } cases[] = {
+      {"12.345", "99.99", "12.345", "99.99"},  {"11.50", "007", "11.5", "7"},
+      {"1.2345", "1149.894", "1.234", "1149.89"}, {" 12.5", "-5.5", "12.5", "-5.5"},
+      {"1e2", "0.105", "100", "0.1"},          {"999999999999.999", "1234567890123.456", "999999999999.999", "1234567890123.46"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gross);
+    const auto title = Seller(lines({{c.gross, c.price}}));
+    const auto m = title->ToProto();
+    ASSERT_EQ(m->items_size(), 1);
+    EXPECT_EQ(m->items(0).grossquantity(), c.sentGross);
+    EXPECT_EQ(m->items(0).price(), c.sentPrice);
+    EXPECT_EQ(m->items(0).total(), c.sentPrice);
+    EXPECT_EQ(m->items(0).taxrate(), "");
+  }
+
+  const auto title = Seller(lines({{"1.5", "10.1"}, {"2.25", "20.2"}, {"0.25", "30.3"}}));
+  EXPECT_EQ(title->Totals->GetTotal(), (0.0 + 10.1) + 20.2 + 30.3);
+  EXPECT_EQ(title->Commons->GetTotalSum(), (0.0 + 10.1) + 20.2 + 30.3);
+  EXPECT_EQ(title->Commons->GetTotalGrossQuantity(), 4);
+  EXPECT_EQ(title->Totals->GetParcelsQuantity(), 6);
+  auto& line = *title->Items[0];
+  line.SetGrossQuantity(3.5);
+  line.SetPrice(7);
+  line.SetTotal(10.125);
+  const auto m = title->ToProto();
+  EXPECT_EQ(m->items(0).grossquantity(), "3.5");
+  EXPECT_EQ(m->items(0).price(), "7");
+  EXPECT_EQ(m->items(0).total(), "10.12");
+  EXPECT_EQ(m->items(1).grossquantity(), "2.25");
+  EXPECT_EQ(m->totalgrossquantity(), "6");
+  EXPECT_EQ(title->Totals->GetTotal(), (0.0 + 10.1) + 20.2 + 30.3 + (10.125 - 10.1));
+
+  // Totals by hand ignore the lines read as they ignore lines set.
+  auto manual = Torg12SellerTitle::Create();
+  manual->Totals->SetManualInitialization(true);
+  const auto bytes = lines({{"1.5", "10.1"}});
+  manual->ReadXml(bytes.data(), bytes.size());
+  EXPECT_EQ(manual->Totals->GetTotal(), 0);
+  EXPECT_EQ(manual->Totals->GetParcelsQuantity(), 0);
+  EXPECT_EQ(manual->Commons->GetTotalSum(), 10.1);
+  EXPECT_EQ(manual->Commons->GetTotalParcelsQuantity(), 2);
 }
 
 TEST(Torg12SellerTitle, AttachedSheetsForms) {

@@ -8,8 +8,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/content/xml/title_xml.h"
+#include "foundation/core/utils/string/conversions.h"
 #include "foundation/core/utils/string/numbers.h"
 
 namespace {
@@ -56,6 +59,43 @@ TEST(TitleNumbers, RandomDecimalsRoundAsStodRoundsThem) {
     for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
     if (digits > 1 && random() % 4 != 0) text.insert(1 + random() % (digits - 1), 1, '.');
     ASSERT_EQ(Outcome(content::XmlNumber, text), Outcome(ReadStod, text)) << text;
+  }
+}
+
+// Read with the question whether the text is the formatter's own: the same
+// value, and the answer IsFixedForm gives, for texts it reads itself and
+// for those it leaves to Stod.
+TEST(TitleNumbers, FixedFormsAreFoundWhileReading) {
+  std::vector<std::string> texts = {
+      "0", "00", "7", "0.5", "0.50", "12.345", "12.3456", "99.99", "01.5", "1149.89", "-1.25", "-0", "+1",
+      "1.", ".5", "1e3", "123456789012.345", "1234567890123.45", "999999999999999", "1000000000000000", "",
+  };
+  std::mt19937_64 random(13);
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string text = random() % 8 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    if (digits > 1 && random() % 4 != 0) text.insert(text.size() - 1 - random() % std::min(digits - 1, 4), 1, '.');
+    texts.push_back(text);
+  }
+  for (const auto& text : texts) {
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+      const std::string expected = Outcome(ReadStod, text);
+      // Set to the wrong answer first, so that a reading that leaves it is caught.
+      bool fixed = !core::utils::string::IsFixedForm(text, decimals);
+      std::string outcome;
+      try {
+        outcome = std::to_string(Bits(content::XmlNumber(text, decimals, fixed)));
+      } catch (const std::exception&) {
+        outcome = "failed";
+      }
+      if (expected.find_first_not_of("0123456789") != std::string::npos) {
+        ASSERT_EQ(outcome, "failed") << text;
+        continue;
+      }
+      ASSERT_EQ(outcome, expected) << text;
+      ASSERT_EQ(fixed, core::utils::string::IsFixedForm(text, decimals)) << text << " " << decimals;
+    }
   }
 }
 
