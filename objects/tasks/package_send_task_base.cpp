@@ -23,15 +23,6 @@ using addin::details::ReturnText;
 using addin::details::ReturnValue;
 using core::zendra::posting::MessageToPost;
 
-namespace {
-
-template <class CX, class Work>
-HRESULT Member(const std::u16string& context, Work&& work) noexcept {
-  return addin::details::RunMember<CX>(context.c_str(), std::forward<Work>(work));
-}
-
-}  // namespace
-
 template <class CX, class IX>
 CPackageSendTaskBase<CX, IX>::CPackageSendTaskBase() = default;
 template <class CX, class IX>
@@ -73,14 +64,14 @@ void CPackageSendTaskBase<CX, IX>::SendPostEvent(const char* action) const {
 
 template <class CX, class IX>
 HRESULT CPackageSendTaskBase<CX, IX>::ReturnFlag(const char16_t* member, bool flag, VARIANT_BOOL* value) noexcept {
-  return Member<CX>(Context(member), [&] { return ReturnValue(ToVariantBool(flag), value); });
+  return Run(member, [&] { return ReturnValue(ToVariantBool(flag), value); });
 }
 
 // Addressing.
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_OperationId(BSTR* value) {
-  return Member<CX>(Context(u"OperationId"), [&] { return ReturnText(message->GetOperationId(), value); });
+  return Run(u"OperationId", [&] { return ReturnText(message->GetOperationId(), value); });
 }
 
 template <class CX, class IX>
@@ -90,7 +81,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_OperationId(BSTR value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_CounteragentId(BSTR* value) {
-  return Member<CX>(Context(u"CounteragentId"), [&] { return ReturnBoxId(message->GetToBoxId(), false, value); });
+  return Run(u"CounteragentId", [&] { return ReturnBoxId(message->GetToBoxId(), false, value); });
 }
 
 template <class CX, class IX>
@@ -101,7 +92,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_CounteragentId(BSTR value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_FromDepartmentId(BSTR* value) {
-  return Member<CX>(Context(u"FromDepartmentId"), [&] { return ReturnText(message->GetFromDepartmentId(), value); });
+  return Run(u"FromDepartmentId", [&] { return ReturnText(message->GetFromDepartmentId(), value); });
 }
 
 template <class CX, class IX>
@@ -111,7 +102,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_FromDepartmentId(BSTR value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ToDepartmentId(BSTR* value) {
-  return Member<CX>(Context(u"ToDepartmentId"), [&] { return ReturnText(message->GetToDepartmentId(), value); });
+  return Run(u"ToDepartmentId", [&] { return ReturnText(message->GetToDepartmentId(), value); });
 }
 
 template <class CX, class IX>
@@ -121,7 +112,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ToDepartmentId(BSTR value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyBoxId(BSTR* value) {
-  return Member<CX>(Context(u"ProxyBoxId"), [&] { return ReturnBoxId(message->GetProxyBoxId(), false, value); });
+  return Run(u"ProxyBoxId", [&] { return ReturnBoxId(message->GetProxyBoxId(), false, value); });
 }
 
 template <class CX, class IX>
@@ -132,7 +123,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_ProxyBoxId(BSTR value) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_ProxyDepartmentId(BSTR* value) {
-  return Member<CX>(Context(u"ProxyDepartmentId"), [&] { return ReturnText(message->GetProxyDepartmentId(), value); });
+  return Run(u"ProxyDepartmentId", [&] { return ReturnText(message->GetProxyDepartmentId(), value); });
 }
 
 template <class CX, class IX>
@@ -176,12 +167,12 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::put_UseShelf(VARIANT_BOOL) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_DocumentsToSend(IValueCollection** value) {
-  return Member<CX>(Context(u"DocumentsToSend"), [&] { return ReturnObject(documents.p, value); });
+  return Run(u"DocumentsToSend", [&] { return ReturnObject(documents.p, value); });
 }
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_PowerOfAttorneyToAttach(IPowerOfAttorneyToAttach** value) {
-  return Member<CX>(Context(u"PowerOfAttorneyToAttach"), [&] {
+  return Run(u"PowerOfAttorneyToAttach", [&] {
     ATL::CComPtr<IPowerOfAttorneyToAttach> wrapper =
         CPowerOfAttorneyToAttach::Wrap(context, message->GetPowerOfAttorneyToAttach());
     return ReturnObject(wrapper.p, value);
@@ -192,7 +183,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::get_PowerOfAttorneyToAttach(IPowerOfA
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::Send(IDocumentPackage** result) {
-  return Member<CX>(Context(u"Send"), [&] {
+  return Run(u"Send", [&] {
     SendPostEvent("Send");
     ATL::CComPtr<IDocumentPackage> package = CDocumentPackage::Wrap(poster->Post(message), context);
     return ReturnObject(package.p, result);
@@ -201,7 +192,7 @@ STDMETHODIMP CPackageSendTaskBase<CX, IX>::Send(IDocumentPackage** result) {
 
 template <class CX, class IX>
 STDMETHODIMP CPackageSendTaskBase<CX, IX>::SendAsync(IAsyncResult** result) {
-  return Member<CX>(Context(u"SendAsync"), [&] {
+  return Run(u"SendAsync", [&] {
     SendPostEvent("SendAsync");
     ATL::CComPtr<IAsyncResult> pending = tasks::StartAsyncMember(
         CompleteWithObject,

@@ -10,6 +10,7 @@
 // While a background send converts the message, the setters and adders of
 // the task and of its documents wait on the message's lock.
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -73,10 +74,25 @@ class CPackageSendTaskBase : public ComClassBase<CX, IX> {
   // message, under the message's lock: an append that fails leaves no
   // document in the message that the host cannot see.
   void Append(IDispatch* object, std::shared_ptr<core::zendra::posting::attachment::SellerTitleAttachment> attachment);
+  // Runs a member's work. The text of its errors is made only when one is
+  // reported, not on every call.
+  template <class Work>
+  static HRESULT Run(const char16_t* member, Work&& work) noexcept {
+    try {
+      return work();
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      try {
+        return CX::ReportError(error, Context(member));
+      } catch (...) {
+        return E_OUTOFMEMORY;
+      }
+    }
+  }
   // A change of the message, made under its lock.
   template <class Change>
   HRESULT ChangeMessage(const char16_t* member, Change&& change) noexcept {
-    return addin::details::RunMember<CX>(Context(member).c_str(), [&] {
+    return Run(member, [&] {
       const auto guard = message->Lock();
       change(*message);
       return S_OK;
