@@ -901,6 +901,37 @@ BOOL CopyText(const std::u16string& text, LPVOID buffer, LPDWORD length) {
   return TRUE;
 }
 
+// The reply's head as WINHTTP_QUERY_RAW_HEADERS_CRLF gives it. A head of
+// ASCII, as heads almost always are, is widened straight into the caller's
+// buffer; any other converts as text.
+BOOL CopyRawHead(const Transfer& t, LPVOID buffer, LPDWORD length) {
+  const std::string_view pieces[] = {t.status_line, "\r\n", t.header_lines, "\r\n"};
+  std::size_t units = 0;
+  for (const std::string_view piece : pieces) {
+    for (const char c : piece)
+      if (static_cast<unsigned char>(c) >= 0x80)
+        return CopyText(ToUtf16(t.status_line + "\r\n" + t.header_lines + "\r\n"), buffer, length);
+    units += piece.size();
+  }
+  const DWORD needed = static_cast<DWORD>((units + 1) * sizeof(char16_t));
+  if (buffer == nullptr || *length < needed) {
+    *length = needed;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  for (const std::string_view piece : pieces) {
+    for (const char c : piece) {
+      const char16_t unit = static_cast<unsigned char>(c);
+      std::memcpy(out, &unit, sizeof(unit));
+      out += sizeof(unit);
+    }
+  }
+  const char16_t end = u'\0';
+  std::memcpy(out, &end, sizeof(end));
+  *length = needed - sizeof(char16_t);
+  return TRUE;
+}
+
 const char* KnownHeaderName(DWORD query) {
   switch (query) {
     case WINHTTP_QUERY_CONTENT_LENGTH:
@@ -941,7 +972,7 @@ BOOL WINAPI WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, LPCWSTR p
     }
     case WINHTTP_QUERY_RAW_HEADERS_CRLF:
       if (number) return Fail(ERROR_WINHTTP_INVALID_QUERY_REQUEST);
-      return CopyText(ToUtf16(t->status_line + "\r\n" + t->header_lines + "\r\n"), lpBuffer, lpdwBufferLength);
+      return CopyRawHead(*t, lpBuffer, lpdwBufferLength);
     case WINHTTP_QUERY_RAW_HEADERS: {
       if (number) return Fail(ERROR_WINHTTP_INVALID_QUERY_REQUEST);
       std::string block = t->status_line + '\0';

@@ -1,7 +1,10 @@
 // Handles, options, headers and credentials: everything that does not touch the wire.
 
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "handles.h"
 #include "platform/win_error.h"
@@ -231,8 +234,9 @@ BOOL WINAPI WinHttpAddRequestHeaders(HINTERNET hRequest, LPCWSTR lpszHeaders, DW
   if (lpszHeaders == nullptr || dwHeadersLength == 0) return Fail(ERROR_INVALID_PARAMETER);
   const std::string block = ToUtf8(WideView(lpszHeaders, dwHeadersLength));
 
-  // Check every line before changing anything.
-  HeaderList lines;
+  // Check every line before changing anything; the checked lines are views
+  // of the block until they are taken.
+  std::vector<std::pair<std::string_view, std::string_view>> lines;
   std::size_t start = 0;
   while (start < block.size()) {
     std::size_t end = block.find('\n', start);
@@ -248,36 +252,37 @@ BOOL WINAPI WinHttpAddRequestHeaders(HINTERNET hRequest, LPCWSTR lpszHeaders, DW
     // Leading blanks go; the value keeps its end as the caller wrote it.
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    lines.emplace_back(std::string(name), std::string(value));
+    lines.emplace_back(name, value);
   }
 
   auto& headers = request->headers;
-  auto find = [&](const std::string& name) {
+  headers.reserve(headers.size() + lines.size());
+  auto find = [&](std::string_view name) {
     for (auto it = headers.begin(); it != headers.end(); ++it)
       if (EqualsNoCase(it->first, name)) return it;
     return headers.end();
   };
-  for (auto& [name, value] : lines) {
+  for (const auto& [name, value] : lines) {
     auto existing = find(name);
     if (dwModifiers & WINHTTP_ADDREQ_FLAG_REPLACE) {
       if (existing != headers.end()) headers.erase(existing);
-      if (!value.empty()) headers.emplace_back(std::move(name), std::move(value));
+      if (!value.empty()) headers.emplace_back(std::string(name), std::string(value));
     } else if (dwModifiers & WINHTTP_ADDREQ_FLAG_ADD_IF_NEW) {
       if (existing != headers.end()) return Fail(ERROR_WINHTTP_HEADER_ALREADY_EXISTS);
-      headers.emplace_back(std::move(name), std::move(value));
+      headers.emplace_back(std::string(name), std::string(value));
     } else if (dwModifiers & (WINHTTP_ADDREQ_FLAG_COALESCE_WITH_COMMA | WINHTTP_ADDREQ_FLAG_COALESCE_WITH_SEMICOLON)) {
       if (existing == headers.end()) {
-        headers.emplace_back(std::move(name), std::move(value));
+        headers.emplace_back(std::string(name), std::string(value));
       } else {
         existing->second += (dwModifiers & WINHTTP_ADDREQ_FLAG_COALESCE_WITH_COMMA) ? ", " : "; ";
         existing->second += value;
       }
     } else if (dwModifiers & WINHTTP_ADDREQ_FLAG_ADD) {
-      headers.emplace_back(std::move(name), std::move(value));
+      headers.emplace_back(std::string(name), std::string(value));
     } else {
       // Without a modifier a header is only added when it is new.
       if (existing != headers.end()) return Fail(ERROR_WINHTTP_HEADER_ALREADY_EXISTS);
-      headers.emplace_back(std::move(name), std::move(value));
+      headers.emplace_back(std::string(name), std::string(value));
     }
   }
   return TRUE;
