@@ -80,7 +80,16 @@ CDocumentBase::CDocumentBase() : operations(boxContext), documentContext(boxCont
 
 // Slots go first, in reverse order (the members' reverse declaration order),
 // then the document context, the operations, the box context and the documents.
-CDocumentBase::~CDocumentBase() = default;
+CDocumentBase::~CDocumentBase() { delete children.load(std::memory_order_acquire); }
+
+CDocumentBase::Children& CDocumentBase::Cached() {
+  Children* block = children.load(std::memory_order_acquire);
+  if (block) return *block;
+  auto fresh = std::make_unique<Children>();
+  if (children.compare_exchange_strong(block, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    return *fresh.release();
+  return *block;
+}
 
 void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
   made = std::move(coreDocument);
@@ -92,6 +101,7 @@ void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
 ATL::CComPtr<IBoxInfo>& CDocumentBase::Counteragent() {
   // An internal document has no other party, whatever its record names.
   constexpr std::int32_t kInternal = 3;
+  auto& counteragent = Cached().counteragent;
   if (!counteragent)
     if (const auto& other = made->GetCounteragentBox(); other && made->GetDirection() != kInternal)
       counteragent = CBoxInfo::Wrap(other, boxContext);
@@ -99,6 +109,7 @@ ATL::CComPtr<IBoxInfo>& CDocumentBase::Counteragent() {
 }
 
 ATL::CComPtr<IBoxInfo>& CDocumentBase::ProxyBox() {
+  auto& proxyBox = Cached().proxyBox;
   if (!proxyBox)
     if (const auto& proxy = made->GetProxyBox()) proxyBox = CBoxInfo::Wrap(proxy, boxContext);
   return proxyBox;
@@ -141,18 +152,20 @@ void CDocumentBase::SendStatistic(std::string_view action) const {
 }
 
 void CDocumentBase::ResetCachedChildren() {
-  lastExternalStatuses.Release();
-  senderReceiptMetadata.Release();
-  recipientReceiptMetadata.Release();
-  confirmationMetadata.Release();
-  amendmentRequestMetadata.Release();
-  resolutions.Release();
-  resolutionRequests.Release();
-  resolutionRequestDenials.Release();
-  docflowStatus.Release();
-  senderSignature.Release();
-  recipientSignature.Release();
-  typeInfo.Release();
+  Children* block = children.load(std::memory_order_acquire);
+  if (!block) return;
+  block->lastExternalStatuses.Release();
+  block->senderReceiptMetadata.Release();
+  block->recipientReceiptMetadata.Release();
+  block->confirmationMetadata.Release();
+  block->amendmentRequestMetadata.Release();
+  block->resolutions.Release();
+  block->resolutionRequests.Release();
+  block->resolutionRequestDenials.Release();
+  block->docflowStatus.Release();
+  block->senderSignature.Release();
+  block->recipientSignature.Release();
+  block->typeInfo.Release();
 }
 
 // Texts, names, flags and dates.
@@ -445,7 +458,8 @@ STDMETHODIMP CDocumentBase::get_SubordinateDocumentIds(IValueCollection** value)
 
 STDMETHODIMP CDocumentBase::get_Metadata(IValueCollection** value) {
   return Run(u"DocumentBase.Metadata", [&] {
-    return ReturnCached(metadata, [&] { return MakeMetadataItemCollection(made->GetMetadata()); }, value);
+    return ReturnCached(
+        Cached().metadata, [&] { return MakeMetadataItemCollection(made->GetMetadata()); }, value);
   });
 }
 
@@ -453,7 +467,7 @@ STDMETHODIMP CDocumentBase::get_DocflowStatus(IDocflowStatus** value) {
   return Run(u"DocumentBase.DocflowStatus", [&] {
     // A record without a docflow status gives no object.
     return ReturnCached(
-        docflowStatus,
+        Cached().docflowStatus,
         [&] {
           const auto status = Document()->GetDocflowStatus();
           return status ? CDocflowStatus::Wrap(*status) : ATL::CComPtr<IDocflowStatus>();
@@ -465,7 +479,7 @@ STDMETHODIMP CDocumentBase::get_DocflowStatus(IDocflowStatus** value) {
 STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
   return Run(u"DocumentBase.LastExternalStatuses", [&] {
     return ReturnCached(
-        lastExternalStatuses,
+        Cached().lastExternalStatuses,
         [&] {
           auto [itf, collection] = CValueCollection::CreateInstance();
           const auto current = Document();  // the range below lives in it
@@ -480,7 +494,7 @@ STDMETHODIMP CDocumentBase::get_LastExternalStatuses(IValueCollection** value) {
 STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetadata** value) {
   return Run(u"DocumentBase.RecipientReceiptMetadata", [&] {
     return ReturnCached(
-        recipientReceiptMetadata,
+        Cached().recipientReceiptMetadata,
         [&] { return CRecipientReceiptMetadata::Wrap(Document()->GetSharedRecipientReceiptMetadata()); }, value);
   });
 }
@@ -488,7 +502,7 @@ STDMETHODIMP CDocumentBase::get_RecipientReceiptMetadata(IRecipientReceiptMetada
 STDMETHODIMP CDocumentBase::get_SenderReceiptMetadata(ISenderReceiptMetadata** value) {
   return Run(u"DocumentBase.SenderReceiptMetadata", [&] {
     return ReturnCached(
-        senderReceiptMetadata,
+        Cached().senderReceiptMetadata,
         [&] { return CSenderReceiptMetadata::Wrap(Document()->GetSharedSenderReceiptMetadata()); }, value);
   });
 }
@@ -496,15 +510,15 @@ STDMETHODIMP CDocumentBase::get_SenderReceiptMetadata(ISenderReceiptMetadata** v
 STDMETHODIMP CDocumentBase::get_ConfirmationMetadata(IConfirmationMetadata** value) {
   return Run(u"DocumentBase.ConfirmationMetadata", [&] {
     return ReturnCached(
-        confirmationMetadata, [&] { return CConfirmationMetadata::Wrap(Document()->GetSharedConfirmationMetadata()); },
-        value);
+        Cached().confirmationMetadata,
+        [&] { return CConfirmationMetadata::Wrap(Document()->GetSharedConfirmationMetadata()); }, value);
   });
 }
 
 STDMETHODIMP CDocumentBase::get_AmendmentRequestMetadata(IAmendmentRequestMetadata** value) {
   return Run(u"DocumentBase.AmendmentRequestMetadata", [&] {
     return ReturnCached(
-        amendmentRequestMetadata,
+        Cached().amendmentRequestMetadata,
         [&] { return CAmendmentRequestMetadata::Wrap(Document()->GetSharedAmendmentRequestMetadata()); }, value);
   });
 }
@@ -523,9 +537,9 @@ HRESULT CDocumentBase::SignatureMember(const char16_t* context, int titleIndex, 
 }
 
 STDMETHODIMP CDocumentBase::GetSenderSignature(VARIANT* result) {
-  return SignatureMember(u"DocumentBase.GetSenderSignature", 0, senderSignature, result);
+  return SignatureMember(u"DocumentBase.GetSenderSignature", 0, Cached().senderSignature, result);
 }
 
 STDMETHODIMP CDocumentBase::GetRecipientSignature(VARIANT* result) {
-  return SignatureMember(u"DocumentBase.GetRecipientSignature", 1, recipientSignature, result);
+  return SignatureMember(u"DocumentBase.GetRecipientSignature", 1, Cached().recipientSignature, result);
 }

@@ -240,20 +240,27 @@ class CDocumentBase {
   MadeOnFirstUse<core::zendra::document::DocumentOperations> operations;
   MadeOnFirstUse<core::zendra::document::DocumentContext> documentContext;
 
-  // The cached children, released in reverse order.
-  ATL::CComPtr<IValueCollection> resolutions;
-  ATL::CComPtr<IValueCollection> resolutionRequests;
-  ATL::CComPtr<IValueCollection> resolutionRequestDenials;
-  ATL::CComPtr<IValueCollection> lastExternalStatuses;
-  ATL::CComPtr<IBoxInfo> counteragent;
-  ATL::CComPtr<IBoxInfo> proxyBox;
-  ATL::CComPtr<IValueCollection> metadata;
-  ATL::CComPtr<IRecipientReceiptMetadata> recipientReceiptMetadata;
-  ATL::CComPtr<ISenderReceiptMetadata> senderReceiptMetadata;
-  ATL::CComPtr<IConfirmationMetadata> confirmationMetadata;
-  ATL::CComPtr<IAmendmentRequestMetadata> amendmentRequestMetadata;
-  ATL::CComPtr<IDocflowStatus> docflowStatus;
-  ATL::CComPtr<ISignature> senderSignature;
-  ATL::CComPtr<ISignature> recipientSignature;
-  ATL::CComPtr<IFlatDocumentTypeInfo> typeInfo;
+  // The cached children, in a block made with the first of them: most
+  // objects of a long listing never make one. Released in reverse order.
+  struct Children {
+    ATL::CComPtr<IValueCollection> resolutions;
+    ATL::CComPtr<IValueCollection> resolutionRequests;
+    ATL::CComPtr<IValueCollection> resolutionRequestDenials;
+    ATL::CComPtr<IValueCollection> lastExternalStatuses;
+    ATL::CComPtr<IBoxInfo> counteragent;
+    ATL::CComPtr<IBoxInfo> proxyBox;
+    ATL::CComPtr<IValueCollection> metadata;
+    ATL::CComPtr<IRecipientReceiptMetadata> recipientReceiptMetadata;
+    ATL::CComPtr<ISenderReceiptMetadata> senderReceiptMetadata;
+    ATL::CComPtr<IConfirmationMetadata> confirmationMetadata;
+    ATL::CComPtr<IAmendmentRequestMetadata> amendmentRequestMetadata;
+    ATL::CComPtr<IDocflowStatus> docflowStatus;
+    ATL::CComPtr<ISignature> senderSignature;
+    ATL::CComPtr<ISignature> recipientSignature;
+    ATL::CComPtr<IFlatDocumentTypeInfo> typeInfo;
+  };
+  // The block, made at most once; the first published stays. The object
+  // owns it and frees it before its other members.
+  Children& Cached();
+  std::atomic<Children*> children{nullptr};
 };

@@ -54,7 +54,7 @@ STDMETHODIMP CDocumentBase::get_ResolutionStatus(VARIANT* value) {
 STDMETHODIMP CDocumentBase::GetResolutions(IValueCollection** result) {
   return Run(u"DocumentBase.GetResolutions", [&] {
     return ReturnEvents<core::zendra::document::message::TimelineEvent>(
-        resolutions, [&] { return operations->GetResolutions(Document()); },
+        Cached().resolutions, [&] { return operations->GetResolutions(Document()); },
         [&](auto event) { return CResolution::Wrap(std::move(event), boxContext); }, result);
   });
 }
@@ -62,7 +62,7 @@ STDMETHODIMP CDocumentBase::GetResolutions(IValueCollection** result) {
 STDMETHODIMP CDocumentBase::GetResolutionRequests(IValueCollection** result) {
   return Run(u"DocumentBase.GetResolutionRequests", [&] {
     return ReturnEvents<core::zendra::document::message::ResolutionRequestEvent>(
-        resolutionRequests, [&] { return operations->GetResolutionRequests(Document()); },
+        Cached().resolutionRequests, [&] { return operations->GetResolutionRequests(Document()); },
         [&](auto event) { return CResolutionRequest::Wrap(std::move(event), boxContext); }, result);
   });
 }
@@ -70,7 +70,7 @@ STDMETHODIMP CDocumentBase::GetResolutionRequests(IValueCollection** result) {
 STDMETHODIMP CDocumentBase::GetResolutionRequestDenials(IValueCollection** result) {
   return Run(u"DocumentBase.GetResolutionRequestDenials", [&] {
     return ReturnEvents<core::zendra::document::message::ResolutionRequestDenialEvent>(
-        resolutionRequestDenials, [&] { return operations->GetResolutionRequestDenials(Document()); },
+        Cached().resolutionRequestDenials, [&] { return operations->GetResolutionRequestDenials(Document()); },
         [&](auto event) { return CResolutionRequestDenial::Wrap(std::move(event), boxContext); }, result);
   });
 }

@@ -16,6 +16,7 @@ using addin::details::RunMember;
 STDMETHODIMP CDocumentBase::get_TypeInfo(IFlatDocumentTypeInfo** value) {
   return RunMember<CDocumentBase>(u"DocumentBase.TypeInfo", [&] {
     SendStatistic("TypeInfo");
+    auto& typeInfo = Cached().typeInfo;
     if (!typeInfo) {
       // A document whose type the catalogue does not know has no type record.
       const auto current = Document();

@@ -1,5 +1,8 @@
 #include "core/api/document/document.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "core/content/custom_data.h"
@@ -21,6 +24,11 @@ std::shared_ptr<box::Department> FindDepartment(const std::shared_ptr<box::Box>&
 bool SameBox(const std::shared_ptr<box::Box>& a, const std::shared_ptr<box::Box>& b) {
   return a && b && a->GetBoxId().Text() == b->GetBoxId().Text();
 }
+
+// The documents' locks: a prime count, so that documents a fixed size apart
+// in memory spread over all of them.
+constexpr std::size_t kCacheLocks = 61;
+std::mutex cacheLocks[kCacheLocks];
 
 // Stores `bytes` unless bytes are stored already; empty bytes store nothing.
 std::span<const std::byte> StoreOnce(std::vector<std::byte>& stored, std::vector<std::byte>&& bytes) {
@@ -44,8 +52,6 @@ Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo 
       AttachmentVersion(std::move(adapter.AttachmentVersion)),
       InitialDocumentIds(std::move(adapter.InitialDocumentIds)),
       SubordinateDocumentIds(std::move(adapter.SubordinateDocumentIds)),
-      CustomData(std::move(adapter.CustomData)),
-      LastExternalStatuses(std::move(adapter.LastExternalStatuses)),
       DocflowStatus(std::move(adapter.DocflowStatus)),
       ResolutionStatus(std::move(adapter.ResolutionStatus)),
       RecipientReceiptMetadata(std::move(adapter.RecipientReceiptMetadata)),
@@ -72,19 +78,21 @@ Document::Document(DocumentAdapter&& adapter, description::FlatDocumentTypeInfo 
       Deleted(adapter.IsDeleted),
       Test(adapter.IsTest),
       EncryptedContent(adapter.IsEncryptedContent),
-      Draft(adapter.IsDraft),
-      Message(std::move(message)) {
+      Draft(adapter.IsDraft) {
+  if (message) Store().Message = std::move(message);
   auto fromDepartment = FindDepartment(FromBox, adapter.FromDepartmentId);
   auto toDepartment = FindDepartment(ToBox, adapter.ToDepartmentId);
   auto proxyDepartment = FindDepartment(ProxyBox, adapter.ProxyDepartmentId);
   const auto& created = adapter.CreatedDocumentId;
   if (!adapter.DepartmentId.empty() || !adapter.RouteId.empty() || !adapter.CustomDocumentId.empty() ||
       !adapter.EditingSettingId.empty() || !adapter.RoamingNotificationStatusDescription.empty() ||
-      !created.messageId.empty() || !created.entityId.empty() || fromDepartment || toDepartment || proxyDepartment)
+      !created.messageId.empty() || !created.entityId.empty() || fromDepartment || toDepartment || proxyDepartment ||
+      !adapter.CustomData.empty() || !adapter.LastExternalStatuses.empty())
     rare.reset(new Rare{std::move(adapter.DepartmentId), std::move(adapter.RouteId),
                         std::move(adapter.CustomDocumentId), std::move(adapter.EditingSettingId),
                         std::move(adapter.RoamingNotificationStatusDescription), std::move(adapter.CreatedDocumentId),
-                        std::move(fromDepartment), std::move(toDepartment), std::move(proxyDepartment)});
+                        std::move(fromDepartment), std::move(toDepartment), std::move(proxyDepartment),
+                        std::move(adapter.CustomData), std::move(adapter.LastExternalStatuses)});
   ComputeRoles();
 }
 
@@ -100,8 +108,6 @@ Document::Document(Document&& other) noexcept
       AttachmentVersion(std::move(other.AttachmentVersion)),
       InitialDocumentIds(std::move(other.InitialDocumentIds)),
       SubordinateDocumentIds(std::move(other.SubordinateDocumentIds)),
-      CustomData(std::move(other.CustomData)),
-      LastExternalStatuses(std::move(other.LastExternalStatuses)),
       DocflowStatus(std::move(other.DocflowStatus)),
       ResolutionStatus(std::move(other.ResolutionStatus)),
       RecipientReceiptMetadata(std::move(other.RecipientReceiptMetadata)),
@@ -132,8 +138,7 @@ Document::Document(Document&& other) noexcept
       Test(other.Test),
       EncryptedContent(other.EncryptedContent),
       Draft(other.Draft) {
-  std::lock_guard guard(other.cacheLock);
-  Message = std::move(other.Message);
+  std::lock_guard guard(other.CacheLock());
   stored = std::move(other.stored);
 }
 
@@ -219,58 +224,66 @@ std::string Document::GetMetadataValue(std::string_view key) const {
   return item ? item->GetValue() : std::string();
 }
 
+std::mutex& Document::CacheLock() const {
+  return cacheLocks[reinterpret_cast<std::uintptr_t>(this) / alignof(std::max_align_t) % kCacheLocks];
+}
+
 Document::Stored& Document::Store() {
   if (!stored) stored = std::make_unique<Stored>();
   return *stored;
 }
 
 std::string Document::GetOneSDocumentId() const {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return stored ? stored->OneSDocumentId : std::string();
 }
 
 void Document::SetOneSDocumentId(std::string value) {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   Store().OneSDocumentId = std::move(value);
 }
 
 std::optional<bool> Document::GetHasCustomPrintForm() const {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return stored ? stored->HasCustomPrintForm : std::nullopt;
 }
 
 void Document::SetHasCustomPrintForm(bool value) {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   Store().HasCustomPrintForm = value;
 }
 
 std::shared_ptr<zendra::message::EntitiesTree> Document::GetMessage() const {
-  std::lock_guard guard(cacheLock);
-  return Message;
+  std::lock_guard guard(CacheLock());
+  return stored ? stored->Message : nullptr;
 }
 
 void Document::SetMessage(std::shared_ptr<zendra::message::EntitiesTree> value) {
-  std::lock_guard guard(cacheLock);
-  Message = std::move(value);
+  {
+    std::lock_guard guard(CacheLock());
+    if (!value && !stored) return;
+    Store().Message.swap(value);
+  }
+  // The message replaced, if this was its last owner, is freed outside the lock.
 }
 
 std::span<const std::byte> Document::GetPrintForm() const {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return stored ? std::span<const std::byte>(stored->PrintForm) : std::span<const std::byte>();
 }
 
 std::span<const std::byte> Document::SetPrintForm(std::vector<std::byte> bytes) {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return StoreOnce(Store().PrintForm, std::move(bytes));
 }
 
 std::span<const std::byte> Document::GetZipArchive() const {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return stored ? std::span<const std::byte>(stored->ZipArchive) : std::span<const std::byte>();
 }
 
 std::span<const std::byte> Document::SetZipArchive(std::vector<std::byte> bytes) {
-  std::lock_guard guard(cacheLock);
+  std::lock_guard guard(CacheLock());
   return StoreOnce(Store().ZipArchive, std::move(bytes));
 }
 

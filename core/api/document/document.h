@@ -15,7 +15,10 @@
 // thread while others read them, so they are kept under the document's lock:
 // texts, flags and the message are handed out as copies or shared pointers,
 // and the print form and the archive are stored once, so that a view of
-// their bytes stays valid for the document's life.
+// their bytes stays valid for the document's life. The lock is one of a
+// small shared set, picked by the document's address, rather than a mutex
+// in each of the thousands of documents a listing holds: it is held only to
+// copy or swap a member, never while another document's lock is taken.
 
 #include <cstddef>
 #include <cstdint>
@@ -97,11 +100,13 @@ class Document {
   const document::DocumentId& GetCreatedDocumentId() const { return rare ? rare->CreatedDocumentId : kNoDocumentId; }
   std::int32_t GetWorkflowId() const { return WorkflowId; }
   const core::utils::DateTime& GetTimestamp() const { return Timestamp; }
-  const std::vector<std::shared_ptr<content::CustomData>>& GetCustomData() const { return CustomData; }
+  const std::vector<std::shared_ptr<content::CustomData>>& GetCustomData() const {
+    return rare ? rare->CustomData : kNoCustomData;
+  }
   const std::shared_ptr<DocumentGeneralStatus>& GetDocflowStatus() const { return DocflowStatus; }
   const std::shared_ptr<document::ResolutionStatus>& GetResolutionStatus() const { return ResolutionStatus; }
   const std::vector<std::shared_ptr<status_model::ExternalStatus>>& GetLastExternalStatuses() const {
-    return LastExternalStatuses;
+    return rare ? rare->LastExternalStatuses : kNoExternalStatuses;
   }
   std::int32_t GetSenderSignatureStatus() const { return SenderSignatureStatus; }
   std::int32_t GetRecipientResponseStatus() const { return RecipientResponseStatus; }
@@ -178,11 +183,15 @@ class Document {
     std::shared_ptr<box::Department> FromDepartment;
     std::shared_ptr<box::Department> ToDepartment;
     std::shared_ptr<box::Department> ProxyDepartment;
+    std::vector<std::shared_ptr<content::CustomData>> CustomData;
+    std::vector<std::shared_ptr<status_model::ExternalStatus>> LastExternalStatuses;
   };
 
   inline static const std::string kNoText;
   inline static const document::DocumentId kNoDocumentId{std::string(), std::string()};
   inline static const std::shared_ptr<box::Department> kNoDepartment;
+  inline static const std::vector<std::shared_ptr<content::CustomData>> kNoCustomData;
+  inline static const std::vector<std::shared_ptr<status_model::ExternalStatus>> kNoExternalStatuses;
 
   void ComputeRoles();
 
@@ -197,8 +206,6 @@ class Document {
   std::string AttachmentVersion;
   std::vector<document::DocumentId> InitialDocumentIds;
   std::vector<document::DocumentId> SubordinateDocumentIds;
-  std::vector<std::shared_ptr<content::CustomData>> CustomData;
-  std::vector<std::shared_ptr<status_model::ExternalStatus>> LastExternalStatuses;
   std::shared_ptr<DocumentGeneralStatus> DocflowStatus;
   std::shared_ptr<document::ResolutionStatus> ResolutionStatus;
   std::shared_ptr<metadata::RecipientReceiptMetadata> RecipientReceiptMetadata;
@@ -230,19 +237,21 @@ class Document {
   bool EncryptedContent = false;
   bool Draft = false;
 
-  // What the host may store on a document after it is made; few documents
-  // of a listing ever get any of it, so it is made on the first store.
+  // What the host may store on a document after it is made, and the message
+  // it came from; few documents of a listing ever get any of it, so it is
+  // made on the first store.
   struct Stored {
+    std::shared_ptr<zendra::message::EntitiesTree> Message;
     std::string OneSDocumentId;
     std::optional<bool> HasCustomPrintForm;
     std::vector<std::byte> PrintForm;
     std::vector<std::byte> ZipArchive;
   };
-  // The block to store into, made under cacheLock when there is none.
+  // The block to store into, made under the lock when there is none.
   Stored& Store();
+  // This document's lock.
+  std::mutex& CacheLock() const;
 
-  mutable std::mutex cacheLock;
-  std::shared_ptr<zendra::message::EntitiesTree> Message;
   std::unique_ptr<Stored> stored;
 };
 

@@ -29,8 +29,9 @@ class DocflowStatusModel {
 
 // The severity is looked up by its name, case included; an absent name reads
 // as 0 ("Unknown"), a name not in the table raises E_UNSUPPORTED_ENUM_VALUE.
-// Each record and its count are one allocation: every document of a listing
-// has its own.
+// Each record and its count are one allocation. A status of the primary part
+// alone may be the one the thread made last, shared: statuses are never
+// changed once made.
 std::shared_ptr<DocflowStatusModel> MakeDocflowStatusModel(const Zendra::Api::Proto::DocflowStatusModelV3& model);
 std::shared_ptr<document::DocumentGeneralStatus> MakeDocflowStatus(const Zendra::Api::Proto::DocflowStatusV3& status);
 

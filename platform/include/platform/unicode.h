@@ -143,6 +143,14 @@ inline std::size_t EncodeShortUnits(std::uint64_t w, char* out) noexcept {
 // anything else, which the caller then converts by the general path.
 inline std::size_t ShortBlockToUtf16(const char* in, char16_t*& out) noexcept {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  // All ASCII (ids, numbers, most names): widened as is, without the
+  // candidates and the per-unit compaction below.
+  if (_mm_movemask_epi8(v) == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    out += 16;
+    return 16;
+  }
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
   const __m128i leadBytes = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))),
                                            _mm_set1_epi8(static_cast<char>(0xC0)));

@@ -70,4 +70,16 @@ TEST(UnicodeConverter, CountsAreExactForWellFormedText) {
   }
 }
 
+// Runs of ASCII of every length around other characters, so that each
+// sixteen-byte step meets them at every offset, convert back exactly.
+TEST(UnicodeConverter, AsciiRunsAroundOtherCharactersRoundTrip) {
+  for (std::size_t ascii = 0; ascii < 40; ++ascii) {
+    const std::u16string run(ascii, u'7');
+    for (const std::u16string other : {u"Ж", u"\u20AC", u"\U0001F600", u"ЖЖЖЖЖЖЖЖЖ"}) {
+      const std::u16string wide = run + other + run + u"-" + other;
+      EXPECT_EQ(ToUtf16(ToUtf8(wide)), wide) << ascii;
+    }
+  }
+}
+
 }  // namespace

@@ -305,6 +305,37 @@ TEST(DocflowStatus, SeveritiesAndOptionalParts) {
   EXPECT_TRUE(general->GetRoamingSendingStatus()->Errors.empty());
 }
 
+// Statuses of the primary part alone that read alike may be one object; any
+// other status is its own, with its own values, and a bad severity still fails.
+TEST(DocflowStatus, OnlyAlikePrimaryStatusesAreShared) {
+  const auto make = [](const char* severity, const char* text, bool secondary = false) {
+    proto::DocflowStatusV3 status;
+    if (*severity) status.mutable_primarystatus()->set_severity(severity);
+    status.mutable_primarystatus()->set_text(text);
+    if (secondary) status.mutable_secondarystatus()->set_severity("Info");
+    return core::zendra::status_model::MakeDocflowStatus(status);
+  };
+  const auto first = make("Success", "Signed");
+  EXPECT_EQ(make("Success", "Signed"), first);
+  const struct {
+    const char* severity;
+    const char* text;
+    bool secondary;
+    int expectedSeverity;
+  } others[] = {{"Warning", "Signed", false, 3}, {"Success", "Signed.", false, 2}, {"", "Signed", false, 0},
+                {"Success", "Signed", true, 2}};
+  for (const auto& other : others) {
+    const auto made = make("Success", "Signed");
+    const auto status = make(other.severity, other.text, other.secondary);
+    EXPECT_NE(status, made) << other.text;
+    EXPECT_EQ(status->GetPrimaryStatus()->GetSeverity(), other.expectedSeverity) << other.severity;
+    EXPECT_EQ(status->GetPrimaryStatus()->GetText(), other.text);
+    EXPECT_EQ(status->GetSecondaryStatus() != nullptr, other.secondary);
+  }
+  make("Success", "Signed");
+  EXPECT_THROW(make("Fatal", "Signed"), core::utils::exception::Exception);
+}
+
 TEST(ResolutionStatus, FromADocumentRecord) {
   proto::Documents::ResolutionStatus status;
   SET_ENUM(status, type, 3);
