@@ -38,31 +38,21 @@ void TorgItem::Publish(const std::string& field, double value) {
 static const std::string kAmountNames[] = {"grossQuantity", "quantity", "total", "totalWithVatExcluded", "vat",
                                            "parcelsQuantity"};
 
-void TorgItem::Change(double& stored, double value, TorgAmount amount) {
+void TorgItem::Change(double& stored, double value, TorgAmount amount, std::size_t text) {
   Publish(kAmountNames[static_cast<std::size_t>(amount)], value - stored);
   stored = value;
+  texts_[text].size = 0;
 }
 
 void TorgItem::SetGrossQuantity(double value) {
-  Change(GrossQuantity, value, TorgAmount::GrossQuantity);
-  texts_[kGrossQuantityText].size = 0;
+  Change(GrossQuantity, value, TorgAmount::GrossQuantity, kGrossQuantityText);
 }
-void TorgItem::SetQuantity(double value) {
-  Change(Quantity, value, TorgAmount::Quantity);
-  texts_[kQuantityText].size = 0;
-}
-void TorgItem::SetTotal(double value) {
-  Change(Total, value, TorgAmount::Total);
-  texts_[kTotalText].size = 0;
-}
+void TorgItem::SetQuantity(double value) { Change(Quantity, value, TorgAmount::Quantity, kQuantityText); }
+void TorgItem::SetTotal(double value) { Change(Total, value, TorgAmount::Total, kTotalText); }
 void TorgItem::SetTotalWithVatExcluded(double value) {
-  Change(TotalWithVatExcluded, value, TorgAmount::TotalWithVatExcluded);
-  texts_[kTotalWithVatExcludedText].size = 0;
+  Change(TotalWithVatExcluded, value, TorgAmount::TotalWithVatExcluded, kTotalWithVatExcludedText);
 }
-void TorgItem::SetVat(double value) {
-  Change(Vat, value, TorgAmount::Vat);
-  texts_[kVatText].size = 0;
-}
+void TorgItem::SetVat(double value) { Change(Vat, value, TorgAmount::Vat, kVatText); }
 
 void TorgItem::SetParcelsQuantity(std::int32_t value) {
   const std::int64_t difference = std::int64_t{value} - ParcelsQuantity;

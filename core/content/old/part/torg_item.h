@@ -106,7 +106,8 @@ class TorgItem : public utils::IPublisher {
   };
   enum : std::size_t { kGrossQuantityText, kQuantityText, kPriceText, kTotalWithVatExcludedText, kVatText, kTotalText };
 
-  void Change(double& stored, double value, TorgAmount amount);
+  // Publishes the difference, stores `value` and drops its kept text.
+  void Change(double& stored, double value, TorgAmount amount, std::size_t text);
   // The kept text, else the number written with `precision` decimals.
   static std::string Written(const NumberText& text, double value, int precision);
 
