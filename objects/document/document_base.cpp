@@ -80,16 +80,7 @@ CDocumentBase::CDocumentBase() : operations(boxContext), documentContext(boxCont
 
 // Slots go first, in reverse order (the members' reverse declaration order),
 // then the document context, the operations, the box context and the documents.
-CDocumentBase::~CDocumentBase() { delete children.load(std::memory_order_acquire); }
-
-CDocumentBase::Children& CDocumentBase::Cached() {
-  Children* block = children.load(std::memory_order_acquire);
-  if (block) return *block;
-  auto fresh = std::make_unique<Children>();
-  if (children.compare_exchange_strong(block, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-    return *fresh.release();
-  return *block;
-}
+CDocumentBase::~CDocumentBase() = default;
 
 void CDocumentBase::Init(DocumentPtr coreDocument, BoxContextPtr context) {
   made = std::move(coreDocument);
@@ -152,7 +143,7 @@ void CDocumentBase::SendStatistic(std::string_view action) const {
 }
 
 void CDocumentBase::ResetCachedChildren() {
-  Children* block = children.load(std::memory_order_acquire);
+  Children* block = children.IfMade();
   if (!block) return;
   block->lastExternalStatuses.Release();
   block->senderReceiptMetadata.Release();

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "platform/atl/atlcomcli.h"
@@ -202,33 +203,45 @@ class CDocumentBase {
   ATL::CComPtr<IBoxInfo>& Counteragent();
   ATL::CComPtr<IBoxInfo>& ProxyBox();
 
+  // An object made on first use and owned here. Threads that race to make
+  // it each build one and the first published stays, so that no lock is
+  // kept in every object of a long listing for it.
+  template <class T>
+  class FirstMade {
+   public:
+    FirstMade() = default;
+    FirstMade(const FirstMade&) = delete;
+    FirstMade& operator=(const FirstMade&) = delete;
+    ~FirstMade() { std::default_delete<T>()(made.load(std::memory_order_acquire)); }
+    // The object, if it has been made.
+    T* IfMade() const { return made.load(std::memory_order_acquire); }
+    template <class... Args>
+    T& Get(Args&&... args) const {
+      T* published = made.load(std::memory_order_acquire);
+      if (published) return *published;
+      auto fresh = std::make_unique<T>(std::forward<Args>(args)...);
+      if (made.compare_exchange_strong(published, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh.release();
+      return *published;
+    }
+
+   private:
+    mutable std::atomic<T*> made{nullptr};
+  };
+
   // A helper over the box context, made by the first member that uses it:
-  // most objects of a long listing never call one. Threads that race to make
-  // it each build one and the first published stays; a helper only holds the
-  // box context, so a spare is simply dropped, and no lock is kept in every
-  // object of the listing for it.
+  // most objects of a long listing never call one. A helper only holds the
+  // box context, so a spare made by a race is simply dropped.
   template <class Helper>
   class MadeOnFirstUse {
    public:
     explicit MadeOnFirstUse(const BoxContextPtr& context) : context(context) {}
-    MadeOnFirstUse(const MadeOnFirstUse&) = delete;
-    MadeOnFirstUse& operator=(const MadeOnFirstUse&) = delete;
-    ~MadeOnFirstUse() { std::default_delete<Helper>()(helper.load(std::memory_order_acquire)); }
-    Helper* operator->() const { return &Get(); }
-    Helper& operator*() const { return Get(); }
+    Helper* operator->() const { return &helper.Get(context); }
+    Helper& operator*() const { return helper.Get(context); }
 
    private:
-    Helper& Get() const {
-      Helper* made = helper.load(std::memory_order_acquire);
-      if (made) return *made;
-      auto fresh = std::make_unique<Helper>(context);
-      if (helper.compare_exchange_strong(made, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-        return *fresh.release();
-      return *made;
-    }
-
     const BoxContextPtr& context;
-    mutable std::atomic<Helper*> helper{nullptr};
+    FirstMade<Helper> helper;
   };
 
   mutable std::atomic<CurrentDocument*> current{nullptr};
@@ -259,8 +272,8 @@ class CDocumentBase {
     ATL::CComPtr<ISignature> recipientSignature;
     ATL::CComPtr<IFlatDocumentTypeInfo> typeInfo;
   };
-  // The block, made at most once; the first published stays. The object
-  // owns it and frees it before its other members.
-  Children& Cached();
-  std::atomic<Children*> children{nullptr};
+  // The block, made at most once. Last, so that it is freed before the
+  // other members.
+  Children& Cached() { return children.Get(); }
+  FirstMade<Children> children;
 };
