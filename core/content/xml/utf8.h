@@ -15,6 +15,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ZENDRA_UTF8_AVX2 1
+#endif
 
 namespace core::zendra::content::utf8 {
 
@@ -56,7 +60,64 @@ inline bool Next(const unsigned char*& p, const unsigned char* end, char32_t& c)
   return true;
 }
 
-inline bool IsWellFormed(std::string_view text) {
+#ifdef ZENDRA_UTF8_AVX2
+// Whether the processor and the system run AVX2; asked once (and safely
+// from a static constructor too, hence the explicit init).
+inline bool HasWideSteps() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return has;
+}
+
+// The sixty-four-byte steps of IsWellFormed below in two 32-byte vectors:
+// the same masks, each vector's leads moved up one byte across its two
+// halves. `carry` is the lead that ended the bytes before, as there, and
+// the one that ends the steps on return; `p` is past the last whole step.
+__attribute__((target("avx2"))) inline bool WellFormedWideSteps(const unsigned char*& p, const unsigned char* end,
+                                                                  std::uint64_t& carry) {
+  const __m256i kContinuation = _mm256_set1_epi8(-64);
+  const __m256i kToLead = _mm256_set1_epi8(-66);
+  const __m256i kLead = _mm256_set1_epi8(-98);
+  constexpr unsigned kLast = 0x80000000u;
+  // Only the last byte of the leads before is ever read.
+  __m256i leads = carry != 0 ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+  while (end - p >= 64) {
+    const __m256i bytes[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+    if (_mm256_movemask_epi8(_mm256_or_si256(bytes[0], bytes[1])) == 0 &&
+        (static_cast<unsigned>(_mm256_movemask_epi8(leads)) & kLast) == 0) {
+      p += 64;
+      continue;
+    }
+    const __m256i before = leads;
+    __m256i wrong = _mm256_setzero_si256();
+    for (const __m256i& vector : bytes) {
+      const __m256i continuation = _mm256_cmpgt_epi8(kContinuation, vector);
+      const __m256i lead = _mm256_cmpgt_epi8(kLead, _mm256_add_epi8(vector, kToLead));
+      const __m256i due = _mm256_alignr_epi8(lead, _mm256_permute2x128_si256(leads, lead, 0x21), 15);
+      const __m256i other = _mm256_andnot_si256(_mm256_or_si256(continuation, lead), vector);
+      wrong = _mm256_or_si256(wrong, _mm256_or_si256(_mm256_xor_si256(continuation, due), other));
+      leads = lead;
+    }
+    if (_mm256_movemask_epi8(wrong) == 0) {
+      p += 64;
+      continue;
+    }
+    const auto stop = p + 64;
+    if ((static_cast<unsigned>(_mm256_movemask_epi8(before)) & kLast) != 0) --p;
+    leads = _mm256_setzero_si256();
+    for (char32_t c; p < stop;)
+      if (!Next(p, end, c)) return false;
+  }
+  carry = (static_cast<unsigned>(_mm256_movemask_epi8(leads)) & kLast) != 0 ? 0x80 : 0;
+  return true;
+}
+#else
+inline bool HasWideSteps() { return false; }
+#endif
+
+// `wide` takes the 32-byte vectors where the processor has them; only a
+// test asks for the narrower steps on such a processor.
+inline bool IsWellFormed(std::string_view text, bool wide) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
   // Eight bytes at a time as one little-endian word, each byte's top bits
@@ -69,6 +130,11 @@ inline bool IsWellFormed(std::string_view text) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     std::uint64_t carry = 0;
+#ifdef ZENDRA_UTF8_AVX2
+    if (wide && end - p >= 64 && !WellFormedWideSteps(p, end, carry)) return false;
+#else
+    (void)wide;
+#endif
 #ifdef __SSE2__
     // The same, sixty-four bytes a step in four vectors, with masks taken
     // from signed byte comparisons: continuation bytes (80-BF) are -128..-65,
@@ -80,7 +146,8 @@ inline bool IsWellFormed(std::string_view text) {
     const __m128i kContinuation = _mm_set1_epi8(-64);
     const __m128i kToLead = _mm_set1_epi8(-66);
     const __m128i kLead = _mm_set1_epi8(-98);
-    __m128i leads = _mm_setzero_si128();  // of the vector before
+    // Of the vector before: only its last byte is ever read.
+    __m128i leads = carry != 0 ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     while (end - p >= 64) {
       __m128i bytes[4];
       for (int k = 0; k < 4; ++k) bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -137,5 +204,7 @@ inline bool IsWellFormed(std::string_view text) {
     if (!Next(p, end, c)) return false;
   return true;
 }
+
+inline bool IsWellFormed(std::string_view text) { return IsWellFormed(text, text.size() >= 64 && HasWideSteps()); }
 
 }  // namespace core::zendra::content::utf8

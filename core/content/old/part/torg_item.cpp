@@ -1,6 +1,7 @@
 #include "core/content/old/part/torg_item.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,7 +27,18 @@ using core::utils::string::DoubleToString;
 bool IsAmount(double value) { return value > 0.009 || value < -0.009; }
 bool IsQuantity(double value) { return value > 0.0009; }
 
+// As std::to_string writes it, straight into the message's text.
+void WriteInteger(std::string& to, std::int32_t value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  to.assign(digits, static_cast<std::size_t>(end - digits));
+}
+
 }  // namespace
+
+// Written out here, so that a line made by make_shared is not first filled
+// with zeros over its whole size: every member has its own initializer.
+TorgItem::TorgItem() = default;
 
 void TorgItem::Subscribe(std::weak_ptr<utils::ISubscriber> subscriber) { subscribers_.Add(std::move(subscriber)); }
 
@@ -169,9 +181,11 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
   }
 }
 
-std::string TorgItem::Written(const NumberText& text, double value, int precision) {
-  if (text.size != 0) return std::string(text.bytes, text.size);
-  return DoubleToString(value, precision, false);
+void TorgItem::Write(std::string& to, const NumberText& text, double value, int precision) {
+  if (text.size != 0)
+    to.assign(text.bytes, text.size);
+  else
+    to = DoubleToString(value, precision, false);
 }
 
 void TorgItem::ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg12Item& message) {
@@ -184,17 +198,17 @@ void TorgItem::ToProto(const TorgItem& line, Zendra::Api::Proto::Invoicing::Torg
   if (!line.UnitName.empty()) message.set_unitname(line.UnitName);
   if (!line.ParcelType.empty()) message.set_parceltype(line.ParcelType);
   if (!line.AdditionalInfo.empty()) message.set_additionalinfo(line.AdditionalInfo);
-  if (line.ParcelCapacity > 0) message.set_parcelcapacity(std::to_string(line.ParcelCapacity));
-  if (line.ParcelsQuantity > 0) message.set_parcelsquantity(std::to_string(line.ParcelsQuantity));
+  if (line.ParcelCapacity > 0) WriteInteger(*message.mutable_parcelcapacity(), line.ParcelCapacity);
+  if (line.ParcelsQuantity > 0) WriteInteger(*message.mutable_parcelsquantity(), line.ParcelsQuantity);
   const auto& texts = line.texts_;
   if (IsQuantity(line.GrossQuantity))
-    message.set_grossquantity(Written(texts[kGrossQuantityText], line.GrossQuantity, 3));
-  if (IsQuantity(line.Quantity)) message.set_quantity(Written(texts[kQuantityText], line.Quantity, 3));
-  if (IsAmount(line.Price)) message.set_price(Written(texts[kPriceText], line.Price, 2));
+    Write(*message.mutable_grossquantity(), texts[kGrossQuantityText], line.GrossQuantity, 3);
+  if (IsQuantity(line.Quantity)) Write(*message.mutable_quantity(), texts[kQuantityText], line.Quantity, 3);
+  if (IsAmount(line.Price)) Write(*message.mutable_price(), texts[kPriceText], line.Price, 2);
   if (IsAmount(line.TotalWithVatExcluded))
-    message.set_totalwithvatexcluded(Written(texts[kTotalWithVatExcludedText], line.TotalWithVatExcluded, 2));
-  if (IsAmount(line.Vat)) message.set_vat(Written(texts[kVatText], line.Vat, 2));
-  message.set_total(Written(texts[kTotalText], line.Total, 2));
+    Write(*message.mutable_totalwithvatexcluded(), texts[kTotalWithVatExcludedText], line.TotalWithVatExcluded, 2);
+  if (IsAmount(line.Vat)) Write(*message.mutable_vat(), texts[kVatText], line.Vat, 2);
+  Write(*message.mutable_total(), texts[kTotalText], line.Total, 2);
   message.set_taxrate(line.TaxRate);
 }
 

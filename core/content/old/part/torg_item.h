@@ -26,6 +26,8 @@ class Torg12Totals;
 
 class TorgItem : public utils::IPublisher {
  public:
+  TorgItem();
+
   void Subscribe(std::weak_ptr<utils::ISubscriber> subscriber) override;
   void Publish(const std::string& field, double value) override;
 
@@ -109,7 +111,7 @@ class TorgItem : public utils::IPublisher {
   // Publishes the difference, stores `value` and drops its kept text.
   void Change(double& stored, double value, TorgAmount amount, std::size_t text);
   // The kept text, else the number written with `precision` decimals.
-  static std::string Written(const NumberText& text, double value, int precision);
+  static void Write(std::string& to, const NumberText& text, double value, int precision);
 
   utils::Subscribers<utils::ISubscriber> subscribers_;
   // The subscribers locked for the line being read, if it is.

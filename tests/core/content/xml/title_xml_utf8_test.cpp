@@ -55,7 +55,8 @@ TEST(TitleXmlUtf8, IllFormedBytesMeetTheConverter) {
 // The check reads many bytes at a time: every sequence, well-formed or not,
 // at every offset around the edges of its words and of its 64-byte steps
 // (the first two of them whole), between ASCII or between two-byte letters,
-// answers as decoding character by character does.
+// answers as decoding character by character does, in 16-byte vectors and,
+// where the processor has them, in 32-byte ones.
 TEST(TitleXmlUtf8, WellFormedCheckAgreesWithDecodingAtEveryOffset) {
   const auto decodes = [](std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
@@ -77,8 +78,10 @@ TEST(TitleXmlUtf8, WellFormedCheckAgreesWithDecodingAtEveryOffset) {
           for (std::size_t k = 0; k < before; ++k) text += filler;
           text += sequence;
           for (std::size_t k = 0; k < after; ++k) text += filler;
-          EXPECT_EQ(content::utf8::IsWellFormed(text), decodes(text))
-              << static_cast<int>(static_cast<unsigned char>(sequence[0])) << " after " << before << " fillers";
+          for (const bool wide : {false, content::utf8::HasWideSteps()})
+            EXPECT_EQ(content::utf8::IsWellFormed(text, wide), decodes(text))
+                << static_cast<int>(static_cast<unsigned char>(sequence[0])) << " after " << before << " fillers"
+                << (wide ? ", wide" : "");
         }
       }
     }
