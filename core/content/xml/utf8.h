@@ -60,6 +60,17 @@ inline bool Next(const unsigned char*& p, const unsigned char* end, char32_t& c)
   return true;
 }
 
+// A step of 64 bytes that the vectors did not pass, read character by
+// character from the lead it may have to finish (`leadBefore`, the byte just
+// before it); `p` ends past the step, or past a sequence that crosses its end.
+inline bool DecodeStep(const unsigned char*& p, const unsigned char* end, bool leadBefore) {
+  const auto stop = p + 64;
+  if (leadBefore) --p;
+  for (char32_t c; p < stop;)
+    if (!Next(p, end, c)) return false;
+  return true;
+}
+
 #ifdef ZENDRA_UTF8_AVX2
 // Whether the processor and the system run AVX2; asked once (and safely
 // from a static constructor too, hence the explicit init).
@@ -102,11 +113,8 @@ __attribute__((target("avx2"))) inline bool WellFormedWideSteps(const unsigned c
       p += 64;
       continue;
     }
-    const auto stop = p + 64;
-    if ((static_cast<unsigned>(_mm256_movemask_epi8(before)) & kLast) != 0) --p;
+    if (!DecodeStep(p, end, (static_cast<unsigned>(_mm256_movemask_epi8(before)) & kLast) != 0)) return false;
     leads = _mm256_setzero_si256();
-    for (char32_t c; p < stop;)
-      if (!Next(p, end, c)) return false;
   }
   carry = (static_cast<unsigned>(_mm256_movemask_epi8(leads)) & kLast) != 0 ? 0x80 : 0;
   return true;
@@ -171,11 +179,8 @@ inline bool IsWellFormed(std::string_view text, bool wide) {
         p += 64;
         continue;
       }
-      const auto stop = p + 64;
-      if ((_mm_movemask_epi8(before) & 0x8000) != 0) --p;
+      if (!DecodeStep(p, end, (_mm_movemask_epi8(before) & 0x8000) != 0)) return false;
       leads = _mm_setzero_si128();
-      for (char32_t c; p < stop;)
-        if (!Next(p, end, c)) return false;
     }
     carry = (_mm_movemask_epi8(leads) & 0x8000) != 0 ? 0x80 : 0;
 #endif
