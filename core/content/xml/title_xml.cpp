@@ -160,6 +160,13 @@ XmlNameList::XmlNameList(std::initializer_list<std::u16string_view> names) {
         bytes += static_cast<char>(0x80 | (c & 0x3F));
       }
     }
+    Padded padded{};
+    if (bytes.size() < sizeof padded.bytes && bytes.find('\0') == std::string::npos) {
+      std::memcpy(padded.bytes, bytes.data(), bytes.size());
+      const std::size_t size = bytes.size() + 1;
+      padded.mask = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+    }
+    padded_.push_back(padded);
     utf8_.push_back(std::move(bytes));
   }
   std::fill(std::begin(first_), std::end(first_), npos);

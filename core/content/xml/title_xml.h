@@ -17,6 +17,10 @@
 
 #include <pugixml.hpp>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/core/utils/datetime.h"
 
 namespace core::zendra::content {
@@ -88,7 +92,7 @@ class XmlNameList {
     if (position < positions.found_.size() && encoding == std::string_view("UTF-8")) {
       const std::size_t guess = positions.found_[position];
       if (guess < utf8_.size()) {
-        if (IsName(name, utf8_[guess], readable)) return guess;
+        if (IsListed(name, guess, readable)) return guess;
       } else if (guess == Positions::kAbsent && IsName(name, positions.absent_[position], readable)) {
         // The same well-formed bytes as before: none of the list again.
         return npos;
@@ -127,6 +131,26 @@ class XmlNameList {
       if (!same(at)) return false;
     return same(size - 8);
   }
+  // IsName for the list's name at `at`: a name of up to 32 bytes with its
+  // terminator, with 32 bytes of `readable` from it on, is compared with the
+  // padded form in two vectors.
+  bool IsListed(const char* name, std::size_t at, std::string_view readable) const {
+#ifdef __SSE2__
+    const Padded& padded = padded_[at];
+    // One unsigned comparison for both ends: a name before the bytes wraps
+    // around to a large offset.
+    const auto offset = reinterpret_cast<std::uintptr_t>(name) - reinterpret_cast<std::uintptr_t>(readable.data());
+    if (padded.mask != 0 && readable.size() >= 32 && offset <= readable.size() - 32) {
+      const auto same = [&](std::size_t from) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded.bytes + from));
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+      };
+      return ((same(0) | same(16) << 16) & padded.mask) == padded.mask;
+    }
+#endif
+    return IsName(name, utf8_[at], readable);
+  }
   // Find for the name at `position` of an element, which the one found there
   // before did not answer.
   std::size_t FindAt(const char* name, std::string_view encoding, Positions& positions, std::size_t position) const;
@@ -139,6 +163,15 @@ class XmlNameList {
 
   std::vector<std::u16string> names_;
   std::vector<std::string> utf8_;
+  // Each UTF-8 form with its terminator, zero-filled to 32 bytes; `mask`
+  // marks the bytes of the form and its terminator, 0 for a form too long
+  // for the block (or holding a zero byte, which no name compared with it
+  // can hold).
+  struct Padded {
+    char bytes[32];
+    std::uint32_t mask;
+  };
+  std::vector<Padded> padded_;
   // The UTF-8 forms hashed: each bucket's first entry and each entry's
   // next, npos at the end; a name repeated later in the list is left out.
   std::size_t first_[kBuckets];
@@ -152,11 +185,19 @@ std::string XmlValue(const char* value, std::string_view encoding);
 // them is its own UTF-8 form. They are the bytes it was parsed in.
 std::string_view KnownWellFormedText();
 // The length of the zero-terminated `text`, which starts in `readable`: read
-// a word at a time as far as `readable` reaches, and by strlen past it.
+// a vector or a word at a time as far as `readable` reaches, and by strlen
+// past it.
 inline std::size_t LengthWithin(const char* text, std::string_view readable) {
   const char* p = text;
+  const char* const end = readable.data() + readable.size();
+#ifdef __SSE2__
+  for (; end - p >= 16; p += 16) {
+    const auto zero = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128())));
+    if (zero != 0) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(zero));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
-    const char* const end = readable.data() + readable.size();
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);

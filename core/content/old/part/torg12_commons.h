@@ -50,4 +50,24 @@ class Torg12Commons final : public utils::ISubscriber {
   std::string TotalSumInWords;
 };
 
+inline void Torg12Commons::Add(TorgAmount amount, double difference) {
+  switch (amount) {
+    case TorgAmount::Total:
+      TotalSum += difference;
+      break;
+    case TorgAmount::ParcelsQuantity:
+      TotalParcelsQuantity = AddParcels(TotalParcelsQuantity, difference);
+      break;
+    case TorgAmount::GrossQuantity:
+      TotalGrossQuantity += difference;
+      break;
+    case TorgAmount::Quantity:
+      TotalQuantity += difference;
+      break;
+    case TorgAmount::TotalWithVatExcluded:
+    case TorgAmount::Vat:
+      break;
+  }
+}
+
 }  // namespace core::zendra::content::old::part

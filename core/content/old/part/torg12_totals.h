@@ -47,4 +47,28 @@ class Torg12Totals final : public utils::ISubscriber {
   double TotalWithVatExcluded = 0;
 };
 
+inline void Torg12Totals::Add(TorgAmount amount, double difference) {
+  if (ManualInitialization) return;
+  switch (amount) {
+    case TorgAmount::Total:
+      Total += difference;
+      break;
+    case TorgAmount::ParcelsQuantity:
+      ParcelsQuantity = AddParcels(ParcelsQuantity, difference);
+      break;
+    case TorgAmount::Vat:
+      Vat += difference;
+      break;
+    case TorgAmount::TotalWithVatExcluded:
+      TotalWithVatExcluded += difference;
+      break;
+    case TorgAmount::GrossQuantity:
+      GrossQuantity += difference;
+      break;
+    case TorgAmount::Quantity:
+      Quantity += difference;
+      break;
+  }
+}
+
 }  // namespace core::zendra::content::old::part

@@ -3,6 +3,7 @@
 // The amounts of a goods line that the summaries of its waybill follow, and
 // the names they are published under.
 
+#include <cstdint>
 #include <string_view>
 
 namespace core::zendra::content::old::part {
@@ -28,5 +29,9 @@ inline bool TorgAmountNamed(std::string_view name, TorgAmount& amount) {
     return false;
   return true;
 }
+
+// A parcel count plus a published difference truncated toward zero, summed
+// in 64 bits and clamped to the 32-bit range; a NaN difference adds nothing.
+std::int32_t AddParcels(std::int32_t sum, double difference);
 
 }  // namespace core::zendra::content::old::part

@@ -135,9 +135,9 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
     const char* text = attribute.value();
     // Nothing to convert in an empty value, nor a name to look up.
     if (*text == '\0') continue;
-    const auto value = !known.empty() && !before(text, known.data()) && before(text, known.data() + known.size())
-                           ? std::string_view(text, LengthWithin(text, known))
-                           : XmlValue(text, source, buffer);
+    const bool inKnown =
+        !known.empty() && !before(text, known.data()) && before(text, known.data() + known.size());
+    const auto value = inKnown ? std::string_view(text, LengthWithin(text, known)) : XmlValue(text, source, buffer);
     if (value.empty()) continue;
     const std::size_t at = positions != nullptr ? kNames.Find(attribute.name(), source, *positions, known)
                                                 : kNames.Find(attribute.name(), source);
@@ -158,7 +158,12 @@ void TorgItem::ReadXml(const pugi::xml_node& item, const char* encoding, std::si
       NumberText& kept = line.texts_[number.text];
       kept.size = 0;
       if (fixed && value.size() <= sizeof kept.bytes) {
-        std::memcpy(kept.bytes, value.data(), value.size());
+        // A whole block where the parsed bytes reach that far: the bytes
+        // after the text are never read.
+        if (inKnown && static_cast<std::size_t>(known.data() + known.size() - text) >= sizeof kept.bytes)
+          std::memcpy(kept.bytes, value.data(), sizeof kept.bytes);
+        else
+          std::memcpy(kept.bytes, value.data(), value.size());
         kept.size = static_cast<std::uint8_t>(value.size());
       }
     } else if (at == kOthersAt) {

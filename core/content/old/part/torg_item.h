@@ -138,8 +138,4 @@ class TorgItem : public utils::IPublisher {
   NumberText texts_[6];
 };
 
-// A parcel count plus a published difference truncated toward zero, summed
-// in 64 bits and clamped to the 32-bit range; a NaN difference adds nothing.
-std::int32_t AddParcels(std::int32_t sum, double difference);
-
 }  // namespace core::zendra::content::old::part

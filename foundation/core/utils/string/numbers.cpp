@@ -62,6 +62,17 @@ double Stod(std::u16string_view text) {
 }
 
 int Stoi(std::string_view text) {
+  // Up to nine plain digits, the common case, read as below would read them.
+  if (!text.empty() && text.size() <= 9) {
+    int value = 0;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + static_cast<int>(digit);
+    }
+    if (at == text.size()) return value;
+  }
   const char* at = text.data();
   const char* const end = at + text.size();
   const bool negative = SkipBlanksAndSign(at, end);

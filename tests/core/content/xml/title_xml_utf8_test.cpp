@@ -245,21 +245,37 @@ TEST(TitleXmlUtf8, NameListPositionsAnswerAsFind) {
   }
 }
 
-// Names that lie in bytes known to be readable are compared a word at a
+// Names that lie in bytes known to be readable are compared a block at a
 // time: the answers stay Find's wherever those bytes end, right after a
-// name's terminator or short of it, and whatever follows the terminator.
+// name's terminator or short of it, whatever follows the terminator, and for
+// names that fill a block with their terminator, fall one short of it, or
+// are too long for it.
 TEST(TitleXmlUtf8, NameListPositionsInReadableBytesAnswerAsFind) {
-  const content::XmlNameList names = {u"Цена", u"СумБезНДС", u"Д", u"x", u"СтавкаНДС"};
+  const content::XmlNameList names = {u"Цена",
+                                      u"СумБезНДС",
+                                      u"Д",
+                                      u"x",
+                                      u"СтавкаНДС",
+                                      u"abcdefghijklmno",
+                                      u"abcdefghijklmnopqrstuvwxyz01234",
+                                      u"ДатаИсправленияДокумента"};
   const std::vector<std::vector<std::string>> elements = {
-      {"Цена", "СумБезНДС", "x", "СтавкаНДС"}, {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
-      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"}, {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"},
+      {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
+      {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
+      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"},
+      {"Цен", "СумБезНДСВс", "xy", "СтавкаНД"},
       {"Цена", "СумБезНДС", "x", "СтавкаНДС"},
       {"Д", "Цена", "", "Ставка"},
+      {"abcdefghijklmno", "abcdefghijklmnopqrstuvwxyz01234", "ДатаИсправленияДокумента"},
+      {"abcdefghijklmno", "abcdefghijklmnopqrstuvwxyz01234", "ДатаИсправленияДокумента"},
+      {"abcdefghijklmnop", "abcdefghijklmnopqrstuvwxyz0123", "ДатаИсправленияДокументаX"},
+      {"abcdefghijklmn", "abcdefghijklmnopqrstuvwxyz012345", "ДатаИсправленияДокумент"},
   };
   content::XmlNameList::Positions positions;
   for (const auto& element : elements) {
     // The names one after another, each with its terminator, then bytes
-    // that would continue a shorter name.
+    // that would continue a shorter name, far enough for a whole block
+    // after each.
     std::string bytes;
     std::vector<std::size_t> starts;
     for (const auto& name : element) {
@@ -267,8 +283,8 @@ TEST(TitleXmlUtf8, NameListPositionsInReadableBytesAnswerAsFind) {
       bytes += name;
       bytes += '\0';
     }
-    bytes += "НДС";
-    for (std::size_t cut = 0; cut <= 12; ++cut) {
+    for (int k = 0; k < 8; ++k) bytes += "НДС5p";
+    for (std::size_t cut = 0; cut <= 48; ++cut) {
       const std::string_view readable(bytes.data(), bytes.size() - cut);
       positions.Restart();
       for (const auto start : starts) {
@@ -280,8 +296,8 @@ TEST(TitleXmlUtf8, NameListPositionsInReadableBytesAnswerAsFind) {
 }
 
 TEST(TitleXmlUtf8, LengthWithinReadableBytesIsStrlen) {
-  std::string bytes(40, 'a');
-  for (std::size_t end = 0; end < 24; ++end) {
+  std::string bytes(64, 'a');
+  for (std::size_t end = 0; end < 48; ++end) {
     for (std::size_t start = 0; start <= end; ++start) {
       std::string text = bytes;
       text[end] = '\0';

@@ -57,6 +57,12 @@ TEST(Numbers, StoiReadsBaseTenIntegers) {
   EXPECT_EQ(Stoi("0x10"), 0);
   EXPECT_EQ(Stoi("2147483647"), 2147483647);
   EXPECT_EQ(Stoi("-2147483648"), -2147483647 - 1);
+  // Plain digits of every length, with leading zeros and a tail after them.
+  for (const std::string digits : {"7", "0", "007", "12345678", "123456789", "000000000", "999999999", "1234567890"}) {
+    EXPECT_EQ(Stoi(digits), std::stoi(digits)) << digits;
+    EXPECT_EQ(Stoi(digits + "x"), std::stoi(digits)) << digits;
+    EXPECT_EQ(Stoi(digits + " "), std::stoi(digits)) << digits;
+  }
   for (const char* text : {"", "x1", "+-1", " - 1"}) {
     try {
       Stoi(text);
