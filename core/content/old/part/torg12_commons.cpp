@@ -1,7 +1,5 @@
 #include "core/content/old/part/torg12_commons.h"
 
-#include "core/content/old/part/torg_item.h"
-
 namespace core::zendra::content::old::part {
 
 void Torg12Commons::OnPublished(const std::string& field, double value) {
