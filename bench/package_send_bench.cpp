@@ -10,7 +10,6 @@
 // loop's (goal: at most 1.3).
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/pem.h>
@@ -40,6 +39,10 @@
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"
+
+// After the platform's headers: the system's socket header then keeps its
+// own CMSG_DATA quietly.
+#include <curl/curl.h>
 
 namespace {
 
