@@ -7,6 +7,7 @@
 // lock on the component's module until all of it is destroyed, so the shared
 // object cannot be unloaded under a running worker.
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -21,10 +22,14 @@ namespace core::utils {
 // is destroyed without running.
 void StartDetached(std::function<void()> body);
 
-// How many started workers have not yet destroyed what they captured. A
-// program that ends its own process (a test program) waits for none, so
-// that nothing is torn down beneath a worker.
+// How many started workers have not yet destroyed what they captured.
 int RunningDetached() noexcept;
+
+// Waits up to `limit` until every started worker's thread has ended, its
+// thread-local state destroyed too, and joins them; false when some worker
+// is still running at the end. For a program about to end its own process
+// (a test program), so that nothing is torn down beneath a worker.
+bool WaitForDetached(std::chrono::milliseconds limit);
 
 // Runs `work` on a detached worker and calls `completion` exactly once on
 // that thread: with (the result, an empty pointer) when `work` returns, with

@@ -23,6 +23,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/cert_fixtures.h"
 #include "support/test_service.h"
+#include "support/workers_end.h"
 #include "zendra/api/proto/certificates/certificates.pb.h"
 
 namespace {

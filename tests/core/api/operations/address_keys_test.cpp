@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/api/box_operations.h"
+#include "support/workers_end.h"
 
 namespace {
 

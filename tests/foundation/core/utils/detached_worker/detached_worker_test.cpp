@@ -17,6 +17,7 @@ namespace {
 using core::utils::RunDetached;
 using core::utils::RunningDetached;
 using core::utils::StartDetached;
+using core::utils::WaitForDetached;
 using namespace std::chrono_literals;
 
 class TestModule : public ATL::CAtlDllModuleT<TestModule> {};
@@ -135,6 +136,37 @@ TEST_F(DetachedWorker, ABodyThatThrowsEndsItsThreadQuietly) {
   });
   ASSERT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(Unlocked());
+}
+
+// The thread's own state outlives the body and the running count: a
+// program that ends its process once the waiting is over must find it gone.
+TEST_F(DetachedWorker, TheWaitEndsOnlyOnceEveryThreadHasEndedItsOwnStateToo) {
+  static std::atomic<int> threadStatesLeft{0};
+  struct ThreadState {
+    ThreadState() { ++threadStatesLeft; }
+    ~ThreadState() {
+      std::this_thread::sleep_for(100ms);
+      --threadStatesLeft;
+    }
+  };
+  for (int i = 0; i < 3; ++i)
+    StartDetached([] {
+      thread_local ThreadState state;
+      (void)state;
+    });
+  EXPECT_TRUE(WaitForDetached(10s));
+  EXPECT_EQ(RunningDetached(), 0);
+  EXPECT_EQ(threadStatesLeft.load(), 0);
+  EXPECT_TRUE(WaitForDetached(0ms)) << "nothing left to wait for";
+}
+
+TEST_F(DetachedWorker, TheWaitGivesUpOnAWorkerStillRunning) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  StartDetached([released] { released.wait(); });
+  EXPECT_FALSE(WaitForDetached(20ms));
+  release.set_value();
+  EXPECT_TRUE(WaitForDetached(10s));
 }
 
 }  // namespace
