@@ -47,8 +47,7 @@ class Workers {
   // thread drops `body` (and with it whatever the operation captured) before
   // it lets the module lock go.
   void Start(std::unique_ptr<ModuleLock> lock, std::function<void()> body) {
-    std::list<Worker> finished = TakeFinished();
-    JoinAll(finished);
+    JoinFinished();
     std::lock_guard guard(mutex);
     const auto worker = workers.emplace(workers.end());
     try {
@@ -75,8 +74,7 @@ class Workers {
   // at `until`.
   bool JoinUntil(std::chrono::steady_clock::time_point until) {
     for (;;) {
-      std::list<Worker> finished = TakeFinished();
-      JoinAll(finished);
+      JoinFinished();
       {
         std::lock_guard guard(mutex);
         if (workers.empty()) return true;
@@ -87,18 +85,18 @@ class Workers {
   }
 
  private:
-  std::list<Worker> TakeFinished() {
+  // Joins the finished threads, outside the lock: a thread still marking
+  // itself done takes it.
+  void JoinFinished() {
     std::list<Worker> finished;
-    std::lock_guard guard(mutex);
-    for (auto it = workers.begin(); it != workers.end();) {
-      const auto next = std::next(it);
-      if (it->done) finished.splice(finished.end(), workers, it);
-      it = next;
+    {
+      std::lock_guard guard(mutex);
+      for (auto it = workers.begin(); it != workers.end();) {
+        const auto next = std::next(it);
+        if (it->done) finished.splice(finished.end(), workers, it);
+        it = next;
+      }
     }
-    return finished;
-  }
-
-  static void JoinAll(std::list<Worker>& finished) {
     for (Worker& worker : finished) worker.thread.join();
   }
 
