@@ -10,6 +10,7 @@
 
 #include "crypt_internal.h"
 #include "der.h"
+#include "signature_frame.h"
 
 namespace zplatform::crypt {
 
@@ -52,18 +53,6 @@ const EVP_MD* SigningDigest(std::string_view oid) {
 OsslPtr<BIO> ReadOnlyBio(std::span<const BYTE> data) {
   static const BYTE kNothing = 0;
   return OsslPtr<BIO>(BIO_new_mem_buf(data.empty() ? &kNothing : data.data(), static_cast<int>(data.size())));
-}
-
-BOOL WriteCms(CMS_ContentInfo* cms, BYTE* out, DWORD* outSize) {
-  unsigned char* der = nullptr;
-  const int size = i2d_CMS_ContentInfo(cms, &der);
-  if (size <= 0) {
-    ERR_clear_error();
-    return Fail(CRYPT_E_BAD_ENCODE);
-  }
-  const BOOL result = CopyOut(der, static_cast<std::size_t>(size), out, outSize);
-  OPENSSL_free(der);
-  return result;
 }
 
 OsslPtr<CMS_ContentInfo> ReadCms(const BYTE* data, std::size_t size) {
@@ -188,6 +177,30 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptSignMessage(PCRYPT_SIGN_MESSAG
   const OsslPtr<X509> signer = ToX509(pSignPara->pSigningCert);
   Bytes joined;
   const std::span<const BYTE> data = JoinBlobs(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned, joined);
+  const SignatureKind kind{{pSignPara->pSigningCert->pbCertEncoded, pSignPara->pSigningCert->cbCertEncoded},
+                           {pSignPara->rgpMsgCert, pSignPara->rgpMsgCert != nullptr ? pSignPara->cMsgCert : 0},
+                           digest, EVP_PKEY_get_base_id(key.get())};
+  // A detached signature of a kind made before is put together around its
+  // new value; the first of a kind is made by CMS below, and kept.
+  if (fDetachedSignature && signer && kind.carried.size() == pSignPara->cMsgCert) {
+    const auto frame = SignatureFrame::Find(kind);
+    // The key must be the certificate's, as CMS checks it for a signer.
+    if (frame && X509_check_private_key(signer.get(), key.get()) == 1) {
+      if (pbSignedBlob == nullptr) {
+        *pcbSignedBlob = static_cast<DWORD>(frame->Size(static_cast<std::size_t>(EVP_PKEY_get_size(key.get()))));
+        return TRUE;
+      }
+      Bytes value;
+      if (!SignDigestOf(data, digest, key.get(), value)) {
+        ERR_clear_error();
+        return Fail(NTE_BAD_SIGNATURE);
+      }
+      if (!CopyOut(nullptr, frame->Size(value.size()), pbSignedBlob, pcbSignedBlob)) return FALSE;
+      frame->Write(value, pbSignedBlob);
+      return TRUE;
+    }
+    ERR_clear_error();
+  }
 
   const unsigned flags = CMS_BINARY | CMS_PARTIAL | (fDetachedSignature ? CMS_DETACHED : 0u);
   OsslPtr<CMS_ContentInfo> cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
@@ -211,16 +224,22 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptSignMessage(PCRYPT_SIGN_MESSAG
     ERR_clear_error();
     return Fail(NTE_BAD_SIGNATURE);
   }
+  unsigned char* der = nullptr;
+  const int size = i2d_CMS_ContentInfo(cms.get(), &der);
+  if (size <= 0) {
+    ERR_clear_error();
+    return Fail(CRYPT_E_BAD_ENCODE);
+  }
+  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(der, [](unsigned char* p) { OPENSSL_free(p); });
+  if (fDetachedSignature) SignatureFrame::Keep(kind, {der, static_cast<std::size_t>(size)});
   if (pbSignedBlob == nullptr) {
     // Signatures of the same data differ in length from one signing to the
     // next (ECDSA, DER integers): the size asked for first is an upper bound,
     // and the call that signs reports the size it wrote.
-    DWORD size = 0;
-    if (!WriteCms(cms.get(), nullptr, &size)) return FALSE;
-    *pcbSignedBlob = size + static_cast<DWORD>(EVP_PKEY_get_size(key.get())) + 16;
+    *pcbSignedBlob = static_cast<DWORD>(size) + static_cast<DWORD>(EVP_PKEY_get_size(key.get())) + 16;
     return TRUE;
   }
-  return WriteCms(cms.get(), pbSignedBlob, pcbSignedBlob);
+  return CopyOut(der, static_cast<std::size_t>(size), pbSignedBlob, pcbSignedBlob);
 }
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI CryptVerifyDetachedMessageSignature(

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/cms.h>
 
 #include <cstring>
 #include <filesystem>
@@ -389,18 +390,22 @@ TEST_F(CryptTest, SignsAndVerifiesTheBlobsJoined) {
   CertFreeCertificateContext(context);
 }
 
+// The certificate of the user's store with the issued one's thumbprint.
+PCCERT_CONTEXT FindInstalled(const Store& store, const ztest::IssuedCertificate& certificate) {
+  BYTE hash[20];
+  for (int i = 0; i < 20; ++i)
+    hash[i] = static_cast<BYTE>(std::stoi(certificate.thumbprint.substr(2 * i, 2), nullptr, 16));
+  CRYPT_HASH_BLOB blob{20, hash};
+  return CertFindCertificateInStore(store.handle, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob, nullptr);
+}
+
 TEST_F(CryptTest, SignsAndVerifiesGostKeys) {
   if (!ztest::GostAvailable()) GTEST_SKIP() << "the gost engine is not installed";
   for (auto kind : {ztest::KeyKind::Gost2012_256, ztest::KeyKind::Gost2012_512}) {
     const auto certificate = Person("GOST", kind);
     ztest::Install(certificate, StoreLocation::User);
     Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
-    BYTE hash[20];
-    for (int i = 0; i < 20; ++i)
-      hash[i] = static_cast<BYTE>(std::stoi(certificate.thumbprint.substr(2 * i, 2), nullptr, 16));
-    CRYPT_HASH_BLOB blob{20, hash};
-    PCCERT_CONTEXT context =
-        CertFindCertificateInStore(store.handle, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob, nullptr);
+    PCCERT_CONTEXT context = FindInstalled(store, certificate);
     ASSERT_NE(context, nullptr);
     const Der data{1, 2, 3};
     DWORD error = 0;
@@ -408,6 +413,84 @@ TEST_F(CryptTest, SignsAndVerifiesGostKeys) {
     ASSERT_FALSE(signature.empty()) << std::hex << error;
     EXPECT_EQ(Verify(signature, data, 0), 0u);
     EXPECT_NE(Verify(signature, Der{1, 2, 4}, 0), 0u);
+    CertFreeCertificateContext(context);
+  }
+}
+
+// A signature encoded again with its value replaced by one fixed byte: what
+// two signatures of the same kind share. Empty when it does not decode to
+// one signer; `carried` counts its certificates.
+std::vector<BYTE> WithoutValue(const std::vector<BYTE>& signature, int* carried = nullptr) {
+  const unsigned char* cursor = signature.data();
+  CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(signature.size()));
+  if (cms == nullptr) return {};
+  std::vector<BYTE> result;
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
+  if (sk_CMS_SignerInfo_num(signers) == 1 &&
+      ASN1_STRING_set(CMS_SignerInfo_get0_signature(sk_CMS_SignerInfo_value(signers, 0)), "-", 1) == 1) {
+    unsigned char* der = nullptr;
+    const int size = i2d_CMS_ContentInfo(cms, &der);
+    if (size > 0) result.assign(der, der + size);
+    OPENSSL_free(der);
+  }
+  if (carried != nullptr) {
+    STACK_OF(X509)* certificates = CMS_get1_certs(cms);
+    *carried = certificates != nullptr ? sk_X509_num(certificates) : 0;
+    sk_X509_pop_free(certificates, X509_free);
+  }
+  CMS_ContentInfo_free(cms);
+  return result;
+}
+
+// Signing again with the same certificate and key makes the message the
+// first signature made, but for its value, whatever the key; one that
+// carries no certificate is not made like one that does.
+TEST_F(CryptTest, SignsAgainAsTheFirstTime) {
+  std::vector<ztest::KeyKind> kinds{ztest::KeyKind::Rsa, ztest::KeyKind::Ec};
+  if (ztest::GostAvailable()) kinds.insert(kinds.end(), {ztest::KeyKind::Gost2012_256, ztest::KeyKind::Gost2012_512});
+  for (const auto kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const auto certificate = Person("Again", kind);
+    ztest::Install(certificate, StoreLocation::User);
+    Store store(CERT_SYSTEM_STORE_CURRENT_USER, u"MY");
+    PCCERT_CONTEXT context = FindInstalled(store, certificate);
+    ASSERT_NE(context, nullptr);
+    const Der data(3000, 'x');
+    Der tampered = data;
+    tampered.back() ^= 1;
+    const BYTE* blobs[] = {data.data()};
+    DWORD sizes[] = {static_cast<DWORD>(data.size())};
+    const auto signWith = [&](CRYPT_SIGN_MESSAGE_PARA para) {
+      std::vector<BYTE> signature(16384);
+      DWORD size = static_cast<DWORD>(signature.size());
+      EXPECT_TRUE(CryptSignMessage(&para, TRUE, 1, blobs, sizes, signature.data(), &size)) << std::hex << GetLastError();
+      signature.resize(size);
+      return signature;
+    };
+
+    // The first, then two more that ask for the size first.
+    std::vector<std::vector<BYTE>> signatures{signWith(SignParameters(context))};
+    DWORD error = 0;
+    for (int i = 0; i < 2; ++i) {
+      signatures.push_back(Sign(context, "", data, &error));
+      ASSERT_FALSE(signatures.back().empty()) << std::hex << error;
+    }
+    int carried = 0;
+    const auto shape = WithoutValue(signatures[0], &carried);
+    ASSERT_FALSE(shape.empty());
+    EXPECT_EQ(carried, 1);
+    for (const auto& signature : signatures) {
+      EXPECT_EQ(Verify(signature, data, 0), 0u);
+      EXPECT_NE(Verify(signature, tampered, 0), 0u);
+      EXPECT_EQ(WithoutValue(signature), shape);
+    }
+    // PKCS #1 v1.5 signs the same data alike.
+    if (kind == ztest::KeyKind::Rsa) EXPECT_EQ(signatures[2], signatures[0]);
+
+    CRYPT_SIGN_MESSAGE_PARA bare = SignParameters(context);
+    bare.cMsgCert = 0;
+    ASSERT_FALSE(WithoutValue(signWith(bare), &carried).empty());
+    EXPECT_EQ(carried, 0);
     CertFreeCertificateContext(context);
   }
 }
