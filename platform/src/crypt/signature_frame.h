@@ -8,9 +8,9 @@
 // and are put together around the new value, without CMS's encoding work.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "crypt_internal.h"
 
