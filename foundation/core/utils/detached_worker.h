@@ -2,10 +2,10 @@
 
 // The worker of every asynchronous operation that reports through a
 // completion function: one new thread per operation, which the caller never
-// waits for, so that it returns at once. The thread owns what the operation captured (copies
-// and shared pointers, never references to the caller's frame) and holds a
-// lock on the component's module until all of it is destroyed, so the shared
-// object cannot be unloaded under a running worker.
+// waits for, so that it returns at once. The thread owns what the operation
+// captured (copies and shared pointers, never references to the caller's
+// frame) and holds a lock on the component's module until all of it is
+// destroyed, so the shared object cannot be unloaded under a running worker.
 
 #include <chrono>
 #include <exception>

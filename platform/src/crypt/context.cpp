@@ -288,15 +288,8 @@ RdnValue ToRdnValue(std::string oid, const ASN1_STRING* data) {
                    (std::uint32_t{bytes[i]} << 24) | (bytes[i + 1] << 16) | (bytes[i + 2] << 8) | bytes[i + 3], 4);
       break;
     case CERT_RDN_ENCODED_BLOB:  // the whole element, as it was encoded
-      result.value.push_back(static_cast<BYTE>(asn1Type & 0x1F));
-      if (size < 0x80) {
-        result.value.push_back(static_cast<BYTE>(size));
-      } else {
-        Bytes length;
-        for (std::size_t s = size; s > 0; s >>= 8) length.insert(length.begin(), static_cast<BYTE>(s));
-        result.value.push_back(static_cast<BYTE>(0x80 | length.size()));
-        result.value.insert(result.value.end(), length.begin(), length.end());
-      }
+      result.value.resize(DerHeaderSize(size));
+      WriteDerHeader(static_cast<BYTE>(asn1Type & 0x1F), size, result.value.data());
       result.value.insert(result.value.end(), bytes, bytes + size);
       break;
     default:

@@ -1,7 +1,7 @@
 #pragma once
 
 // A cursor over DER: reads one element's header at a time and never reads
-// past the end it was given.
+// past the end it was given; and the header of an element to write.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,28 @@ inline bool ReadDerElement(const std::uint8_t* data, std::size_t size, DerElemen
   element.contentSize = length;
   element.firstOctet = data[0];
   return true;
+}
+
+// The size of a one-octet tag and the definite length `length`.
+inline std::size_t DerHeaderSize(std::size_t length) {
+  std::size_t size = 2;
+  if (length >= 0x80)
+    for (std::size_t rest = length; rest != 0; rest >>= 8) ++size;
+  return size;
+}
+
+// Writes `tag` and the definite length `length` (DerHeaderSize octets) at
+// `out`; returns where the content goes.
+inline std::uint8_t* WriteDerHeader(std::uint8_t tag, std::size_t length, std::uint8_t* out) {
+  *out++ = tag;
+  if (length < 0x80) {
+    *out++ = static_cast<std::uint8_t>(length);
+    return out;
+  }
+  const std::size_t count = DerHeaderSize(length) - 2;
+  *out++ = static_cast<std::uint8_t>(0x80 | count);
+  for (std::size_t i = count; i-- > 0;) *out++ = static_cast<std::uint8_t>(length >> (8 * i));
+  return out;
 }
 
 }  // namespace zplatform::crypt

@@ -16,26 +16,6 @@ constexpr BYTE kOctetString = 0x04;
 // signer infos and the signer info.
 constexpr BYTE kEnclosing[] = {0x30, 0xA0, 0x30, 0x31, 0x30};
 
-std::size_t LengthOctets(std::size_t length) {
-  std::size_t count = 0;
-  for (; length != 0; length >>= 8) ++count;
-  return count;
-}
-
-std::size_t HeaderSize(std::size_t length) { return length < 0x80 ? 2 : 2 + LengthOctets(length); }
-
-BYTE* WriteHeader(BYTE tag, std::size_t length, BYTE* out) {
-  *out++ = tag;
-  if (length < 0x80) {
-    *out++ = static_cast<BYTE>(length);
-    return out;
-  }
-  const std::size_t count = LengthOctets(length);
-  *out++ = static_cast<BYTE>(0x80 | count);
-  for (std::size_t i = count; i-- > 0;) *out++ = static_cast<BYTE>(length >> (8 * i));
-  return out;
-}
-
 bool SameBytes(std::span<const BYTE> a, const Bytes& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
@@ -95,7 +75,7 @@ void SignatureFrame::Keep(const SignatureKind& kind, std::span<const BYTE> der) 
     // The explicit content holds the signed data alone, and the set one
     // signer: another signer's value would not be the one replaced.
     if ((level == 1 || level == 3) && last != content) return;
-    frame->levels_[level] = {kEnclosing[level], Bytes(content, last)};
+    frame->before_[level].assign(content, last);
     at = last;
     size = lastSize;
   }
@@ -114,27 +94,28 @@ void SignatureFrame::Keep(const SignatureKind& kind, std::span<const BYTE> der) 
   if (frames.size() > kKept) frames.resize(kKept);
 }
 
-std::size_t SignatureFrame::Size(std::size_t valueSize) const {
-  std::size_t inner = HeaderSize(valueSize) + valueSize;
+std::size_t SignatureFrame::Contents(std::size_t valueSize, std::size_t (&contents)[kLevels]) const {
+  std::size_t inner = DerHeaderSize(valueSize) + valueSize;
   for (std::size_t level = kLevels; level-- > 0;) {
-    const std::size_t content = levels_[level].before.size() + inner;
-    inner = HeaderSize(content) + content;
+    contents[level] = before_[level].size() + inner;
+    inner = DerHeaderSize(contents[level]) + contents[level];
   }
   return inner;
 }
 
+std::size_t SignatureFrame::Size(std::size_t valueSize) const {
+  std::size_t contents[kLevels];
+  return Contents(valueSize, contents);
+}
+
 void SignatureFrame::Write(std::span<const BYTE> value, BYTE* out) const {
   std::size_t contents[kLevels];
-  std::size_t inner = HeaderSize(value.size()) + value.size();
-  for (std::size_t level = kLevels; level-- > 0;) {
-    contents[level] = levels_[level].before.size() + inner;
-    inner = HeaderSize(contents[level]) + contents[level];
-  }
+  Contents(value.size(), contents);
   for (std::size_t level = 0; level < kLevels; ++level) {
-    out = WriteHeader(levels_[level].tag, contents[level], out);
-    out = std::copy(levels_[level].before.begin(), levels_[level].before.end(), out);
+    out = WriteDerHeader(kEnclosing[level], contents[level], out);
+    out = std::copy(before_[level].begin(), before_[level].end(), out);
   }
-  out = WriteHeader(kOctetString, value.size(), out);
+  out = WriteDerHeader(kOctetString, value.size(), out);
   std::copy(value.begin(), value.end(), out);
 }
 

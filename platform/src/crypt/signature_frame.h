@@ -41,20 +41,19 @@ class SignatureFrame {
  private:
   // The five elements around the value, outermost first (the content info,
   // its explicit content, the signed data, its set of signer infos, the one
-  // signer info), each with its content before the next.
-  struct Level {
-    BYTE tag = 0;
-    Bytes before;
-  };
+  // signer info): the content of each before the next.
   static constexpr std::size_t kLevels = 5;
 
   bool Matches(const SignatureKind& kind) const;
+  // The content size of each level around a value of `valueSize` bytes;
+  // returns the whole message's.
+  std::size_t Contents(std::size_t valueSize, std::size_t (&contents)[kLevels]) const;
 
   Bytes signer_;
   std::vector<Bytes> carried_;
   const EVP_MD* digest_ = nullptr;
   int keyType_ = 0;
-  Level levels_[kLevels];
+  Bytes before_[kLevels];
 };
 
 // Signs the digest of `data` with `key` as CMS does for a signer without

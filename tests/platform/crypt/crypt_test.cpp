@@ -485,7 +485,9 @@ TEST_F(CryptTest, SignsAgainAsTheFirstTime) {
       EXPECT_EQ(WithoutValue(signature), shape);
     }
     // PKCS #1 v1.5 signs the same data alike.
-    if (kind == ztest::KeyKind::Rsa) EXPECT_EQ(signatures[2], signatures[0]);
+    if (kind == ztest::KeyKind::Rsa) {
+      EXPECT_EQ(signatures[2], signatures[0]);
+    }
 
     CRYPT_SIGN_MESSAGE_PARA bare = SignParameters(context);
     bare.cMsgCert = 0;
