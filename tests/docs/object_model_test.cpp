@@ -2,6 +2,8 @@
 // generator makes of the current IDL and name tables, and every class it lists
 // is created by its ProgID.
 
+#include "object_model.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "foundation/zn1cutils/encoding.h"
-#include "object_model.h"
 #include "object_model_sources.h"
 #include "platform/objbase.h"
 #include "support/late_bound_host.h"
@@ -43,21 +44,97 @@ TEST(ObjectModelPage, ItNamesEveryInterfaceWithItsMembersAndTexts) {
            "| `Zendra.Api.InvoiceApi` | ZendraApiInvoiceApi | [`IZendraApiInvoiceApi`](#izendraapiinvoiceapi) |",
            "| `ProxyMode` | property |  | `BSTR` ([ProxyMode](#proxymode-texts)) |",
            "| `Name` | property, read-only |  | `BSTR` |",
-           "| `GetDocumentById` | method | `DocumentId` `BSTR`; `with_external_id` `BOOL` (optional, default false) | "
+           "| `GetDocumentById` | method | `DocumentId` `BSTR` (72 characters: the document's message id and entity "
+           "id, "
+           "two GUIDs written one after the other); `with_external_id` `BOOL` (optional, default false) | "
            "[`IDocumentBase`](#idocumentbase) |",
            "`UseDefaultProxy`, `NoProxy`, `UseProxy`.",
+           // What collections and VARIANTs hold, an enumeration's texts included.
+           "| `GetOrganizationList` | method |  | [`IValueCollection`](#ivaluecollection) of [`IBox`](#ibox) |",
+           "| `Certificate` | property, read-only |  | `VARIANT`: [`ICertificateInfo`](#icertificateinfo) or empty |",
+           "| `SupportedDocflows` | property, read-only |  | [`IValueCollection`](#ivaluecollection) of `BSTR` "
+           "([DocflowType](#docflowtype-texts)) |",
+           "| `ValidateContent` | method |  | [`IValueCollection`](#ivaluecollection), always empty |",
        }) {
     EXPECT_NE(page.find(line), std::string::npos) << line;
   }
 }
 
+// The data without its "holds" line for `key`, so that a test's own line for
+// the member is the only one.
+std::string WithoutHolds(std::string data, const std::string& key) {
+  const std::size_t at = data.find("\nholds " + key + " ");
+  if (at != std::string::npos) data.erase(at + 1, data.find('\n', at + 1) - at);
+  return data;
+}
+
 TEST(ObjectModelPage, TheDataFileNamesOnlyWhatExists) {
-  objref::Sources sources = objref::ReadSources(kRoot.string());
-  for (const char* bad : {"text IBox.NoSuchMember ProxyMode\n", "text IBox.Name NoSuchTable\n",
-                          "text IBox.GetDocumentById(nope) ProxyMode\n", "class NoSuchClass No.Such\n", "junk\n"}) {
+  const objref::Sources sources = objref::ReadSources(kRoot.string());
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"text IBox.NoSuchMember ProxyMode", "no such member or argument"},
+      {"text IBox.Name NoSuchTable", "no enumeration-name table"},
+      {"text IBox.GetDocumentById(nope) ProxyMode", "no such member or argument"},
+      {"class NoSuchClass No.Such", "which the IDL lacks"},
+      {"junk", "expected"},
+      // What a collection or a VARIANT holds: only interfaces the IDL has,
+      // only members that give one, each once, in the line's syntax.
+      {"holds INoSuchInterface.Items IBox", "no such interface"},
+      {"holds IBox.NoSuchMember IBox", "no such member"},
+      {"holds IBox.Name IBox", "neither a collection nor a VARIANT"},
+      {"holds IBox.GetDocumentById IDocumentBase", "neither a collection nor a VARIANT"},
+      {"holds IBox.SendFnsRegistrationMessage IBox", "gives nothing"},
+      {"holds IBox.Certificate INoSuchInterface or empty", "INoSuchInterface is neither an interface of the IDL"},
+      {"holds IBox.GetUsers collection of INoSuchItem", "INoSuchItem is neither an interface of the IDL"},
+      {"holds IBox.GetUsers IOrganizationUser\nholds IBox.GetUsers IOrganizationUser", "listed twice"},
+      {"holds IBox.GetUsers empty", "never empty"},
+      {"holds IBox.Certificate nothing", "only a collection holds nothing"},
+      {"holds IBox.GetUsers nothing or IBox", "only a collection holds nothing"},
+      {"holds IBox.Certificate collection of empty", "a collection of empty"},
+      {"holds IBox.Certificate ICertificateInfo empty", "joined by \"or\""},
+      {"holds IBox.Certificate ICertificateInfo or", "joined by \"or\""},
+      {"holds IBox.Certificate collection IBox", "collection of <item>"},
+      {"holds IBox.Certificate", "expected"},
+      {"holds IBox.Certificate ICertificateInfo;", "no note after it"},
+      {"holds IBox.Certificate ICertificateInfo; a | b", "cannot hold"},
+      // Notes go on an argument that exists.
+      {"note IBox.GetDocumentById(nope) text", "no such member or argument"},
+      {"note IBox.GetDocumentById(result) text", "no such member or argument"},
+      {"note INoSuchInterface.GetDocumentById(DocumentId) text", "no such interface"},
+      {"note IBox.GetDocumentById text", "expected"},
+      {"note IBox.GetDocumentById(DocumentId) one | two", "cannot hold"},
+      {"note IBox.GetDocumentById(DocumentId) again", "listed twice"},
+  };
+  for (const auto& c : cases) {
     objref::Sources broken = sources;
-    broken.data += bad;
-    EXPECT_THROW(objref::Render(broken), objref::Error) << bad;
+    const std::string line = c.line;
+    if (line.rfind("holds ", 0) == 0) broken.data = WithoutHolds(broken.data, line.substr(6, line.find(' ', 6) - 6));
+    broken.data += line + "\n";
+    try {
+      objref::Render(broken);
+      ADD_FAILURE() << line;
+    } catch (const objref::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << line << ": " << e.what();
+    }
+  }
+}
+
+// A member that gives a collection or a VARIANT cannot go without saying
+// what it holds: the page would not say it either.
+TEST(ObjectModelPage, EveryCollectionAndVariantResultSaysWhatItHolds) {
+  const objref::Sources sources = objref::ReadSources(kRoot.string());
+  for (const char* key : {"IBox.GetUsers", "IBox.Certificate", "IDepartment.Subdepartments"}) {
+    objref::Sources broken = sources;
+    broken.data = WithoutHolds(broken.data, key);
+    ASSERT_NE(broken.data, sources.data) << key;
+    try {
+      objref::Render(broken);
+      ADD_FAILURE() << key;
+    } catch (const objref::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string(" ") + key), std::string::npos) << e.what();
+    }
   }
 }
 

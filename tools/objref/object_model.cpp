@@ -21,18 +21,79 @@ struct Enumeration {
   bool ignoresCase = false;
 };
 
+// One thing a collection's item or a VARIANT can be: an interface, a value
+// type, "dynamic", "empty" or "nothing", or a collection of one of those.
+struct Holding {
+  bool collection = false;
+  std::string name;
+};
+
+// What a collection or a VARIANT member holds.
+struct Holds {
+  std::vector<Holding> alternatives;
+  std::string note;
+  int line = 0;
+};
+
 // What the data file says.
 struct Data {
   std::vector<std::pair<std::string, std::string>> classes;  // coclass, ProgID
   // "Interface.Member" or "Interface.Member(argument)" -> enumeration.
   std::map<std::string, std::string> texts;
+  // "Interface.Member" -> what its collection or VARIANT result holds.
+  std::map<std::string, Holds> holds;
+  // "Interface.Member(argument)" -> a note on the argument.
+  std::map<std::string, std::string> notes;
 };
+
+// The value types a "holds" line may name besides interfaces; VARIANT there
+// means any value, and "dynamic" a dynamic content, which has no interface in
+// the type library.
+const std::set<std::string> kValueTypes = {"BSTR", "long", "double", "DATE", "VARIANT_BOOL", "VARIANT", "dynamic"};
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line.substr(0, line.find('#')));
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// "<value> [or <value> ...][; <note>]", each value "<name>" or
+// "collection of <name>".
+Holds ReadHolds(const std::string& rest, int number) {
+  const auto fail = [number](const std::string& what) {
+    throw Error("data line " + std::to_string(number) + ": " + what);
+  };
+  Holds holds;
+  holds.line = number;
+  const std::size_t semicolon = rest.find(';');
+  if (semicolon != std::string::npos) {
+    holds.note = Trimmed(rest.substr(semicolon + 1));
+    if (holds.note.empty()) fail("a \";\" with no note after it");
+    if (holds.note.find('|') != std::string::npos) fail("a note cannot hold \"|\"");
+  }
+  std::istringstream in(rest.substr(0, semicolon));
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  for (std::size_t i = 0; i < words.size();) {
+    Holding holding;
+    if (words[i] == "collection") {
+      if (i + 2 >= words.size() || words[i + 1] != "of") fail("expected \"collection of <item>\"");
+      holding.collection = true;
+      i += 2;
+    }
+    holding.name = words[i++];
+    holds.alternatives.push_back(holding);
+    if (i < words.size() && (words[i] != "or" || ++i == words.size())) fail("values are joined by \"or\"");
+  }
+  if (holds.alternatives.empty()) fail("a \"holds\" line names what the member holds");
+  return holds;
 }
 
 Data ReadData(const std::string& text) {
@@ -43,14 +104,32 @@ Data ReadData(const std::string& text) {
     ++number;
     const std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
+    const auto twice = [&] {
+      throw Error("data line " + std::to_string(number) + ": " + words[1] + " is listed twice");
+    };
+    // The rest of the line after its first two words, without the comment.
+    const auto rest = [&] {
+      const std::string bare = line.substr(0, line.find('#'));
+      std::size_t at = bare.find(words[0]) + words[0].size();
+      at = bare.find(words[1], at) + words[1].size();
+      return Trimmed(bare.substr(at));
+    };
     if (words.size() == 3 && words[0] == "class") {
       data.classes.emplace_back(words[1], words[2]);
     } else if (words.size() == 3 && words[0] == "text") {
-      if (!data.texts.emplace(words[1], words[2]).second)
-        throw Error("data line " + std::to_string(number) + ": " + words[1] + " is listed twice");
+      if (!data.texts.emplace(words[1], words[2]).second) twice();
+    } else if (words.size() >= 3 && words[0] == "holds" && words[1].find('(') == std::string::npos) {
+      if (!data.holds.emplace(words[1], ReadHolds(rest(), number)).second) twice();
+    } else if (words.size() >= 3 && words[0] == "note" && words[1].find('(') != std::string::npos) {
+      const std::string note = rest();
+      if (note.find('|') != std::string::npos)
+        throw Error("data line " + std::to_string(number) + ": a note cannot hold \"|\"");
+      if (!data.notes.emplace(words[1], note).second) twice();
     } else {
-      throw Error("data line " + std::to_string(number) + ": expected \"class <coclass> <ProgID>\" or "
-                  "\"text <Interface.Member[(argument)]> <enumeration>\"");
+      throw Error("data line " + std::to_string(number) +
+                  ": expected \"class <coclass> <ProgID>\", "
+                  "\"text <Interface.Member[(argument)]> <enumeration>\", "
+                  "\"holds <Interface.Member> <what>[; <note>]\" or \"note <Interface.Member(argument)> <text>\"");
     }
   }
   return data;
@@ -96,8 +175,10 @@ std::map<std::string, Enumeration> ReadNames(const std::vector<std::string>& sou
       std::set<std::int64_t> seen;
       for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r) {
         std::int64_t value = RowValue((*r)[1]);
-        if (!isUnsigned) value = static_cast<std::int32_t>(value);
-        else value = static_cast<std::uint32_t>(value);
+        if (!isUnsigned)
+          value = static_cast<std::int32_t>(value);
+        else
+          value = static_cast<std::uint32_t>(value);
         // The first row for a value is the one the table keeps.
         if (seen.insert(value).second) rows.emplace_back(value, (*r)[2]);
       }
@@ -140,6 +221,17 @@ class Page {
     for (std::size_t i = 0; i < lib.interfaces.size(); ++i)
       if (lib.interfaces[i].defined) interfaces_[lib.interfaces[i].name] = static_cast<int>(i);
     for (const auto& [member, enumeration] : data.texts) Validate(member, enumeration);
+    ValidateHolds();
+    for (const auto& [key, note] : data.notes) {
+      const std::size_t dot = key.find('.');
+      const std::size_t paren = key.find('(');
+      const idlc::Interface* itf = dot == std::string::npos || dot > paren ? nullptr : Find(key.substr(0, dot));
+      if (itf == nullptr) throw Error(key + ": no such interface");
+      if (note.empty()) throw Error(key + ": the note has no text");
+      if (key.back() != ')' ||
+          !HasArgument(*itf, key.substr(dot + 1, paren - dot - 1), key.substr(paren + 1, key.size() - paren - 2)))
+        throw Error(key + ": no such member or argument in " + itf->name);
+    }
     std::set<std::string> listed;
     for (const auto& [coclass, progId] : data.classes) listed.insert(coclass);
     for (const idlc::Coclass& c : lib.coclasses) {
@@ -158,7 +250,9 @@ class Page {
          << "In the tables, \"property\" can be read and set, \"property, read-only\" only read; an "
             "argument marked \"optional\" may be left out, and then takes the default shown. A text "
             "argument or property that takes the names of an enumeration links to the list of those "
-            "names under [Enumerated texts](#enumerated-texts).\n\n";
+            "names under [Enumerated texts](#enumerated-texts). A result that is a collection "
+            "([`IValueCollection`](#ivaluecollection)) says what its items are, and a `VARIANT` result what it "
+            "holds; \"empty\" is a VARIANT with no value.\n\n";
     Classes();
     Interfaces();
     Enumerations();
@@ -171,6 +265,71 @@ class Page {
   const idlc::Interface* Find(const std::string& name) const {
     const auto it = interfaces_.find(name);
     return it == interfaces_.end() ? nullptr : &lib_.interfaces[static_cast<std::size_t>(it->second)];
+  }
+
+  static bool HasArgument(const idlc::Interface& itf, const std::string& member, const std::string& argument) {
+    for (const idlc::Method& m : itf.methods) {
+      if (m.name != member) continue;
+      for (const idlc::Param& p : m.params)
+        if (p.name == argument && !p.retval) return true;
+    }
+    return false;
+  }
+
+  // The type of what the member gives (a method's or a property getter's
+  // result), or null when it gives nothing.
+  static const idlc::TypeRef* ResultOf(const idlc::Interface& itf, const std::string& member) {
+    for (const idlc::Method& m : itf.methods) {
+      if (m.name != member || (m.accessor != idlc::Accessor::kMethod && m.accessor != idlc::Accessor::kGet)) continue;
+      for (const idlc::Param& p : m.params)
+        if (p.retval) return &p.type;
+    }
+    return nullptr;
+  }
+
+  static bool IsCollection(const idlc::TypeRef& type) { return type.base == "IValueCollection" && type.pointers == 2; }
+  static bool IsVariant(const idlc::TypeRef& type) { return type.base == "VARIANT" && type.pointers == 1; }
+
+  // Every "holds" line names a member that gives a collection or a VARIANT,
+  // and things the IDL has; every such member has its line.
+  void ValidateHolds() const {
+    for (const auto& [key, holds] : data_.holds) {
+      const std::string where = "data line " + std::to_string(holds.line) + ": " + key;
+      const std::size_t dot = key.find('.');
+      const idlc::Interface* itf = dot == std::string::npos ? nullptr : Find(key.substr(0, dot));
+      if (itf == nullptr) throw Error(where + ": no such interface");
+      const std::string member = key.substr(dot + 1);
+      const idlc::TypeRef* result = ResultOf(*itf, member);
+      if (result == nullptr) throw Error(where + ": no such member, or one that gives nothing, in " + itf->name);
+      const bool collection = IsCollection(*result);
+      if (!collection && !IsVariant(*result)) throw Error(where + ": gives neither a collection nor a VARIANT");
+      for (const Holding& h : holds.alternatives) {
+        if (h.name == "empty" || h.name == "nothing") {
+          if (h.collection) throw Error(where + ": a collection of " + h.name);
+          if (h.name == "empty" && collection) throw Error(where + ": a collection's item is never empty");
+          if (h.name == "nothing" && (!collection || holds.alternatives.size() > 1))
+            throw Error(where + ": only a collection holds nothing, and then nothing else");
+        } else if (!kValueTypes.count(h.name) && Find(h.name) == nullptr) {
+          throw Error(where + ": " + h.name + " is neither an interface of the IDL nor a value type");
+        }
+      }
+    }
+    std::string missing;
+    for (const idlc::Interface& itf : lib_.interfaces) {
+      if (!itf.defined) continue;
+      std::set<std::string> seen;
+      for (const idlc::Method& m : itf.methods) {
+        const idlc::TypeRef* result = ResultOf(itf, m.name);
+        if (!seen.insert(m.name).second || result == nullptr || (!IsCollection(*result) && !IsVariant(*result)))
+          continue;
+        if (!data_.holds.count(itf.name + "." + m.name)) missing += " " + itf.name + "." + m.name;
+      }
+    }
+    if (!missing.empty())
+      throw Error(
+          "these members give a collection or a VARIANT, and the data says not what it holds "
+          "(add a \"holds\" line for each):" +
+          missing);
   }
 
   void Validate(const std::string& key, const std::string& enumeration) const {
@@ -197,6 +356,43 @@ class Page {
     if (Find(type.base) != nullptr && pointers == 1) return "[`" + base + "`](#" + Anchor(base) + ")";
     std::string text = "`" + base + std::string(static_cast<std::size_t>(pointers), '*') + "`";
     if (!enumeration.empty()) text += " ([" + enumeration + "](#" + Anchor(EnumHeading(enumeration)) + "))";
+    return text;
+  }
+
+  // A result's type, followed for a collection by what its items are and for
+  // a VARIANT by what it holds.
+  std::string ResultText(const std::string& key, const idlc::TypeRef& type) {
+    const std::string enumeration = Texts(key);
+    const auto holds = data_.holds.find(key);
+    if (holds == data_.holds.end()) return TypeText(type, 1, enumeration);
+    const auto one = [&](const std::string& name) {
+      if (name == "empty") return std::string("empty");
+      if (name == "VARIANT") return std::string("any value");
+      if (name == "dynamic")
+        return std::string(
+            "a dynamic content (an `IDispatch` whose members are the attributes and elements of the "
+            "title's XML schema)");
+      if (Find(name) != nullptr) return "[`" + name + "`](#" + Anchor(name) + ")";
+      std::string text = "`" + name + "`";
+      if (name == "BSTR" && !enumeration.empty())
+        text += " ([" + enumeration + "](#" + Anchor(EnumHeading(enumeration)) + "))";
+      return text;
+    };
+    const std::string collection = "[`IValueCollection`](#" + Anchor("IValueCollection") + ")";
+    std::string what;
+    for (const Holding& h : holds->second.alternatives) {
+      what += what.empty() ? "" : " or ";
+      what += h.collection ? collection + " of " + one(h.name) : one(h.name);
+    }
+    const auto& alternatives = holds->second.alternatives;
+    std::string text;
+    if (alternatives.size() == 1 && alternatives.front().name == "nothing")
+      text = collection + ", always empty";
+    else if (IsCollection(type))
+      text = collection + " of " + what;
+    else
+      text = "`VARIANT`: " + what;
+    if (!holds->second.note.empty()) text += " (" + holds->second.note + ")";
     return text;
   }
 
@@ -230,6 +426,8 @@ class Page {
       const bool flag = number && (p.type.base == "BOOL" || p.type.base == "VARIANT_BOOL");
       notes.push_back("default " + (flag ? std::string(*number ? "true" : "false") : ValueText(*p.defaultValue)));
     }
+    if (const auto note = data_.notes.find(itf.name + "." + m.name + "(" + p.name + ")"); note != data_.notes.end())
+      notes.push_back(note->second);
     if (!notes.empty()) {
       text += " (";
       for (std::size_t i = 0; i < notes.size(); ++i) text += (i ? ", " : "") + notes[i];
@@ -244,8 +442,8 @@ class Page {
       const auto c = std::find_if(lib_.coclasses.begin(), lib_.coclasses.end(),
                                   [&](const idlc::Coclass& x) { return x.name == name; });
       if (c == lib_.coclasses.end()) throw Error("the data names the class " + name + ", which the IDL lacks");
-      const auto member = std::find_if(c->members.begin(), c->members.end(),
-                                       [](const idlc::CoclassMember& m) { return m.isDefault; });
+      const auto member =
+          std::find_if(c->members.begin(), c->members.end(), [](const idlc::CoclassMember& m) { return m.isDefault; });
       const idlc::Interface* itf = member == c->members.end() ? nullptr : Find(member->name);
       out_ << "| `" << progId << "` | " << name << " | "
            << (itf ? "[`" + itf->name + "`](#" + Anchor(itf->name) + ")" : std::string("")) << " | "
@@ -293,7 +491,7 @@ class Page {
     std::string result = "";
     for (const idlc::Param& p : m.params) {
       if (p.retval) {
-        result = TypeText(p.type, 1, Texts(itf.name + "." + m.name));
+        result = ResultText(itf.name + "." + m.name, p.type);
         continue;
       }
       arguments += (arguments.empty() ? "" : "; ") + ParamText(itf, m, p);
@@ -318,16 +516,21 @@ class Page {
     std::vector<const idlc::Param*> index;
     std::string type;
     for (const idlc::Param& p : shape->params) {
-      if (p.retval || (shape != get && &p == &shape->params.back())) {
-        type = TypeText(p.type, p.retval ? 1 : 0, enumeration);
+      if (p.retval) {
+        type = ResultText(itf.name + "." + name, p.type);
+      } else if (shape != get && &p == &shape->params.back()) {
+        type = TypeText(p.type, 0, enumeration);
       } else {
         index.push_back(&p);
       }
     }
     std::string kind = "property";
-    if (!put && !putRef) kind += ", read-only";
-    else if (!get) kind += ", write-only";
-    else if (putRef && !put) kind += ", set as an object";
+    if (!put && !putRef)
+      kind += ", read-only";
+    else if (!get)
+      kind += ", write-only";
+    else if (putRef && !put)
+      kind += ", set as an object";
     std::string arguments;
     for (const idlc::Param* p : index) arguments += (arguments.empty() ? "" : "; ") + ParamText(itf, *shape, *p);
     out_ << "| `" << name << "` | " << kind << " | " << arguments << " | " << type << " |\n";
