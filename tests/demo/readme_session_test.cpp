@@ -1,8 +1,8 @@
-// The README's own examples, run as written: the first session goes through
-// the component late-bound against the loopback service playing a small
-// organization (only the service's address is swapped for the loopback one),
-// and the shell lines that name a telemetry collector leave a value that the
-// platform's registry reads back.
+// The README's own examples, run as written: the first session, with the
+// sending that follows it, goes through the component late-bound against the
+// loopback service playing a small organization (only the service's address is
+// swapped for the loopback one), and the shell lines that name a telemetry
+// collector leave a value that the platform's registry reads back.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "script_runner.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
+#include "zendra/api/proto/events/posting.pb.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ std::string Readme() {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Every fenced block of the README section under `heading`, in order, as one
+// script.
+std::string SectionScript(const std::string& markdown, const std::string& heading) {
+  const std::size_t start = markdown.find(heading);
+  if (start == std::string::npos) return {};
+  const std::size_t end = markdown.find("\n## ", start + heading.size());
+  const std::string section = markdown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string script;
+  for (std::size_t at = 0;;) {
+    const std::size_t open = section.find("\n```", at);
+    const std::size_t body = open == std::string::npos ? open : section.find('\n', open + 1);
+    const std::size_t close = body == std::string::npos ? body : section.find("\n```", body);
+    if (close == std::string::npos) break;
+    script += section.substr(body + 1, close - body);
+    at = close + 4;
+  }
+  return script;
 }
 
 // Registers the component for the current user, as scripts/demo does.
@@ -51,8 +71,8 @@ class Registered : public ::testing::Test {
 
 using ReadmeSession = Registered;
 
-TEST_F(ReadmeSession, TheFirstSessionRunsAsWritten) {
-  const std::string block = demo::FencedBlockAfter(Readme(), "## A first session");
+TEST_F(ReadmeSession, TheFirstSessionAndItsSendingRunAsWritten) {
+  const std::string block = SectionScript(Readme(), "## A first session");
   ASSERT_FALSE(block.empty()) << "README.md has no code block under \"## A first session\"";
   test_support::TestService service;
   std::vector<std::string> unanswered;
@@ -68,12 +88,12 @@ TEST_F(ReadmeSession, TheFirstSessionRunsAsWritten) {
     FAIL() << e.what();
   }
   const std::string content = "Q29udHJhY3QgTm8uIDE3IG9mIDAxLjAzLjIwMjQ=";  // kContractText in Base64
-  EXPECT_EQ(run.messages,
-            (std::vector<std::string>{
-                "ООО Ромашка, INN 6671000001: 11111111000000000000000000000001@edi.zendra.ru",
-                "Nonformalized Договор поставки № 17: Подписан контрагентом",
-                "contract.txt: " + content,
-            }));
+  EXPECT_EQ(run.messages, (std::vector<std::string>{
+                              "ООО Ромашка, INN 6671000001: 11111111000000000000000000000001@edi.zendra.ru",
+                              "Nonformalized Договор поставки № 17: Подписан контрагентом",
+                              "contract.txt: " + content,
+                              demo::kSentId,
+                          }));
   EXPECT_EQ(unanswered, std::vector<std::string>{});
 
   // What the service was asked: the README's login, the search, the content.
@@ -81,6 +101,18 @@ TEST_F(ReadmeSession, TheFirstSessionRunsAsWritten) {
   ASSERT_EQ(signIn.size(), 1u);
   EXPECT_NE(signIn[0].body.find("maria@example.org"), std::string::npos);
   EXPECT_NE(signIn[0].Header("Authorization").value_or("").find("your-client-id"), std::string::npos);
+
+  // The sending, signed in by password: to the counteragent's test box, the
+  // document goes unsigned and marked for the test signature.
+  const auto posts = service.requests("/V3/PostMessage");
+  ASSERT_EQ(posts.size(), 1u);
+  Zendra::Api::Proto::Events::MessageToPost posted;
+  ASSERT_TRUE(posted.ParseFromString(posts[0].body));
+  EXPECT_EQ(posted.toboxid(), demo::kCounteragentBoxId);
+  ASSERT_EQ(posted.documentattachments_size(), 1);
+  const auto& signedContent = posted.documentattachments(0).signedcontent();
+  EXPECT_TRUE(signedContent.signwithtestsignature());
+  EXPECT_FALSE(signedContent.has_signature());
 }
 
 // The session cannot pass by accident: a call that fails, a name the object
@@ -107,8 +139,7 @@ TEST_F(ReadmeSession, TheTelemetryLinesNameTheCollector) {
   std::smatch url;
   ASSERT_TRUE(std::regex_search(block, url, std::regex(R"(url=(\S+))")));
   // The hive already holds the registration; the lines add to it.
-  ASSERT_EQ(std::system(("/bin/sh -e -c '" + std::regex_replace(block, std::regex("'"), "'\\''") + "'").c_str()),
-            0);
+  ASSERT_EQ(std::system(("/bin/sh -e -c '" + std::regex_replace(block, std::regex("'"), "'\\''") + "'").c_str()), 0);
   char16_t value[256] = {};
   DWORD size = sizeof value;
   ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Zendra\\AddInZendraAPI\\Telemetry", u"CollectorUrl",
