@@ -1,6 +1,7 @@
 #pragma once
 
-// Digests of whole buffers through a CryptoAPI verification-only provider.
+// Digests through a CryptoAPI verification-only provider: of whole
+// buffers, and of data fed piece by piece.
 
 #include <cstddef>
 #include <vector>
@@ -30,5 +31,19 @@ class HashContext {
 // The digest of the buffer: 16, 20, 32 or 64 bytes. Failures are
 // Win32Exception(E_CRYPTO_PROVIDER) and Win32Exception(E_CRYPTO_HASH).
 std::vector<std::byte> ComputeHash(const void* data, std::size_t size, HashType type);
+
+// A digest of data that is not in one buffer: Update any number of times,
+// then Finish once. The same value as ComputeHash of the pieces joined,
+// without joining them. Failures as ComputeHash's.
+class IncrementalHash {
+ public:
+  explicit IncrementalHash(HashType type);
+
+  void Update(const void* data, std::size_t size);
+  std::vector<std::byte> Finish();
+
+ private:
+  HashContext context;
+};
 
 }  // namespace core::utils::crypto

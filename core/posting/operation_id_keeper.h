@@ -11,30 +11,46 @@
 // id, as does a post whose request differs.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 
-#include "crypto/sha256.h"
-
 namespace google::protobuf {
 class MessageLite;
+}
+
+namespace core::utils::crypto {
+class IncrementalHash;
 }
 
 namespace core::zendra::posting {
 
 // A digest of what a post sends, fed piece by piece; each piece is framed
 // by its length, so two sequences of pieces never digest alike by chance
-// of where one piece ends.
+// of where one piece ends. The value is the SHA-256 of the frames and
+// pieces in turn, computed by the platform's hash: a post may carry many
+// megabytes, and the platform's is the fast one. A message is hashed as it
+// is serialized, never held whole. Failures are the platform hash's
+// (Win32Exception).
 class PostFingerprint {
  public:
+  PostFingerprint();
+  PostFingerprint(const PostFingerprint&) = delete;
+  PostFingerprint& operator=(const PostFingerprint&) = delete;
+  ~PostFingerprint();
+
   void Add(const google::protobuf::MessageLite& message);
   void Add(std::span<const std::byte> bytes);
+  // 32 bytes. Once: nothing may be added after it.
   std::string Finish();
 
  private:
-  utils::crypto::SHA256Hasher hasher;
+  void AddFrame(std::uint64_t length);
+
+  std::unique_ptr<utils::crypto::IncrementalHash> hash;
 };
 
 class OperationIdKeeper {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 
 using core::utils::crypto::ComputeHash;
 using core::utils::crypto::HMACSHA256Hasher;
+using core::utils::crypto::IncrementalHash;
 using core::utils::crypto::SHA256Hasher;
 
 std::span<const std::byte> Bytes(const std::string& text) {
@@ -22,7 +24,8 @@ std::string Hex(const std::vector<std::byte>& bytes) { return core::utils::Bytes
 
 std::string FromHex(std::string_view hex) {
   std::string out;
-  for (std::size_t i = 0; i < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -108,11 +111,36 @@ TEST(ComputeHashTest, AlgorithmByCodeWithSha1ForUnknownCodes) {
       {2, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {0, "", "d41d8cd98f00b204e9800998ecf8427e"},
       {3, "abc",
-       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a"
+       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80"
+       "e2a"
        "9ac94fa54ca49f"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Hex(ComputeHash(c.message.data(), c.message.size(), c.code)), c.digest) << c.code;
+}
+
+// Pieces of every size, empty ones included, digest as the whole message.
+TEST(IncrementalHashTest, PiecesDigestAsTheWhole) {
+  struct Case {
+    int code;
+    std::string message;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {2, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {2, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {3, "abc",
+       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80"
+       "e2a"
+       "9ac94fa54ca49f"},
+  };
+  for (const auto& c : cases) {
+    IncrementalHash hash(c.code);
+    for (std::size_t pos = 0, n = 0; pos < c.message.size(); pos += n, n = (n * 7 + 1) % 4099)
+      hash.Update(c.message.data() + pos, std::min(n, c.message.size() - pos));
+    hash.Update(nullptr, 0);
+    EXPECT_EQ(Hex(hash.Finish()), c.digest) << c.code;
+  }
 }
 
 }  // namespace
