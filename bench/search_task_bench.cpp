@@ -6,24 +6,33 @@
 // (GetDocuments::Search: the paging and the core documents). Both are timed
 // in the same iterations, after one warm-up search that fills the box
 // context's caches; the "ratio" counter is the task's time over the core
-// search's (goal: at most 1.3), and "maxrss_MiB" the process's peak resident
-// size after the run.
+// search's (goal: at most 1.3), "maxrss_MiB" the process's peak resident
+// size after the run, and "getbox_per_search" the GetBox requests that one
+// search sent.
+//
+// The documents carry no direction, so each names the searching box as
+// both its sender and its recipient. The service answers GetBox with the
+// box asked for: the warm-up caches the searching box, and a search sends
+// no GetBox. In the second case the searching box is one the service does
+// not know: a miss is not remembered, so every document asks for it twice,
+// each time a round trip, which shows what a miss costs.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "addin/typelib/addin_zendra_api.h"
 #include "bench/bench_module.h"
 #include "bench/box_context_fixture.h"
 #include "bench/document_type_fixture.h"
 #include "bench/loopback_server.h"
-#include "bench/ratio_reporter.h"
 #include "bench/search_result_fixture.h"
+#include "bench/side_by_side.h"
 #include "core/api/box_context.h"
 #include "core/api/get_documents.h"
 #include "core/api/get_documents_filter.h"
@@ -40,10 +49,10 @@ using Zendra::Api::Proto::Documents::DocumentList;
 constexpr int kDocuments = 10000;
 constexpr int kPage = 100;
 constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
+constexpr char kUnknownBox[] = "22222222-3333-4444-5555-666666666666";
 constexpr char kCounteragentBox[] = "99999999-8888-7777-6666-555555555555";
 
-// The page, every document from the one counteragent, so that the box
-// lookups are one cached box for both sides.
+// The page, every document with the one counteragent.
 std::string PageBody(int from, int count) {
   DocumentList list;
   list.set_totalcount(kDocuments);
@@ -60,23 +69,26 @@ std::string Catalogue() {
   return catalogue.SerializeAsString();
 }
 
-std::string CounteragentBox() {
+std::string BoxBody(const char* boxId, const char* orgId, const char* inn, const char* name,
+                    const char* participantId) {
   Zendra::Api::Proto::Box box;
-  box.set_boxid(kCounteragentBox);
+  box.set_boxid(boxId);
   box.set_extratext2("");
   box.set_extratext6("");
   auto* organization = box.mutable_organization();
-  organization->set_orgid("99999999-0000-0000-0000-000000000000");
-  organization->set_inn("7700000002");
-  organization->set_shortname("Counteragent");
+  organization->set_orgid(orgId);
+  organization->set_inn(inn);
+  organization->set_shortname(name);
   organization->set_counteragentscope(Zendra::Api::Proto::AllOrganizations);
-  organization->set_fnsparticipantid("2BM-BBB");
+  organization->set_fnsparticipantid(participantId);
   organization->set_isroaming(false);
   return box.SerializeAsString();
 }
 
 // Answers the pages by their afterIndexKey (the first without one), the type
-// catalogue and the counteragent's box.
+// catalogue, and GetBox with the box asked for: the searching box (as
+// bench::BenchBox describes it) and the counteragent's; any other box is
+// not found. Counts the GetBox requests.
 class Service {
  public:
   Service() {
@@ -84,32 +96,38 @@ class Service {
     for (int from = kPage; from <= kDocuments; from += kPage)
       pages_[bench::SearchResultKey(from - 1)] = bench::OkReply(PageBody(from, from < kDocuments ? kPage : 0));
     catalogue_ = bench::OkReply(Catalogue());
-    box_ = bench::OkReply(CounteragentBox());
+    boxes_[kBox] =
+        bench::OkReply(BoxBody(kBox, "aaaaaaaa-0000-0000-0000-000000000000", "7700000001", "Org", "2BM-AAA"));
+    boxes_[kCounteragentBox] = bench::OkReply(
+        BoxBody(kCounteragentBox, "99999999-0000-0000-0000-000000000000", "7700000002", "Counteragent", "2BM-BBB"));
     missing_ = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   }
 
   std::string url() const { return server_.url(); }
+  long GetBoxRequests() const { return getBoxRequests_; }
 
  private:
-  const std::string& Find(const std::string& head) const {
+  const std::string& Find(const std::string& head) {
+    static constexpr std::string_view kGetBox = "GET /GetBox?boxId=";
     const auto line = head.substr(0, head.find(' ', head.find(' ') + 1));
     if (line.rfind("GET /V2/GetDocumentTypes", 0) == 0) return catalogue_;
-    if (line.rfind("GET /GetBox?", 0) == 0) return box_;
+    if (line.rfind(kGetBox, 0) == 0) {
+      ++getBoxRequests_;
+      const auto box = boxes_.find(line.substr(kGetBox.size()));
+      return box == boxes_.end() ? missing_ : box->second;
+    }
     if (line.rfind("GET /V3/GetDocuments?", 0) != 0) return missing_;
     const auto at = line.find("afterIndexKey=");
     const auto page = pages_.find(at == std::string::npos ? std::string() : line.substr(at + 14));
     return page == pages_.end() ? missing_ : page->second;
   }
 
-  std::map<std::string, std::string> pages_;
-  std::string catalogue_, box_, missing_;
+  std::map<std::string, std::string> pages_, boxes_;
+  std::string catalogue_, missing_;
+  std::atomic<long> getBoxRequests_{0};
   // Last: it answers from the replies above until it is gone.
   bench::LoopbackServer server_{[this](const std::string& head) -> const std::string& { return Find(head); }, 64};
 };
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 double PeakMiB() {
   rusage usage{};
@@ -133,9 +151,10 @@ LONG SearchLateBound(IDispatch* task, DISPID getDocuments, DISPID count) {
   return size.lVal;
 }
 
-void BM_SearchTask(benchmark::State& state) {
+// The search both ways, the searching box being `box`.
+void SearchSideBySide(benchmark::State& state, const char* box) {
   Service service;
-  const auto context = bench::MakeBoxContext(service.url(), bench::BenchBox(kBox));
+  const auto context = bench::MakeBoxContext(service.url(), bench::BenchBox(box));
   ATL::CComPtr<ISearchDocumentTask> task = CSearchDocumentTask::Create(context);
   const core::zendra::api::GetDocuments core(context);
   LPOLESTR name = const_cast<LPOLESTR>(u"GetDocuments");
@@ -154,33 +173,44 @@ void BM_SearchTask(benchmark::State& state) {
       return state.SkipWithError("warm-up search failed");
   }
 
-  double seconds = 0, coreSeconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (SearchLateBound(task, getDocuments, count) != kDocuments) state.SkipWithError("short list");
-    const double took = Seconds(start);
-    seconds += took;
-    state.SetIterationTime(took);
-    start = std::chrono::steady_clock::now();
-    {
-      const auto documents = core.Search(core::zendra::api::GetDocumentsFilter(), 0, false, false);
-      if (documents.size() != static_cast<std::size_t>(kDocuments)) state.SkipWithError("short list");
+  const long getBoxBefore = service.GetBoxRequests();
+  {
+    bench::SideBySide timing(state);
+    for (auto _ : state) {
+      bool complete = false;
+      timing.Ours([&] { complete = SearchLateBound(task, getDocuments, count) == kDocuments; });
+      timing.Peer([&] {
+        const auto documents = core.Search(core::zendra::api::GetDocumentsFilter(), 0, false, false);
+        complete = complete && documents.size() == static_cast<std::size_t>(kDocuments);
+      });
+      if (!complete) {
+        state.SkipWithError("short list");
+        break;
+      }
     }
-    coreSeconds += Seconds(start);
   }
-  state.counters["ratio"] = seconds / coreSeconds;
+  if (state.iterations() > 0)
+    state.counters["getbox_per_search"] =
+        static_cast<double>(service.GetBoxRequests() - getBoxBefore) / (2.0 * static_cast<double>(state.iterations()));
   state.counters["maxrss_MiB"] = PeakMiB();
 }
 
+void BM_SearchTask(benchmark::State& state) { SearchSideBySide(state, kBox); }
+void BM_SearchTaskMissingBox(benchmark::State& state) { SearchSideBySide(state, kUnknownBox); }
+
 BENCHMARK(BM_SearchTask)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+// 20,000 round trips a search: a few iterations show it.
+BENCHMARK(BM_SearchTaskMissingBox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("search task / core search", "BM_SearchTask");
+  reporter.PrintRatio("search task / core search, a missing box asked twice a document", "BM_SearchTaskMissingBox");
   benchmark::Shutdown();
   return 0;
 }
