@@ -1,10 +1,13 @@
 // A received invoice's GetContent of 10,000 lines end to end (the message
 // and the title served by a loopback server, the title downloaded because
 // the message does not carry it, read from its XML and wrapped as the
-// read-only content object) against Invoice::FromXml of the same bytes.
-// Every iteration reads through a new document object, so the title is
-// downloaded again. "ratio" is GetContent's time over the reader's;
-// "peak_MiB" how far the resident peak rose while each benchmark ran.
+// read-only content object) against Invoice::FromXml of the same bytes,
+// both in the same iterations, which of them goes first alternating, so
+// that neither always finds the heap as the other left it. Every iteration
+// reads through a new document object, so the title is downloaded again.
+// "ratio" is GetContent's time over the reader's; "peak_MiB" and
+// "peer_peak_MiB" how far the resident peak rose over one GetContent and
+// over one read, each on its own before the timing.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,8 +22,8 @@
 #include "bench/invoice_fixture.h"
 #include "bench/loopback_server.h"
 #include "bench/peak_memory.h"
-#include "bench/ratio_reporter.h"
 #include "bench/received_document_fixture.h"
+#include "bench/side_by_side.h"
 #include "core/content/old/invoice.h"
 #include "objects/document/document_base.h"
 #include "platform/atl/atlbase.h"
@@ -72,46 +75,65 @@ int ItemCount(const ATL::CComVariant& content) {
   return count;
 }
 
+// One GetContent through a new document object; false when it failed.
+bool GetContent(const std::shared_ptr<core::zendra::api::BoxContext>& context,
+                const std::shared_ptr<core::zendra::box::Box>& box) {
+  const ATL::CComPtr<IDocumentBase> document = NewDocument(context, box);
+  ATL::CComVariant content;
+  return SUCCEEDED(document->GetContent(&content)) && content.vt == VT_DISPATCH;
+}
+
+void ReadInvoice() {
+  const auto& bytes = bench::InvoiceBytes();
+  const auto invoice = core::zendra::content::old::Invoice::FromXml(bytes.data(), bytes.size());
+  if (invoice->GetItems().size() != bench::kInvoiceLines) std::abort();
+  benchmark::DoNotOptimize(invoice.get());
+}
+
 void BM_GetContent(benchmark::State& state) {
   const auto box = bench::BenchBox(kBox);
   const auto context = bench::MakeBoxContext(Server().url(), box);
+  // The reader's peak first, before GetContent's heap has grown.
+  double peerPeak = 0;
+  {
+    const bench::PeakMemory rise;
+    ReadInvoice();
+    peerPeak = rise.RiseMiB();
+  }
   {
     // The reads are worth comparing only when the whole invoice was read.
     ATL::CComVariant content;
     if (FAILED(NewDocument(context, box)->GetContent(&content)) || content.vt != VT_DISPATCH ||
-        ItemCount(content) != bench::kInvoiceLines) {
-      state.SkipWithError("GetContent does not read the invoice");
-      return;
-    }
+        ItemCount(content) != bench::kInvoiceLines)
+      return state.SkipWithError("GetContent does not read the invoice");
   }
-  const bench::PeakMemory peak;
-  for (auto _ : state) {
-    const ATL::CComPtr<IDocumentBase> document = NewDocument(context, box);
-    ATL::CComVariant content;
-    if (FAILED(document->GetContent(&content)) || content.vt != VT_DISPATCH) {
-      state.SkipWithError("GetContent failed");
-      break;
+  double peak = 0;
+  {
+    const bench::PeakMemory rise;
+    if (!GetContent(context, box)) return state.SkipWithError("GetContent failed");
+    peak = rise.RiseMiB();
+  }
+  {
+    bench::SideBySide timing(state);
+    bool readerFirst = false;
+    for (auto _ : state) {
+      if (readerFirst) timing.Peer(ReadInvoice);
+      bool read = false;
+      timing.Ours([&] { read = GetContent(context, box); });
+      if (!read) {
+        state.SkipWithError("GetContent failed");
+        break;
+      }
+      if (!readerFirst) timing.Peer(ReadInvoice);
+      readerFirst = !readerFirst;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::InvoiceBytes().size()));
-  state.counters["peak_MiB"] = peak.RiseMiB();
+  state.counters["peak_MiB"] = peak;
+  state.counters["peer_peak_MiB"] = peerPeak;
 }
 
-void BM_InvoiceFromXml(benchmark::State& state) {
-  const auto& bytes = bench::InvoiceBytes();
-  const bench::PeakMemory peak;
-  for (auto _ : state) {
-    const auto invoice = core::zendra::content::old::Invoice::FromXml(bytes.data(), bytes.size());
-    if (invoice->GetItems().size() != bench::kInvoiceLines) std::abort();
-    benchmark::DoNotOptimize(invoice.get());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["peak_MiB"] = peak.RiseMiB();
-}
-
-// The reader first: its peak is read before GetContent's heap has grown.
-BENCHMARK(BM_InvoiceFromXml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetContent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -121,9 +143,9 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("GetContent / Invoice::FromXml", "BM_GetContent", "BM_InvoiceFromXml");
+  reporter.PrintRatio("GetContent / Invoice::FromXml", "BM_GetContent/manual_time");
   benchmark::Shutdown();
   return 0;
 }
