@@ -315,6 +315,8 @@ const char16_t* method_verb(HttpMethod method) {
 void HttpClient::set_base_address(std::string_view text) {
   Uri base = Uri::parse(text, false);
   if (base.host.empty()) throw LibHttpException(errors::BaseNotAbsolute);
+  if (base.scheme.empty()) throw LibHttpException(errors::BaseWithoutScheme);
+  if (base.scheme != "http" && base.scheme != "https") throw LibHttpException(errors::BaseWithOtherScheme);
   if (!base.query.empty()) throw LibHttpException(errors::BaseWithQuery);
   base_ = std::move(base);
 }

@@ -71,7 +71,8 @@ struct ProxySettings {
 class HttpClient {
  public:
   // Parses and stores the base address; raises LibHttpException 31 when it
-  // has no host or has a query, and the earlier base stays in force.
+  // has no host, a scheme other than http or https (or none), or a query,
+  // and the earlier base stays in force.
   void set_base_address(std::string_view text);
   void set_proxy_settings(const ProxySettings& settings) { proxy_ = settings; }
   void set_verify_certificate(bool verify) { verify_certificate_ = verify; }

@@ -18,6 +18,9 @@ inline constexpr liberror::ErrorDescriptor RelativeUriWithScheme{24, "relative u
 inline constexpr liberror::ErrorDescriptor RelativeUriOnly{25, "can create request use relative uri only"};
 inline constexpr liberror::ErrorDescriptor BaseNotAbsolute{31, "base address must be absolute"};
 inline constexpr liberror::ErrorDescriptor BaseWithQuery{31, "cant set base address with query"};
+// Anything but http and https would go out as plain HTTP, credentials included.
+inline constexpr liberror::ErrorDescriptor BaseWithoutScheme{31, "base address must begin with http:// or https://"};
+inline constexpr liberror::ErrorDescriptor BaseWithOtherScheme{31, "base address scheme must be http or https"};
 }  // namespace errors
 
 }  // namespace libhttp

@@ -87,15 +87,36 @@ TEST(HttpClient, ReplyHeadsArriveWholeWhateverTheirLength) {
   }
 }
 
-TEST(HttpClient, BaseAddressMustBeAbsoluteWithoutQuery) {
-  HttpClient client;
-  client.set_base_address("http://good/api/");
-  for (const char* text : {"/relative", "http://h/?q=1"}) {
+TEST(HttpClient, BaseAddressMustBeAbsoluteHttpWithoutQuery) {
+  struct Case {
+    const char* text;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {"/relative", "base address must be absolute"},
+      {"http://h/?q=1", "cant set base address with query"},
+      {"127.0.0.1:8080", "base address must begin with http:// or https://"},
+      {"http:/x", "base address must begin with http:// or https://"},
+      {"//h/api/", "base address must begin with http:// or https://"},
+      {"ftp://h:21/", "base address scheme must be http or https"},
+      {"file://h/x", "base address scheme must be http or https"},
+      {"HTTPS://h/api/", nullptr},
+      {"Http://h:8080", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HttpClient client;
+    client.set_base_address("http://good/api/");
+    if (c.message == nullptr) {
+      client.set_base_address(c.text);
+      EXPECT_EQ(client.base()->host, "h");
+      continue;
+    }
     try {
-      client.set_base_address(text);
-      ADD_FAILURE() << text;
+      client.set_base_address(c.text);
+      ADD_FAILURE() << "accepted";
     } catch (const LibHttpException& e) {
       EXPECT_EQ(e.code, 31);
+      EXPECT_EQ(e.message, c.message);
     }
     // The refused address never takes the place of the one in force.
     ASSERT_TRUE(client.base().has_value());

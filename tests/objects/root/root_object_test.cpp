@@ -288,6 +288,35 @@ TEST_F(RootObject, AProbeThatGets200Succeeds) {
   EXPECT_EQ(result.Get(u"ErrorText").Text(), u"");
 }
 
+// An address that would not go out over http or https signs in nowhere: the
+// password never leaves on a plain connection it was not meant for.
+TEST_F(RootObject, AServerUrlWithoutHttpOrHttpsSendsNothing) {
+  test_support::TestService service;
+  service.Script("POST", "/V3/Authenticate", test_support::Reply::With(200, "token"));
+  const std::u16string authority = u"127.0.0.1:" + zn1cutils::utf8_to_utf16(std::to_string(service.port()));
+  struct Case {
+    std::u16string url;
+    std::u16string description;
+  } cases[] = {
+      {authority, u"LIBHTTP[0x0000001F] base address must begin with http:// or https://"},
+      {u"http:/" + authority, u"LIBHTTP[0x0000001F] base address must begin with http:// or https://"},
+      {u"ftp://" + authority, u"LIBHTTP[0x0000001F] base address scheme must be http or https"},
+      {u"file://" + authority + u"/x", u"LIBHTTP[0x0000001F] base address scheme must be http or https"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zn1cutils::utf16_to_utf8(c.url));
+    ASSERT_TRUE(root_.Put(u"ServerUrl", c.url).ok());
+    const CallResult login = root_.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
+    EXPECT_EQ(login.error(), static_cast<HRESULT>(0x800405E8u));
+    EXPECT_EQ(login.description, c.description) << login;
+  }
+  EXPECT_EQ(service.request_count(), 0u);
+  // The scheme is read without regard to case.
+  ASSERT_TRUE(root_.Put(u"ServerUrl", u"HTTP://" + authority).ok());
+  root_.Call(u"CreateConnectionByLogin", {u"иванов", u"пароль"});
+  EXPECT_EQ(service.requests("/V3/Authenticate").size(), 1u);
+}
+
 TEST_F(RootObject, PersonalCertificatesComeFromTheChosenStore) {
   ztest::TestCa ca;
   const ztest::IssuedCertificate mine = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Пользователь"}}));
