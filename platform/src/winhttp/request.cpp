@@ -264,8 +264,6 @@ DWORD MapCurl(CURLcode code) {
   switch (code) {
     case CURLE_OK:
       return ERROR_SUCCESS;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
     case CURLE_URL_MALFORMAT:
       return ERROR_WINHTTP_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -284,6 +282,10 @@ DWORD MapCurl(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
       return ERROR_WINHTTP_SECURE_FAILURE;
+    // Every address handed to libcurl is http or https (the scheme was checked
+    // when the request was opened), so an unsupported protocol is a reply
+    // that does not begin with a status line: libcurl takes it for HTTP/0.9.
+    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:

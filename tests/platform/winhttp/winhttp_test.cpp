@@ -476,6 +476,28 @@ TEST(WinHttp, ARequestWhoseConnectionTheServerClosedGoesOutAgainOnlyWhenThatIsSa
   }
 }
 
+// Bytes that are not HTTP where a reply should begin: the server's reply is
+// invalid, on a new connection as on one kept from an earlier request.
+TEST(WinHttp, AReplyThatIsNotHttpIsAnInvalidServerResponse) {
+  for (const bool kept : {false, true}) {
+    for (const char* verb : {"GET", "POST"}) {
+      SCOPED_TRACE(std::string(verb) + (kept ? " on a kept connection" : " on a new connection"));
+      TestService service;
+      service.Script("GET", "/first", Reply::With(200, "first"));
+      service.Script(verb, "/x", Reply::RawBytes("SSH-2.0-OpenSSH_9.2\r\nnot a status line\r\n\r\n"));
+      Handle session(OpenSession());
+      if (kept) {
+        ASSERT_EQ(Fetch(session, service.port(), "GET", "/first"), "first");
+      }
+      EXPECT_EQ(Fetch(session, service.port(), verb, "/x", std::string_view(verb) == "GET" ? "" : "data"),
+                std::nullopt);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_INVALID_SERVER_RESPONSE));
+      EXPECT_EQ(service.sent("/x"), 1u);
+      EXPECT_EQ(service.connections(), 1u);
+    }
+  }
+}
+
 TEST(WinHttp, ReceiveTimeOutBoundsTheSilenceBetweenBytes) {
   const std::string body(600, 's');
   struct Case {
