@@ -262,6 +262,8 @@ HRESULT ObjectToTarget(const VARIANT& v, LCID lcid, USHORT flags, VARTYPE vt, VA
   VariantInit(&value);
   hr = dispatch->Invoke(DISPID_VALUE, IID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
   dispatch->Release();
+  // An object without a value property is a value of the wrong type.
+  if (hr == DISP_E_MEMBERNOTFOUND) return DISP_E_TYPEMISMATCH;
   if (FAILED(hr)) return hr;
   VARIANT plain;
   VariantInit(&plain);

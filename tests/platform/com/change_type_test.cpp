@@ -326,6 +326,10 @@ TEST(VariantChangeType, ObjectsGiveTheirValueProperty) {
   unknown.vt = VT_UNKNOWN;
   Value null_dispatch;
   null_dispatch.vt = VT_DISPATCH;
+  CountedObject valueless_object(0, false);
+  Value valueless;
+  valueless.vt = VT_DISPATCH;
+  valueless.object = &valueless_object;
   for (const auto& [line, c] : {
            ROW(dispatch, VT_I4, S_OK, "I4:7"),
            ROW(dispatch, VT_BSTR, S_OK, "BSTR:7"),
@@ -336,9 +340,14 @@ TEST(VariantChangeType, ObjectsGiveTheirValueProperty) {
            ROW(dispatch, VT_I4, DISP_E_TYPEMISMATCH, "", VARIANT_NOVALUEPROP),
            ROW(null_dispatch, VT_I4, DISP_E_TYPEMISMATCH),
            ROW(null_dispatch, VT_UNKNOWN, S_OK, "UNKNOWN"),
+           // An object without a value property does not convert.
+           ROW(valueless, VT_BSTR, DISP_E_TYPEMISMATCH),
+           ROW(valueless, VT_I4, DISP_E_TYPEMISMATCH),
+           ROW(valueless, VT_DISPATCH, S_OK, "DISPATCH"),
        })
     Check(c, line);
   EXPECT_EQ(object.references(), 0u);
+  EXPECT_EQ(valueless_object.references(), 0u);
 }
 
 TEST(VariantChangeType, ReadsThroughReferencesAndConvertsInPlace) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A small IDispatch whose reference count the tests watch. Its value
-// property (DISPID_VALUE) answers `value`.
+// property (DISPID_VALUE) answers `value`, unless it is made without one.
 
 #include <atomic>
 
@@ -9,7 +9,7 @@
 
 class CountedObject : public IDispatch {
  public:
-  explicit CountedObject(LONG value = 0) : value_(value) {}
+  explicit CountedObject(LONG value = 0, bool has_value = true) : value_(value), has_value_(has_value) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
@@ -30,7 +30,8 @@ class CountedObject : public IDispatch {
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                       UINT*) override {
-    if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || params->cArgs != 0) return DISP_E_MEMBERNOTFOUND;
+    if (!has_value_ || id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || params->cArgs != 0)
+      return DISP_E_MEMBERNOTFOUND;
     result->vt = VT_I4;
     result->lVal = value_;
     return S_OK;
@@ -42,4 +43,5 @@ class CountedObject : public IDispatch {
  private:
   std::atomic<ULONG> references_{1};
   LONG value_;
+  bool has_value_;
 };
