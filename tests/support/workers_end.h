@@ -1,6 +1,7 @@
 #pragma once
 
-// Include in one source of every test program whose code starts background
+// Built into every test program that links the foundation (the tests' build
+// adds a source that includes it), since any of them can start background
 // workers. A worker may still be destroying what it captured (documents,
 // certificates) and its thread's own state (OpenSSL's error queue) after the
 // test has read its result. Ending the process under it would tear OpenSSL

@@ -16,7 +16,6 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/errors/errors.h"
 #include "support/test_service.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 

@@ -20,7 +20,6 @@
 #include "core/posting/attached_power_of_attorney.h"
 #include "posting_fixtures.h"
 #include "support/message_fixtures.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/events/events.pb.h"
 
 namespace {

@@ -23,7 +23,6 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/cert_fixtures.h"
 #include "support/test_service.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/certificates/certificates.pb.h"
 
 namespace {

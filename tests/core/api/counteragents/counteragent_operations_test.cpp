@@ -27,7 +27,6 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace {

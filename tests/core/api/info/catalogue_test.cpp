@@ -12,7 +12,6 @@
 #include "fixture.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
-#include "support/workers_end.h"
 
 namespace reference_data_test {
 namespace {

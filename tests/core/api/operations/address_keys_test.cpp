@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/api/box_operations.h"
-#include "support/workers_end.h"
 
 namespace {
 

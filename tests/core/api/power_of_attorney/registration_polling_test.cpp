@@ -15,7 +15,6 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/jump_clock.h"
 #include "support/message_fixtures.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 

@@ -18,7 +18,6 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "reads_fixture.h"
 #include "support/message_fixtures.h"
-#include "support/workers_end.h"
 #include "tests/schemas/wire.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"

@@ -30,7 +30,6 @@
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "operations_fixture.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"

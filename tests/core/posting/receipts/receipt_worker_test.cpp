@@ -14,7 +14,6 @@
 #include "core/posting/receipt_worker.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "receipt_worker_fixture.h"
-#include "support/workers_end.h"
 
 namespace {
 

@@ -29,7 +29,6 @@
 #include "foundation/liberror/system_exception.h"
 #include "operations_fixture.h"
 #include "support/jump_clock.h"
-#include "support/workers_end.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
