@@ -7,6 +7,10 @@
 
 #define ZENDRA_RESOURCE_TYPE_LIBRARY 1
 #define ZENDRA_RESOURCE_ASSEMBLY_MANIFEST 3
+// The same assembly manifest again where the system looks for a DLL's
+// private assembly when resolving a dependency on it (the activation
+// manifest's): without it the activation context cannot be made.
+#define ZENDRA_RESOURCE_PRIVATE_ASSEMBLY_MANIFEST 1
 #define ZENDRA_RESOURCE_ACTIVATION_MANIFEST 106
 #define ZENDRA_RESOURCE_APPID_SCRIPT 101
 #define ZENDRA_RESOURCE_ADDIN_SCRIPT 102
@@ -23,6 +27,7 @@ namespace addin::resources {
 
 inline constexpr UINT kTypeLibrary = ZENDRA_RESOURCE_TYPE_LIBRARY;
 inline constexpr UINT kAssemblyManifest = ZENDRA_RESOURCE_ASSEMBLY_MANIFEST;
+inline constexpr UINT kPrivateAssemblyManifest = ZENDRA_RESOURCE_PRIVATE_ASSEMBLY_MANIFEST;
 inline constexpr UINT kActivationManifest = ZENDRA_RESOURCE_ACTIVATION_MANIFEST;
 inline constexpr UINT kAppIdScript = ZENDRA_RESOURCE_APPID_SCRIPT;
 inline constexpr UINT kAddInScript = ZENDRA_RESOURCE_ADDIN_SCRIPT;

@@ -128,6 +128,7 @@ const std::vector<ZPLATFORM_RESOURCE>& TextResources() {
   static const std::vector<BYTE> version = VersionInformation();
   static const std::vector<ZPLATFORM_RESOURCE> table{
       {RT_MANIFEST, MAKEINTRESOURCEW(kAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
+      {RT_MANIFEST, MAKEINTRESOURCEW(kPrivateAssemblyManifest), kAssemblyManifestText, TextSize(kAssemblyManifestText)},
       {RT_MANIFEST, MAKEINTRESOURCEW(kActivationManifest), kActivationManifestText, TextSize(kActivationManifestText)},
       {kRegistryType, MAKEINTRESOURCEW(kAppIdScript), kAppIdScriptText, TextSize(kAppIdScriptText)},
       {kRegistryType, MAKEINTRESOURCEW(kAddInScript), kAddInScriptText, TextSize(kAddInScriptText)},

@@ -2,7 +2,8 @@
 // fresh wine prefix, created by ProgID and called by name from JScript and
 // VBScript run by cscript, against the loopback service on this side. Each
 // script ends with a line of its own ("END"): cscript prints nothing for a
-// script error and still exits 0.
+// script error and still exits 0. The native host runs in a prefix of its
+// own, where nothing is registered.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -42,10 +43,12 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-// Runs wine64 with these arguments; its standard output by lines (without
-// carriage returns), its standard error dropped.
-WineRun Wine(const std::vector<std::string>& arguments) {
-  std::string command = Quoted(ZENDRA_WINE64);
+// Runs wine64 with these arguments, in the run's prefix or the one given;
+// its standard output by lines (without carriage returns), its standard
+// error dropped.
+WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefix = {}) {
+  std::string command = prefix.empty() ? std::string() : "WINEPREFIX=" + Quoted(prefix) + " ";
+  command += Quoted(ZENDRA_WINE64);
   for (const auto& a : arguments) command += " " + Quoted(a);
   command += " 2>/dev/null";
   WineRun run;
@@ -396,8 +399,37 @@ TEST_F(WineSession, AnInboundDocumentShowsItsSignerAndItsReplyWaitsForACertifica
   EXPECT_EQ(service.requests("/V3/PostMessagePatch").size(), 0u);
 }
 
+// A prefix of its own, where nothing is registered, for one test.
+class UnregisteredPrefix {
+ public:
+  UnregisteredPrefix() : path_(fs::path(ZENDRA_WINE_PREFIX_DIR) / ("unregistered-" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    made_ = Wine({"wineboot", "-i"}, path_).exit_code == 0;
+  }
+  ~UnregisteredPrefix() {
+    Wine({"wineserver", "-k"}, path_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  UnregisteredPrefix(const UnregisteredPrefix&) = delete;
+  UnregisteredPrefix& operator=(const UnregisteredPrefix&) = delete;
+
+  bool made() const { return made_; }
+  const std::string& path() const { return path_.native(); }
+
+ private:
+  fs::path path_;
+  bool made_ = false;
+};
+
+// The host's native path, where nothing is registered: Init activates the
+// DLL's context, in which the root object's ProgID resolves to the DLL's
+// class, and Done deactivates it.
 TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
-  const WineRun run = Wine({ZENDRA_NATIVE_HOST, WindowsPath(ZENDRA_WINDOWS_DLL)});
+  const UnregisteredPrefix prefix;
+  ASSERT_TRUE(prefix.made()) << "wineboot failed in " << prefix.path();
+  const WineRun run = Wine({ZENDRA_NATIVE_HOST, WindowsPath(ZENDRA_WINDOWS_DLL)}, prefix.path());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "Loaded=1",
@@ -422,10 +454,13 @@ TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
                            "HasRetVal=0",
                            "CallAsProc=0",
                            "CallAsFunc=0",
-                           // The context of manifest 106 depends on the DLL's own assembly, which the
-                           // system looks for as the DLL's manifest resource 1; the DLL carries it as
-                           // resource 3, so the context cannot be made and Init answers false.
-                           "Init=0",
+                           "CoInitialize=00000000",
+                           "ProgIDBeforeInit=800401F3",
+                           "Init=1",
+                           "ProgID=00000000",
+                           "Created=00000000",
+                           "GetVersion=5.52.4.991",
+                           "ProgIDAfterDone=800401F3",
                            "DestroyObject=0",
                            "Destroyed=null",
                            "END",

@@ -66,6 +66,8 @@ TEST_F(ComponentResources, ManifestsScriptsStringAndVersion) {
                            "description=\"AddIn Zendra Api RootObject\"", "threadingModel=\"Both\""})
     EXPECT_NE(assembly.find(text), std::string::npos) << text;
   EXPECT_EQ(assembly.find("AddIn.ZendraInvoiceAPI"), std::string::npos);
+  // The same manifest is where a dependency on the assembly finds it.
+  EXPECT_EQ(Bytes(MAKEINTRESOURCEW(1), RT_MANIFEST), assembly);
   EXPECT_NE(Bytes(MAKEINTRESOURCEW(106), RT_MANIFEST).find("<dependentAssembly>"), std::string::npos);
   EXPECT_EQ(Bytes(MAKEINTRESOURCEW(101), u"REGISTRY"), "HKCR\r\n{\r\n}\r\n");
 

@@ -1,8 +1,10 @@
 /* A host's native path on Windows, in C as an MSVC-built host lays the
    objects out: loads the DLL, lists its classes, makes the native object,
    calls its members through the three interface tables (each with the one-
-   slot deleting destructor first), and destroys it. Argument: the DLL's
-   path. Prints "name=value" lines, then END. */
+   slot deleting destructor first), and destroys it. Between Init and Done
+   it creates the root object by ProgID, as the host's code then does, and
+   calls it by name. Argument: the DLL's path. Prints "name=value" lines,
+   then END. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -79,14 +81,42 @@ static void Free(MemoryManager* self, void** memory) {
 }
 static const MemoryManagerTable kManagerTable = {ManagerDestructor, Alloc, Free};
 
+static void PrintUnits(const WCHAR_T* text) {
+  for (; *text; ++text) putchar(*text < 128 ? (char)*text : '?');
+}
+
 static void PrintText(const char* name, const WCHAR_T* text) {
   printf("%s=", name);
   if (text == NULL) {
     printf("(null)\n");
     return;
   }
-  for (; *text; ++text) putchar(*text < 128 ? (char)*text : '?');
+  PrintUnits(text);
   putchar('\n');
+}
+
+static const OLECHAR kRootProgId[] = L"Zendra.Api.InvoiceApi";
+
+/* Calls a method without arguments late-bound, by name, and prints
+   "name=" and its text result, or the failing HRESULT. */
+static void PrintCall(IDispatch* object, const OLECHAR* name) {
+  PrintUnits((const WCHAR_T*)name);
+  putchar('=');
+  LPOLESTR names[1] = {(LPOLESTR)name};
+  DISPID id = 0;
+  HRESULT hr = object->lpVtbl->GetIDsOfNames(object, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  DISPPARAMS none = {NULL, NULL, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  if (SUCCEEDED(hr))
+    hr =
+        object->lpVtbl->Invoke(object, id, &IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, NULL, NULL);
+  if (SUCCEEDED(hr) && V_VT(&result) == VT_BSTR)
+    PrintUnits((const WCHAR_T*)V_BSTR(&result));
+  else
+    printf("%08lX", (unsigned long)hr);
+  putchar('\n');
+  VariantClear(&result);
 }
 
 typedef const WCHAR_T* (*GetClassNamesFn)(void);
@@ -144,8 +174,24 @@ int main(int argc, char** argv) {
   static const WCHAR_T kLocale[] = {'r', 'u', '_', 'R', 'U', 0};
   object->locale->SetLocale(locale, kLocale);
 
+  /* Nothing is registered: the root object's ProgID resolves only while
+     the context that Init activates is active on this thread. */
+  printf("CoInitialize=%08lX\n", (unsigned long)CoInitialize(NULL));
+  CLSID clsid;
+  printf("ProgIDBeforeInit=%08lX\n", (unsigned long)CLSIDFromProgID(kRootProgId, &clsid));
   printf("Init=%d\n", object->init_done->Init(init_done, NULL));
+  HRESULT hr = CLSIDFromProgID(kRootProgId, &clsid);
+  printf("ProgID=%08lX\n", (unsigned long)hr);
+  IDispatch* root = NULL;
+  if (SUCCEEDED(hr)) hr = CoCreateInstance(&clsid, NULL, CLSCTX_INPROC_SERVER, &IID_IDispatch, (void**)&root);
+  printf("Created=%08lX\n", (unsigned long)hr);
+  if (root != NULL) {
+    PrintCall(root, L"GetVersion");
+    root->lpVtbl->Release(root);
+  }
   object->init_done->Done(init_done);
+  printf("ProgIDAfterDone=%08lX\n", (unsigned long)CLSIDFromProgID(kRootProgId, &clsid));
+  CoUninitialize();
 
   printf("DestroyObject=%ld\n", destroy_object(&object));
   printf("Destroyed=%s\n", object == NULL ? "null" : "set");
