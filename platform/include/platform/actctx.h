@@ -2,11 +2,12 @@
 
 // Activation contexts: made from a module's manifest resource, they list the
 // COM classes and type libraries of the side-by-side assemblies the manifest
-// names (itself and its dependencies, found among the module's manifest
-// resources by identity, their files in the module's directory). Each thread
-// keeps a stack of activated contexts; while one is on top, CoGetClassObject,
-// CoCreateInstance, CLSIDFromProgID and ProgIDFromCLSID find its classes
-// without registration.
+// names: itself and its dependencies, each found as a private assembly kept
+// in a module (the module file named after the assembly, with ".so" where the
+// platform has ".dll", in the directory, and in it the manifest resource 1
+// with that identity), their files in that directory. Each thread keeps a stack of activated contexts; while one is on
+// top, CoGetClassObject, CoCreateInstance, CLSIDFromProgID and ProgIDFromCLSID
+// find its classes without registration.
 
 #include "platform/win_error.h"
 #include "platform/win_types.h"
@@ -37,12 +38,14 @@ typedef struct tagACTCTXW {
 typedef const ACTCTXW* PCACTCTXW;
 
 // A new context with one reference, or INVALID_HANDLE_VALUE. Only contexts
-// from a module's manifest resource are made: ACTCTX_FLAG_HMODULE_VALID and
-// ACTCTX_FLAG_RESOURCE_NAME_VALID (without ACTCTX_FLAG_HMODULE_VALID,
-// lpSource names the loaded module instead); ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID
-// replaces the module's directory. An unparsable manifest fails with
-// ERROR_SXS_MANIFEST_PARSE_ERROR, a dependency that cannot be found with
-// ERROR_SXS_CANT_GEN_ACTCTX, other flags with ERROR_NOT_SUPPORTED.
+// from a module's manifest resource are made: ACTCTX_FLAG_HMODULE_VALID, with
+// ACTCTX_FLAG_RESOURCE_NAME_VALID naming the resource (else 1). The directory
+// is the module's, or lpAssemblyDirectory under
+// ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID. A module of that directory that is
+// not loaded yet is loaded to read its manifest and unloaded again. An
+// unparsable manifest fails with ERROR_SXS_MANIFEST_PARSE_ERROR, a dependency
+// that cannot be found with ERROR_SXS_CANT_GEN_ACTCTX, other flags with
+// ERROR_NOT_SUPPORTED.
 ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API void WINAPI AddRefActCtx(HANDLE hActCtx);

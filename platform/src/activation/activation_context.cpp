@@ -3,14 +3,17 @@
 
 #include "activation_context.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <pugixml.hpp>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 
-#include "../resource/resource_table.h"
 #include "../system/utf16.h"
 #include "platform/actctx.h"
 #include "platform/libloaderapi.h"
@@ -154,8 +157,41 @@ bool Parse(const void* data, std::size_t size, Manifest& manifest) {
   return LocalName(manifest.assembly) == "assembly";
 }
 
+// A module's file on this system: the name and this suffix, where the
+// platform's is ".dll".
+constexpr char kModuleSuffix[] = ".so";
+
+// An assembly name that stays a file name in the directory.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+// The module of a file, held while its resources are read. A module loaded
+// already (by any path to the same file; usually the activating module
+// itself) is only referenced, which runs none of its code. Another file has
+// to be loaded, since a module's own initialisers register its resources; it
+// is unloaded when the reading ends. Only a regular file is tried.
+class ModuleFile {
+ public:
+  explicit ModuleFile(const std::string& path) {
+    handle_ = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    struct stat status {};
+    if (handle_ == nullptr && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  ~ModuleFile() {
+    if (handle_ != nullptr) ::dlclose(handle_);
+  }
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  HMODULE handle() const { return static_cast<HMODULE>(handle_); }
+
+ private:
+  void* handle_ = nullptr;
+};
+
 struct Builder {
-  HMODULE module;
   std::string directory;
   std::set<std::string> visited;  // identities already taken in, lower-cased "name/version"
   ContextData data;
@@ -181,16 +217,22 @@ struct Builder {
     return status;
   }
 
-  // Finds the assembly among the module's manifests and takes it in once.
+  // Finds the assembly where the system looks for a private assembly kept in
+  // a module, and takes it in once: the module named after the assembly in
+  // the directory, and in it the manifest resource 1 with that identity.
   DWORD Resolve(const Identity& wanted) {
     if (!visited.insert(wanted.Key()).second) return ERROR_SUCCESS;
-    for (const ZPLATFORM_RESOURCE* resource : resources::OfType(module, RT_MANIFEST)) {
-      Manifest manifest;
-      if (!Parse(resource->data, resource->size, manifest)) continue;
-      const pugi::xml_node identity = Child(manifest.assembly, "assemblyIdentity");
-      if (identity && IdentityOf(identity).Matches(wanted)) return Add(manifest.assembly);
-    }
-    return ERROR_SXS_CANT_GEN_ACTCTX;
+    if (!IsPlainName(wanted.name)) return ERROR_SXS_CANT_GEN_ACTCTX;
+    const ModuleFile file(directory + "/" + wanted.name + kModuleSuffix);
+    if (file.handle() == nullptr) return ERROR_SXS_CANT_GEN_ACTCTX;
+    HRSRC resource = FindResourceW(file.handle(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    if (resource == nullptr) return ERROR_SXS_CANT_GEN_ACTCTX;
+    Manifest manifest;
+    if (!Parse(LockResource(LoadResource(file.handle(), resource)), SizeofResource(file.handle(), resource), manifest))
+      return ERROR_SXS_CANT_GEN_ACTCTX;
+    const pugi::xml_node identity = Child(manifest.assembly, "assemblyIdentity");
+    if (!identity || !IdentityOf(identity).Matches(wanted)) return ERROR_SXS_CANT_GEN_ACTCTX;
+    return Add(manifest.assembly);
   }
 };
 
@@ -232,7 +274,6 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx) 
   if (!HasField(pActCtx, offsetof(ACTCTXW, hModule) + sizeof(HMODULE))) return Fail(ERROR_INVALID_PARAMETER);
   try {
     Builder builder;
-    builder.module = pActCtx->hModule;
     if ((flags & ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID) != 0) {
       if (pActCtx->lpAssemblyDirectory == nullptr) return Fail(ERROR_INVALID_PARAMETER);
       builder.directory = zplatform::ToUtf8(pActCtx->lpAssemblyDirectory);

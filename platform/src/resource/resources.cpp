@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../system/utf16.h"
-#include "resource_table.h"
 
 namespace {
 
@@ -76,24 +75,6 @@ std::optional<Identifier> Identify(LPCWSTR name) {
 }
 
 }  // namespace
-
-namespace zplatform::resources {
-
-std::vector<const ZPLATFORM_RESOURCE*> OfType(HMODULE hModule, LPCWSTR lpType) {
-  std::vector<const ZPLATFORM_RESOURCE*> found;
-  const auto type = Identify(lpType);
-  const link_map* module = ModuleOfHandle(hModule);
-  if (!type || module == nullptr) return found;
-  std::lock_guard lock(tables_mutex);
-  for (const auto& entry : Tables()) {
-    if (entry.module != module) continue;
-    for (SIZE_T i = 0; i < entry.count; ++i)
-      if (Identify(entry.table[i].type) == type) found.push_back(&entry.table[i]);
-  }
-  return found;
-}
-
-}  // namespace zplatform::resources
 
 ZPLATFORM_EXTERN_C ZPLATFORM_API BOOL WINAPI ZPlatformRegisterResources(const void* module_address,
                                                                         const ZPLATFORM_RESOURCE* table, SIZE_T count) {

@@ -1,6 +1,8 @@
 // Resources of a module and activation contexts made from its manifests:
-// this program registers a table of its own.
+// this program registers a table of its own; the assemblies its manifests
+// depend on are kept by the test modules (modules/).
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,34 +17,39 @@
 
 namespace {
 
+// The program's manifests depend on the assemblies that the modules of
+// ZENDRA_ASSEMBLY_DIR keep (modules/); the program carries a "Gadgets"
+// assembly of its own too, which no dependency may take.
 constexpr char kMain[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
     "<dependency><dependentAssembly>"
     "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"1.0.0.0\"/>"
     "</dependentAssembly></dependency></assembly>";
-constexpr char kWidgets[] =
-    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
-    "<assemblyIdentity type=\"win32\" name=\"widgets\" version=\"1.0.0.0\"/>"
-    "<file name=\"widgets.so\">"
-    "<comClass progid=\"Test.Widget\" clsid=\"{0D0E0F10-1112-1314-1516-171819202122}\" threadingModel=\"Both\"/>"
-    "</file>"
-    // A dependency back on itself ends.
-    "<dependency><dependentAssembly>"
-    "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"1.0.0.0\"/>"
-    "</dependentAssembly></dependency></assembly>";
-constexpr char kMissingDependency[] =
-    "<assembly manifestVersion=\"1.0\"><dependency><dependentAssembly>"
-    "<assemblyIdentity type=\"win32\" name=\"Widgets\" version=\"2.0.0.0\"/>"
-    "</dependentAssembly></dependency></assembly>";
+// Depends on one assembly, by name and version.
+#define DEPENDENT_MANIFEST(NAME, VERSION)                                                                          \
+  "<assembly manifestVersion=\"1.0\"><dependency><dependentAssembly><assemblyIdentity type=\"win32\" name=\"" NAME \
+  "\" version=\"" VERSION "\"/></dependentAssembly></dependency></assembly>"
+constexpr char kOtherVersion[] = DEPENDENT_MANIFEST("Widgets", "2.0.0.0");
+constexpr char kOnlyUnderAnotherId[] = DEPENDENT_MANIFEST("Gadgets", "1.0.0.0");
+constexpr char kNoModule[] = DEPENDENT_MANIFEST("Sprockets", "1.0.0.0");
+constexpr char kNotAFileName[] = DEPENDENT_MANIFEST("./Widgets", "1.0.0.0");
+constexpr char kOwnGadgets[] =
+    "<assembly manifestVersion=\"1.0\">"
+    "<assemblyIdentity type=\"win32\" name=\"Gadgets\" version=\"1.0.0.0\"/>"
+    "<file name=\"program\"><comClass progid=\"Test.Gadget\" clsid=\"{1D0E0F10-1112-1314-1516-171819202122}\"/>"
+    "</file></assembly>";
 constexpr char kBroken[] = "<assembly><file name=\"x\"></assembly>";
 constexpr char16_t kData[] = u"named data";
 
 const ZPLATFORM_RESOURCE kTable[] = {
     {RT_MANIFEST, MAKEINTRESOURCEW(1), kMain, sizeof(kMain) - 1},
-    {RT_MANIFEST, MAKEINTRESOURCEW(2), kWidgets, sizeof(kWidgets) - 1},
-    {RT_MANIFEST, MAKEINTRESOURCEW(3), kMissingDependency, sizeof(kMissingDependency) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(2), kOwnGadgets, sizeof(kOwnGadgets) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(3), kOtherVersion, sizeof(kOtherVersion) - 1},
     {RT_MANIFEST, MAKEINTRESOURCEW(4), kBroken, sizeof(kBroken) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(5), kOnlyUnderAnotherId, sizeof(kOnlyUnderAnotherId) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(6), kNoModule, sizeof(kNoModule) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(8), kNotAFileName, sizeof(kNotAFileName) - 1},
     {u"Custom", u"Named", kData, sizeof(kData)},
 };
 
@@ -61,7 +68,7 @@ class ActivationTest : public ::testing::Test {
     return module;
   }
 
-  HANDLE Create(WORD id, const char16_t* directory = u"/opt/widgets") {
+  HANDLE Create(WORD id, const char16_t* directory = u"" ZENDRA_ASSEMBLY_DIR) {
     ACTCTXW context{};
     context.cbSize = sizeof(context);
     context.dwFlags =
@@ -74,6 +81,8 @@ class ActivationTest : public ::testing::Test {
 
   ztest::TemporaryPlatformHome home;
 };
+
+constexpr char kWidgetsModule[] = ZENDRA_ASSEMBLY_DIR "/Widgets.so";
 
 bool WidgetKnown() {
   CLSID clsid{};
@@ -114,6 +123,8 @@ TEST_F(ActivationTest, ContextListsTheClassesOfItsDependencies) {
   HANDLE context = Create(1);
   ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
   EXPECT_FALSE(WidgetKnown());
+  // The module that keeps the assembly was loaded only to read it.
+  EXPECT_EQ(::dlopen(kWidgetsModule, RTLD_NOW | RTLD_NOLOAD), nullptr);
 
   ULONG_PTR cookie = 0;
   ASSERT_TRUE(ActivateActCtx(context, &cookie));
@@ -125,10 +136,14 @@ TEST_F(ActivationTest, ContextListsTheClassesOfItsDependencies) {
   EXPECT_EQ(std::u16string(prog_id), u"Test.Widget");
   CoTaskMemFree(prog_id);
 
-  // The class's server is the file in the assembly's directory.
+  CLSID gadget{};
+  EXPECT_EQ(CLSIDFromProgID(u"Test.Gadget", &gadget), CO_E_CLASSSTRING);
+
+  // The class's server is the file in the assembly's directory, which
+  // exports no DllGetClassObject.
   IUnknown* object = nullptr;
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
-            HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+            CO_E_ERRORINDLL);
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
             REGDB_E_CLASSNOTREG);
 
@@ -146,8 +161,13 @@ TEST_F(ActivationTest, ContextsThatCannotBeMade) {
     WORD id;
     DWORD error;
   };
-  for (const Case& c : {Case{3, ERROR_SXS_CANT_GEN_ACTCTX}, Case{4, ERROR_SXS_MANIFEST_PARSE_ERROR},
-                        Case{7, ERROR_RESOURCE_NAME_NOT_FOUND}}) {
+  // A dependency is only the manifest resource 1, of that identity, of the
+  // module named after it: another version (3), the assembly under another
+  // id beside another identity under 1, and the program's own copy (5), no
+  // module of that name (6), a name that is no file name (8).
+  for (const Case& c : {Case{3, ERROR_SXS_CANT_GEN_ACTCTX}, Case{5, ERROR_SXS_CANT_GEN_ACTCTX},
+                        Case{6, ERROR_SXS_CANT_GEN_ACTCTX}, Case{8, ERROR_SXS_CANT_GEN_ACTCTX},
+                        Case{4, ERROR_SXS_MANIFEST_PARSE_ERROR}, Case{7, ERROR_RESOURCE_NAME_NOT_FOUND}}) {
     SetLastError(0);
     EXPECT_EQ(Create(c.id), INVALID_HANDLE_VALUE) << c.id;
     EXPECT_EQ(GetLastError(), c.error) << c.id;
@@ -160,6 +180,26 @@ TEST_F(ActivationTest, ContextsThatCannotBeMade) {
   source.cbSize = 4;
   EXPECT_EQ(CreateActCtxW(&source), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The usual case: a module's manifest depends on the assembly it keeps
+// itself, found in its own directory while it is loaded.
+TEST_F(ActivationTest, ModuleDependingOnItsOwnAssembly) {
+  void* widgets = ::dlopen(kWidgetsModule, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(widgets, nullptr) << ::dlerror();
+  ACTCTXW request{};
+  request.cbSize = sizeof(request);
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+  request.lpResourceName = MAKEINTRESOURCEW(2);
+  request.hModule = widgets;
+  HANDLE context = CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(ActivateActCtx(context, &cookie));
+  EXPECT_TRUE(WidgetKnown());
+  EXPECT_TRUE(DeactivateActCtx(0, cookie));
+  ReleaseActCtx(context);
+  ::dlclose(widgets);
 }
 
 TEST_F(ActivationTest, StackOfActivations) {
