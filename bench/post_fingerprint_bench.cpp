@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "bench/side_by_side.h"
 #include "core/posting/operation_id_keeper.h"
@@ -49,7 +49,7 @@ std::span<const std::byte> Bytes(const std::string& text) { return std::as_bytes
 
 // OpenSSL's SHA-256 over the pieces, each framed by its length as the
 // fingerprint frames it.
-std::string EvpSha256(std::initializer_list<const std::string*> pieces) {
+std::string EvpSha256(const std::vector<const std::string*>& pieces) {
   EVP_MD_CTX* context = EVP_MD_CTX_new();
   EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
   for (const std::string* piece : pieces) {
@@ -69,39 +69,29 @@ std::string EvpSha256(std::initializer_list<const std::string*> pieces) {
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
-void BM_ContentInMessage(benchmark::State& state) {
-  const auto patch = Patch(true);
+// The 16 MiB content inside the message, or beside it as a piece of its own.
+void BM_Fingerprint(benchmark::State& state, bool asPiece) {
+  const auto patch = Patch(!asPiece);
   const std::string serialized = patch.SerializePartialAsString();
+  std::vector<const std::string*> pieces{&serialized};
+  if (asPiece) pieces.push_back(&Content());
+  std::int64_t bytes = 0;
+  for (const std::string* piece : pieces) bytes += static_cast<std::int64_t>(piece->size());
   bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
   for (auto _ : state) {
     timing.Ours([&] {
       PostFingerprint fingerprint;
       fingerprint.Add(patch);
+      if (asPiece) fingerprint.Add(Bytes(Content()));
       benchmark::DoNotOptimize(fingerprint.Finish());
     });
-    timing.Peer([&] { benchmark::DoNotOptimize(EvpSha256({&serialized})); });
+    timing.Peer([&] { benchmark::DoNotOptimize(EvpSha256(pieces)); });
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * serialized.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
-void BM_ContentAsPiece(benchmark::State& state) {
-  const auto patch = Patch(false);
-  const std::string serialized = patch.SerializePartialAsString();
-  bench::SideBySide timing(state, bench::SideBySide::Clock::ThreadCpu);
-  for (auto _ : state) {
-    timing.Ours([&] {
-      PostFingerprint fingerprint;
-      fingerprint.Add(patch);
-      fingerprint.Add(Bytes(Content()));
-      benchmark::DoNotOptimize(fingerprint.Finish());
-    });
-    timing.Peer([&] { benchmark::DoNotOptimize(EvpSha256({&serialized, &Content()})); });
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (serialized.size() + kContent)));
-}
-
-BENCHMARK(BM_ContentInMessage)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContentAsPiece)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fingerprint, in_message, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fingerprint, as_piece, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both sides must reach the same digest, or the comparison means nothing.
 void CheckSameDigests() {
@@ -127,8 +117,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("fingerprint / EVP SHA-256, 16 MiB in the message", "BM_ContentInMessage/manual_time");
-  reporter.PrintRatio("fingerprint / EVP SHA-256, 16 MiB as a piece", "BM_ContentAsPiece/manual_time");
+  reporter.PrintRatio("fingerprint / EVP SHA-256, 16 MiB in the message", "BM_Fingerprint/in_message/manual_time");
+  reporter.PrintRatio("fingerprint / EVP SHA-256, 16 MiB as a piece", "BM_Fingerprint/as_piece/manual_time");
   benchmark::Shutdown();
   return 0;
 }
