@@ -41,10 +41,13 @@ typedef const ACTCTXW* PCACTCTXW;
 // from a module's manifest resource are made: ACTCTX_FLAG_HMODULE_VALID, with
 // ACTCTX_FLAG_RESOURCE_NAME_VALID naming the resource (else 1). The directory
 // is the module's, or lpAssemblyDirectory under
-// ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID. A module of that directory that is
-// not loaded yet is loaded to read its manifest and unloaded again. An
-// unparsable manifest fails with ERROR_SXS_MANIFEST_PARSE_ERROR, a dependency
-// that cannot be found with ERROR_SXS_CANT_GEN_ACTCTX, other flags with
+// ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID. A dependency is the module named
+// after its assembly in that directory; a module that is not loaded yet is
+// loaded to read its manifest and unloaded again. An unparsable manifest
+// fails with ERROR_SXS_MANIFEST_PARSE_ERROR; with ERROR_SXS_CANT_GEN_ACTCTX,
+// at once, an empty directory, a dependency whose name is no plain file name
+// (a separator, "$"), and one whose module cannot be found or is no regular
+// file (a FIFO or a directory is never opened); other flags fail with
 // ERROR_NOT_SUPPORTED.
 ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
 

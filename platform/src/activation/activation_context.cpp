@@ -161,23 +161,27 @@ bool Parse(const void* data, std::size_t size, Manifest& manifest) {
 // platform's is ".dll".
 constexpr char kModuleSuffix[] = ".so";
 
-// An assembly name that stays a file name in the directory.
+// An assembly name that stays a file name in the directory. "$" is refused
+// too: the loader would read $ORIGIN, $LIB or $PLATFORM in it as a path.
 bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\$") == std::string_view::npos;
 }
 
 // The module of a file, held while its resources are read. A module loaded
 // already (by any path to the same file; usually the activating module
 // itself) is only referenced, which runs none of its code. Another file has
 // to be loaded, since a module's own initialisers register its resources; it
-// is unloaded when the reading ends. Only a regular file is tried.
+// is unloaded when the reading ends. Only a regular file, or a link to one,
+// is tried, and that is known before the loader sees the path: it opens the
+// file even to look for a loaded module, and opening a FIFO waits for a
+// writer while it holds the loader's lock.
 class ModuleFile {
  public:
   explicit ModuleFile(const std::string& path) {
-    handle_ = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     struct stat status {};
-    if (handle_ == nullptr && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    handle_ = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle_ == nullptr) handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   ~ModuleFile() {
     if (handle_ != nullptr) ::dlclose(handle_);
@@ -277,6 +281,8 @@ ZPLATFORM_EXTERN_C ZPLATFORM_API HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx) 
     if ((flags & ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID) != 0) {
       if (pActCtx->lpAssemblyDirectory == nullptr) return Fail(ERROR_INVALID_PARAMETER);
       builder.directory = zplatform::ToUtf8(pActCtx->lpAssemblyDirectory);
+      // Not the current directory, nor the root that "/" + name would make.
+      if (builder.directory.empty()) return Fail(ERROR_SXS_CANT_GEN_ACTCTX);
     } else {
       builder.directory = DirectoryOf(pActCtx->hModule);
       if (builder.directory.empty()) return Fail(ERROR_MOD_NOT_FOUND);

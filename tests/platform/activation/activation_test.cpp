@@ -3,11 +3,18 @@
 // depend on are kept by the test modules (modules/).
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/actctx.h"
 #include "platform/libloaderapi.h"
@@ -34,6 +41,7 @@ constexpr char kOtherVersion[] = DEPENDENT_MANIFEST("Widgets", "2.0.0.0");
 constexpr char kOnlyUnderAnotherId[] = DEPENDENT_MANIFEST("Gadgets", "1.0.0.0");
 constexpr char kNoModule[] = DEPENDENT_MANIFEST("Sprockets", "1.0.0.0");
 constexpr char kNotAFileName[] = DEPENDENT_MANIFEST("./Widgets", "1.0.0.0");
+constexpr char kLoaderToken[] = DEPENDENT_MANIFEST("Widgets$PLATFORM", "1.0.0.0");
 constexpr char kOwnGadgets[] =
     "<assembly manifestVersion=\"1.0\">"
     "<assemblyIdentity type=\"win32\" name=\"Gadgets\" version=\"1.0.0.0\"/>"
@@ -50,6 +58,7 @@ const ZPLATFORM_RESOURCE kTable[] = {
     {RT_MANIFEST, MAKEINTRESOURCEW(5), kOnlyUnderAnotherId, sizeof(kOnlyUnderAnotherId) - 1},
     {RT_MANIFEST, MAKEINTRESOURCEW(6), kNoModule, sizeof(kNoModule) - 1},
     {RT_MANIFEST, MAKEINTRESOURCEW(8), kNotAFileName, sizeof(kNotAFileName) - 1},
+    {RT_MANIFEST, MAKEINTRESOURCEW(10), kLoaderToken, sizeof(kLoaderToken) - 1},
     {u"Custom", u"Named", kData, sizeof(kData)},
 };
 
@@ -164,14 +173,20 @@ TEST_F(ActivationTest, ContextsThatCannotBeMade) {
   // A dependency is only the manifest resource 1, of that identity, of the
   // module named after it: another version (3), the assembly under another
   // id beside another identity under 1, and the program's own copy (5), no
-  // module of that name (6), a name that is no file name (8).
+  // module of that name (6), a name that is no file name (8) or that the
+  // loader would expand (10).
   for (const Case& c : {Case{3, ERROR_SXS_CANT_GEN_ACTCTX}, Case{5, ERROR_SXS_CANT_GEN_ACTCTX},
                         Case{6, ERROR_SXS_CANT_GEN_ACTCTX}, Case{8, ERROR_SXS_CANT_GEN_ACTCTX},
-                        Case{4, ERROR_SXS_MANIFEST_PARSE_ERROR}, Case{7, ERROR_RESOURCE_NAME_NOT_FOUND}}) {
+                        Case{10, ERROR_SXS_CANT_GEN_ACTCTX}, Case{4, ERROR_SXS_MANIFEST_PARSE_ERROR},
+                        Case{7, ERROR_RESOURCE_NAME_NOT_FOUND}}) {
     SetLastError(0);
     EXPECT_EQ(Create(c.id), INVALID_HANDLE_VALUE) << c.id;
     EXPECT_EQ(GetLastError(), c.error) << c.id;
   }
+  // An empty assembly directory, even for a manifest without dependencies.
+  SetLastError(0);
+  EXPECT_EQ(Create(2, u""), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SXS_CANT_GEN_ACTCTX));
   ACTCTXW source{};
   source.cbSize = sizeof(source);
   source.lpSource = u"/opt/widgets/widgets.manifest";
@@ -180,6 +195,55 @@ TEST_F(ActivationTest, ContextsThatCannotBeMade) {
   source.cbSize = 4;
   EXPECT_EQ(CreateActCtxW(&source), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A dependency's file that is no regular file is refused without being
+// opened. Opening a FIFO would wait for a writer for ever, with the loader's
+// lock held; should that happen, the test says so and writes to the FIFO
+// itself so the call ends.
+TEST_F(ActivationTest, ADependencyThatIsNoRegularFileIsRefusedAtOnce) {
+  const std::filesystem::path directory = home.path() / "assemblies";
+  const std::filesystem::path module = directory / "Widgets.so";
+  const std::filesystem::path elsewhere = home.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  using Path = const std::filesystem::path&;
+  const struct {
+    const char* kind;
+    void (*make)(Path module, Path elsewhere);
+  } cases[] = {
+      {"FIFO", [](Path module, Path) { ASSERT_EQ(::mkfifo(module.c_str(), 0600), 0); }},
+      {"directory", [](Path module, Path) { std::filesystem::create_directory(module); }},
+      {"link to a directory",
+       [](Path module, Path elsewhere) { std::filesystem::create_directory_symlink(elsewhere, module); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    c.make(module, elsewhere);
+    const std::u16string path = directory.u16string();
+    auto call = std::async(std::launch::async, [&] {
+      HANDLE context = Create(1, path.c_str());
+      return std::make_pair(context, GetLastError());
+    });
+    if (call.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.kind << ": CreateActCtxW is still waiting";
+      const int writer = ::open(module.c_str(), O_RDWR | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    const auto [context, error] = call.get();
+    EXPECT_EQ(context, INVALID_HANDLE_VALUE) << c.kind;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SXS_CANT_GEN_ACTCTX)) << c.kind;
+  }
+}
+
+// A link to the module is followed, as the loader follows it.
+TEST_F(ActivationTest, ADependencyLinkedToItsModuleIsFollowed) {
+  const std::filesystem::path directory = home.path() / "assemblies";
+  std::filesystem::create_directories(directory);
+  std::filesystem::create_symlink(kWidgetsModule, directory / "Widgets.so");
+  HANDLE context = Create(1, directory.u16string().c_str());
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+  ReleaseActCtx(context);
 }
 
 // The usual case: a module's manifest depends on the assembly it keeps
