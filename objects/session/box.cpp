@@ -537,9 +537,16 @@ STDMETHODIMP CBox::GetDocumentById(BSTR DocumentId, BOOL with_external_id, IDocu
   return RunMember<CBox>(u"Box.GetDocumentById", [&] {
     const std::string text = FromBstr(DocumentId);
     // A document id is a message id followed by an entity id, 36 characters
-    // each. Any other length would be cut up silently or fail with a bare
-    // text; refuse it here, naming the id as the core errors name theirs.
-    if (text.size() != 72) throw std::out_of_range("invalid string position\n" + text);
+    // each. Any other length would be cut up silently; refuse it, saying what
+    // is wrong and naming the id. The length is the script's, in UTF-16
+    // units: 72 of them fail here only with characters beyond ASCII.
+    if (text.size() != 72) {
+      const UINT length = SysStringLen(DocumentId);
+      throw std::invalid_argument(
+          (length == 72 ? std::string("The document id has characters that no GUID has")
+                        : "The document id has " + std::to_string(length) + " characters, not 72") +
+          ": it is the message id (36 characters) followed by the entity id (36 characters)\n" + text);
+    }
     const core::zendra::document::DocumentId id{std::string_view(text)};
     auto document = core::zendra::api::GetDocuments(context).GetByDocumentId(id, false, with_external_id != FALSE);
     // The service holds no document for the id: name the id, not a type.

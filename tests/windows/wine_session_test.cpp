@@ -246,7 +246,8 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
                                                   test_support::Reply::With(401, "Wrong login or password")});
   const WineRun run = Script("errors.js", {service.url()});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
-                           "ShortId=800405E8 invalid string position\\n1234",
+                           "ShortId=800405E8 The document id has 4 characters, not 72: it is the message id (36 "
+                           "characters) followed by the entity id (36 characters)\\n1234",
                            "Unknown=800A01B6 Object doesn't support this property or method",
                            "TypeMismatch=80020005 ",
                            "WrongPassword=800405E8 ##100[" + Escaped("Ошибка сервера Зендра") +
@@ -258,7 +259,8 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
 TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
   const WineRun run = Script("optional.vbs", {service.url()});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
-                           "ShortId=800405E8 invalid string position\\n1234",
+                           "ShortId=800405E8 The document id has 4 characters, not 72: it is the message id (36 "
+                           "characters) followed by the entity id (36 characters)\\n1234",
                            "Search=0",
                            "Optional=80040652",
                            "Given=80040652",

@@ -532,15 +532,27 @@ TEST_F(DocumentById, TheBoxOpensADocumentAsTheObjectOfItsClass) {
   EXPECT_EQ(box.Call(u"GetDocumentById", {u"short"}).error(), kComError);
 }
 
-TEST_F(DocumentById, AnIdOfAnyOtherLengthThan72IsRefusedWithTheIdAsDetails) {
+TEST_F(DocumentById, AnIdOfAnyOtherLengthThan72IsRefusedWithItsLengthAndTheIdAsDetails) {
   const std::u16string whole = U16(MessageId(1) + EntityId(1));
   const std::size_t before = service.requests().size();
-  for (const std::u16string& id : {std::u16string(u"short"), std::u16string(), whole.substr(0, 36),
-                                   whole.substr(0, 71), whole + u"0"}) {
-    const CallResult refused = box.Call(u"GetDocumentById", {id});
+  const std::u16string joins = u": it is the message id (36 characters) followed by the entity id (36 characters)\n";
+  const struct {
+    std::u16string id;
+    std::u16string what;
+  } cases[] = {
+      {u"short", u"The document id has 5 characters, not 72"},
+      {u"", u"The document id has 0 characters, not 72"},
+      {whole.substr(0, 36), u"The document id has 36 characters, not 72"},
+      {whole.substr(0, 71), u"The document id has 71 characters, not 72"},
+      {whole + u"0", u"The document id has 73 characters, not 72"},
+      // 72 as the script counts them, more in UTF-8.
+      {whole.substr(0, 71) + u"ё", u"The document id has characters that no GUID has"},
+  };
+  for (const auto& c : cases) {
+    const CallResult refused = box.Call(u"GetDocumentById", {c.id});
     EXPECT_EQ(refused.error(), kComError) << refused;
     EXPECT_EQ(refused.source, u"Box.GetDocumentById");
-    EXPECT_EQ(refused.description, u"invalid string position\n" + id) << refused;
+    EXPECT_EQ(refused.description, c.what + joins + c.id) << refused;
   }
   // Nothing was asked of the service.
   EXPECT_EQ(service.requests().size(), before);
