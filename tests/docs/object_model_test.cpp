@@ -48,6 +48,8 @@ TEST(ObjectModelPage, ItNamesEveryInterfaceWithItsMembersAndTexts) {
            "id, "
            "two GUIDs written one after the other); `with_external_id` `BOOL` (optional, default false) | "
            "[`IDocumentBase`](#idocumentbase) |",
+           "| `DocumentId` | property, read-only |  | `BSTR` (72 characters: the document's message id and entity "
+           "id, two GUIDs written one after the other, as GetDocumentById takes it) |",
            "`UseDefaultProxy`, `NoProxy`, `UseProxy`.",
            // What collections and VARIANTs hold, an enumeration's texts included.
            "| `GetOrganizationList` | method |  | [`IValueCollection`](#ivaluecollection) of [`IBox`](#ibox) |",
@@ -99,11 +101,16 @@ TEST(ObjectModelPage, TheDataFileNamesOnlyWhatExists) {
       {"holds IBox.Certificate", "expected"},
       {"holds IBox.Certificate ICertificateInfo;", "no note after it"},
       {"holds IBox.Certificate ICertificateInfo; a | b", "cannot hold"},
-      // Notes go on an argument that exists.
+      // Notes go on an argument that exists, or on a result that is neither
+      // a collection nor a VARIANT (whose "holds" line has the note).
       {"note IBox.GetDocumentById(nope) text", "no such member or argument"},
       {"note IBox.GetDocumentById(result) text", "no such member or argument"},
       {"note INoSuchInterface.GetDocumentById(DocumentId) text", "no such interface"},
-      {"note IBox.GetDocumentById text", "expected"},
+      {"note IBox.NoSuchMember text", "no such member"},
+      {"note IBox.SendFnsRegistrationMessage text", "gives nothing"},
+      {"note IBox.Certificate text", "goes on its \"holds\" line"},
+      {"note IBox.GetUsers text", "goes on its \"holds\" line"},
+      {"note IBox.GetDocumentById", "expected"},
       {"note IBox.GetDocumentById(DocumentId) one | two", "cannot hold"},
       {"note IBox.GetDocumentById(DocumentId) again", "listed twice"},
   };

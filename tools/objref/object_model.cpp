@@ -42,7 +42,8 @@ struct Data {
   std::map<std::string, std::string> texts;
   // "Interface.Member" -> what its collection or VARIANT result holds.
   std::map<std::string, Holds> holds;
-  // "Interface.Member(argument)" -> a note on the argument.
+  // "Interface.Member(argument)" -> a note on the argument;
+  // "Interface.Member" -> a note on the member's result.
   std::map<std::string, std::string> notes;
 };
 
@@ -120,7 +121,7 @@ Data ReadData(const std::string& text) {
       if (!data.texts.emplace(words[1], words[2]).second) twice();
     } else if (words.size() >= 3 && words[0] == "holds" && words[1].find('(') == std::string::npos) {
       if (!data.holds.emplace(words[1], ReadHolds(rest(), number)).second) twice();
-    } else if (words.size() >= 3 && words[0] == "note" && words[1].find('(') != std::string::npos) {
+    } else if (words.size() >= 3 && words[0] == "note") {
       const std::string note = rest();
       if (note.find('|') != std::string::npos)
         throw Error("data line " + std::to_string(number) + ": a note cannot hold \"|\"");
@@ -129,7 +130,7 @@ Data ReadData(const std::string& text) {
       throw Error("data line " + std::to_string(number) +
                   ": expected \"class <coclass> <ProgID>\", "
                   "\"text <Interface.Member[(argument)]> <enumeration>\", "
-                  "\"holds <Interface.Member> <what>[; <note>]\" or \"note <Interface.Member(argument)> <text>\"");
+                  "\"holds <Interface.Member> <what>[; <note>]\" or \"note <Interface.Member[(argument)]> <text>\"");
     }
   }
   return data;
@@ -228,9 +229,17 @@ class Page {
       const idlc::Interface* itf = dot == std::string::npos || dot > paren ? nullptr : Find(key.substr(0, dot));
       if (itf == nullptr) throw Error(key + ": no such interface");
       if (note.empty()) throw Error(key + ": the note has no text");
-      if (key.back() != ')' ||
-          !HasArgument(*itf, key.substr(dot + 1, paren - dot - 1), key.substr(paren + 1, key.size() - paren - 2)))
+      if (paren == std::string::npos) {
+        // A note on a result; that of a collection or a VARIANT goes on its
+        // "holds" line instead.
+        const idlc::TypeRef* result = ResultOf(*itf, key.substr(dot + 1));
+        if (result == nullptr) throw Error(key + ": no such member, or one that gives nothing, in " + itf->name);
+        if (IsCollection(*result) || IsVariant(*result))
+          throw Error(key + ": gives a collection or a VARIANT, whose note goes on its \"holds\" line");
+      } else if (key.back() != ')' || !HasArgument(*itf, key.substr(dot + 1, paren - dot - 1),
+                                                   key.substr(paren + 1, key.size() - paren - 2))) {
         throw Error(key + ": no such member or argument in " + itf->name);
+      }
     }
     std::set<std::string> listed;
     for (const auto& [coclass, progId] : data.classes) listed.insert(coclass);
@@ -364,7 +373,10 @@ class Page {
   std::string ResultText(const std::string& key, const idlc::TypeRef& type) {
     const std::string enumeration = Texts(key);
     const auto holds = data_.holds.find(key);
-    if (holds == data_.holds.end()) return TypeText(type, 1, enumeration);
+    if (holds == data_.holds.end()) {
+      const auto note = data_.notes.find(key);
+      return TypeText(type, 1, enumeration) + (note == data_.notes.end() ? "" : " (" + note->second + ")");
+    }
     const auto one = [&](const std::string& name) {
       if (name == "empty") return std::string("empty");
       if (name == "VARIANT") return std::string("any value");

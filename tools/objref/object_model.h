@@ -4,7 +4,7 @@
 // the type library's IDL, the host's enumeration-name tables and a small data
 // file that says which classes a script creates by ProgID, which members take
 // or give the text values of an enumeration, what every collection or VARIANT
-// result holds, and notes on arguments.
+// result holds, and notes on arguments and results.
 
 #include <stdexcept>
 #include <string>
