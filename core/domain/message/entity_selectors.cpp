@@ -41,40 +41,53 @@ bool IsBox(const std::string& signerBoxId, const id::BoxId& box) {
 
 bool IsPartySignature(const Entity& signature) { return !signature.Proto().isapprovementsignature(); }
 
+// The document's entity; empty when there is no tree, as when the message
+// read for a document does not hold it.
+const std::shared_ptr<Entity>& RootOf(const std::shared_ptr<EntitiesTree>& tree) {
+  return tree ? tree->GetRoot() : NoEntity();
+}
+
 }  // namespace
 
 const std::shared_ptr<Entity>& SelectContentEntity(const std::shared_ptr<EntitiesTree>& tree, int titleIndex) {
+  const auto& root = RootOf(tree);
+  if (!root) return NoEntity();
   switch (titleIndex) {
     case 0:
-      return tree->GetRoot();
+      return root;
     case 1:
-      return tree->GetRoot()->FindAttachment(kTitle);
+      return root->FindAttachment(kTitle);
     default:
       return NoEntity();
   }
 }
 
 const std::shared_ptr<Entity>& FindInvoiceCorrectionRequest(const std::shared_ptr<EntitiesTree>& tree) {
-  return tree->GetRoot()->FindAttachment(kInvoiceCorrectionRequest);
+  const auto& root = RootOf(tree);
+  return root ? root->FindAttachment(kInvoiceCorrectionRequest) : NoEntity();
 }
 
 const std::shared_ptr<Entity>& FindSignatureRejection(const std::shared_ptr<EntitiesTree>& tree) {
-  return tree->GetRoot()->FindAttachment(kXmlSignatureRejection);
+  const auto& root = RootOf(tree);
+  return root ? root->FindAttachment(kXmlSignatureRejection) : NoEntity();
 }
 
 const std::shared_ptr<Entity>& FindInvoiceConfirmation(const std::shared_ptr<EntitiesTree>& tree) {
-  return tree->GetRoot()->FindAttachment(kInvoiceConfirmation);
+  const auto& root = RootOf(tree);
+  return root ? root->FindAttachment(kInvoiceConfirmation) : NoEntity();
 }
 
 const std::shared_ptr<Entity>& FindReceiptConfirmation(const std::shared_ptr<EntitiesTree>& tree) {
-  const auto& root = tree->GetRoot();
+  const auto& root = RootOf(tree);
+  if (!root) return NoEntity();
   const auto& receipt = root->HasAttachment(kInvoiceReceipt) ? root->FindAttachment(kInvoiceReceipt)
                                                              : root->FindAttachment(kReceipt);
   return receipt ? receipt->FindAttachment(kInvoiceConfirmation) : NoEntity();
 }
 
 std::shared_ptr<Entity> FindContentSignature(const std::shared_ptr<EntitiesTree>& tree, int titleIndex) {
-  const auto& root = tree->GetRoot();
+  const auto& root = RootOf(tree);
+  if (!root) return nullptr;
   const id::BoxId& recipient = tree->GetMessageInfo()->toBoxId;
   const Entity* signed_ = root.get();
   bool byRecipient = false;
@@ -97,8 +110,8 @@ std::shared_ptr<Entity> FindContentSignature(const std::shared_ptr<EntitiesTree>
 
 std::shared_ptr<Entity> FindSignature(const std::shared_ptr<EntitiesTree>& tree, int titleIndex) {
   if (auto signature = FindContentSignature(tree, titleIndex)) return signature;
-  if (titleIndex != 1) return nullptr;
-  const auto& root = tree->GetRoot();
+  const auto& root = RootOf(tree);
+  if (titleIndex != 1 || !root) return nullptr;
   const Entity* answer = root->FindAttachment(kXmlSignatureRejection).get();
   if (!answer) answer = root->FindLastAttachment(kInvoiceReceipt).get();
   if (!answer) answer = root->FindLastAttachment(kReceipt).get();
@@ -106,8 +119,10 @@ std::shared_ptr<Entity> FindSignature(const std::shared_ptr<EntitiesTree>& tree,
 }
 
 std::shared_ptr<Entity> FindPendingRevocationRequest(const std::shared_ptr<EntitiesTree>& tree) {
+  const auto& root = RootOf(tree);
+  if (!root) return nullptr;
   const auto& info = *tree->GetMessageInfo();
-  for (const auto& request : tree->GetRoot()->GetAttachments(kRevocationRequest)) {
+  for (const auto& request : root->GetAttachments(kRevocationRequest)) {
     if (request->HasAttachment(kCancellation) || request->HasAttachment(kXmlSignatureRejection)) continue;
     for (const auto& signature : request->GetChildrenOfType(kSignature))
       if (IsPartySignature(*signature) && info.box && IsBox(signature->Proto().signerboxid(), info.box->GetBoxId()))

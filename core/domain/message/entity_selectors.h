@@ -5,6 +5,8 @@
 // still waiting for this box, the document's receipt confirmation, correction
 // request or signature rejection. None throws: a miss is the static empty
 // entity pointer (the selectors that return a reference) or an empty pointer.
+// An empty tree (the message read for a document did not hold it) selects
+// nothing.
 //
 // Title index: 0 the document itself (the seller's title), 1 the buyer's
 // title (the document's first "Title" attachment, type 68); any other index

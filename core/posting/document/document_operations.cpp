@@ -171,18 +171,16 @@ DocumentOperations::~DocumentOperations() = default;
 
 std::string DocumentOperations::GetComment(const DocumentPtr& document, int kind) {
   const auto tree = operations.GetDocumentMessage(*document, false);
-  if (!tree) return {};
-  const auto& root = tree->GetRoot();
   EntityPtr entity;
   switch (kind) {
     case AttachmentComment:
       entity = zendra::message::FindContentSignature(tree, 0);
       break;
     case SignatureRejectionComment:
-      entity = root->FindAttachment(kXmlSignatureRejection);
+      entity = zendra::message::FindSignatureRejection(tree);
       break;
     case AmendmentComment:
-      entity = root->FindAttachment(kInvoiceCorrectionRequest);
+      entity = zendra::message::FindInvoiceCorrectionRequest(tree);
       break;
     case RecipientAttachmentComment:
       entity = zendra::message::FindContentSignature(tree, 1);
@@ -256,7 +254,6 @@ EventList DocumentOperations::GetExternalStatuses(const DocumentPtr& document) {
 std::shared_ptr<message::Signature> DocumentOperations::GetSignature(const DocumentPtr& document, int titleIndex,
                                                                      bool originalSignature) {
   const auto tree = operations.GetDocumentMessage(*document, originalSignature);
-  if (!tree) return nullptr;
   const auto signature = zendra::message::FindSignature(tree, titleIndex);
   if (!signature) return nullptr;
   const auto bytes = operations.GetEntityContent(*signature);
@@ -269,7 +266,6 @@ std::shared_ptr<message::Signature> DocumentOperations::GetSignature(const Docum
 std::string DocumentOperations::GetBase64Signature(const DocumentPtr& document, int titleIndex,
                                                    bool originalSignature) {
   const auto tree = operations.GetDocumentMessage(*document, originalSignature);
-  if (!tree) return {};
   const auto signature = zendra::message::FindSignature(tree, titleIndex);
   if (!signature) return {};
   const auto bytes = operations.GetEntityContent(*signature);
@@ -278,9 +274,8 @@ std::string DocumentOperations::GetBase64Signature(const DocumentPtr& document, 
 
 DocumentOperations::EntityPtr DocumentOperations::GetSignatureEntity(const DocumentPtr& document, int titleIndex,
                                                                      bool originalSignature) {
-  const auto tree = operations.GetDocumentMessage(*document, originalSignature);
-  if (!tree) return nullptr;
-  return zendra::message::FindContentSignature(tree, titleIndex);
+  return zendra::message::FindContentSignature(operations.GetDocumentMessage(*document, originalSignature),
+                                              titleIndex);
 }
 
 std::span<const std::byte> DocumentOperations::GetContent(const DocumentPtr& document, int titleIndex) {

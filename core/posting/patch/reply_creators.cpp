@@ -43,18 +43,16 @@ PatchContent Signature(const std::shared_ptr<api::BoxContext>& context, document
 }
 
 // The document's entity, or its title (index 1); empty when the message no
-// longer holds the document (the selectors expect a tree).
+// longer holds the document.
 std::shared_ptr<message::Entity> ContentEntity(const api::BoxOperations& operations, Document& document,
                                                int titleIndex) {
-  const auto tree = operations.GetDocumentMessage(document, false);
-  return tree ? message::SelectContentEntity(tree, titleIndex) : nullptr;
+  return message::SelectContentEntity(operations.GetDocumentMessage(document, false), titleIndex);
 }
 
 // The counteragent's revocation request still waiting for this box's answer.
 std::shared_ptr<message::Entity> PendingRevocationRequest(const api::BoxOperations& operations, Document& document) {
   if (document.GetRevocationStatus() != kRequestsMyRevocation) return nullptr;
-  const auto tree = operations.GetDocumentMessage(document, false);
-  return tree ? message::FindPendingRevocationRequest(tree) : nullptr;
+  return message::FindPendingRevocationRequest(operations.GetDocumentMessage(document, false));
 }
 
 // Whether this box may ask to revoke the document in its current state.

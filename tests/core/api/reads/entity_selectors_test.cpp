@@ -77,6 +77,21 @@ TEST(EntitySelectors, EachTitleHasItsContentAndItsPartysSignature) {
   for (int index : {0, 1}) EXPECT_EQ(IdOf(selectors::FindSignature(Tree(approvals), index)), "none") << index;
 }
 
+// A message read for a document that it does not hold gives no tree.
+TEST(EntitySelectors, NoTreeSelectsNothing) {
+  const std::shared_ptr<EntitiesTree> none;
+  for (int title = 0; title < 3; ++title) {
+    EXPECT_EQ(IdOf(selectors::SelectContentEntity(none, title)), "none");
+    EXPECT_EQ(IdOf(selectors::FindContentSignature(none, title)), "none");
+    EXPECT_EQ(IdOf(selectors::FindSignature(none, title)), "none");
+  }
+  EXPECT_EQ(IdOf(selectors::FindInvoiceCorrectionRequest(none)), "none");
+  EXPECT_EQ(IdOf(selectors::FindSignatureRejection(none)), "none");
+  EXPECT_EQ(IdOf(selectors::FindInvoiceConfirmation(none)), "none");
+  EXPECT_EQ(IdOf(selectors::FindReceiptConfirmation(none)), "none");
+  EXPECT_EQ(IdOf(selectors::FindPendingRevocationRequest(none)), "none");
+}
+
 TEST(EntitySelectors, TheBuyersSignatureFallsBackToARejectionThenTheLastReceipt) {
   const struct {
     const char* name;
