@@ -12,6 +12,7 @@
 #include "core/domain/document/message/old/box_event_record.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "foundation/errors/errors.h"
 #include "objects/document/document_base.h"
 #include "objects/session/box_id_text.h"
@@ -94,6 +95,7 @@ STDMETHODIMP CBoxEvent::GetDocument(IDocumentBase** result) {
 
 STDMETHODIMP CBoxEvent::GetFileContent(BSTR in_value, BSTR* result) {
   return RunMember<CBoxEvent>(u"BoxEvent.GetFileContent", [&] {
+    core::utils::fs::CheckPathLength(in_value);
     SendStatistic("GetFileContent");
     SaveEntity(record->GetEntityId(), in_value);
     return ReturnText(record->GetExtraText(), result);
@@ -102,6 +104,7 @@ STDMETHODIMP CBoxEvent::GetFileContent(BSTR in_value, BSTR* result) {
 
 STDMETHODIMP CBoxEvent::GetSignatureContent(BSTR in_value, BSTR* result) {
   return RunMember<CBoxEvent>(u"BoxEvent.GetSignatureContent", [&] {
+    core::utils::fs::CheckPathLength(in_value);
     SendStatistic("GetSignatureContent");
     SaveEntity(record->GetSignatureEntityId(), in_value);
     return ReturnText(record->GetExtraText() + "SGN.sgn", result);

@@ -15,6 +15,7 @@
 #include "core/posting/document/save_all_content.h"
 #include "foundation/core/utils/fs/directory.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/document_base.h"
 #include "objects/document/document_lookups.h"
 
@@ -67,6 +68,7 @@ STDMETHODIMP CDocumentBase::GetBase64ContentAsync(BSTR title_index, IAsyncResult
 
 STDMETHODIMP CDocumentBase::SaveContent(BSTR FileName) {
   return Run(u"DocumentBase.SaveContent", [&] {
+    core::utils::fs::CheckPathLength(FileName);
     SendStatistic("SaveContent");
     SaveOneContent(*operations, Document(), kSellerContent, FileName);
     return S_OK;
@@ -75,6 +77,7 @@ STDMETHODIMP CDocumentBase::SaveContent(BSTR FileName) {
 
 STDMETHODIMP CDocumentBase::SaveBuyerContent(BSTR FileName) {
   return Run(u"DocumentBase.SaveBuyerContent", [&] {
+    core::utils::fs::CheckPathLength(FileName);
     SendStatistic("SaveBuyerContent");
     SaveOneContent(*operations, Document(), kBuyerContent, FileName);
     return S_OK;
@@ -85,6 +88,7 @@ STDMETHODIMP CDocumentBase::SaveBuyerContent(BSTR FileName) {
 // gives, reported as SaveContent's.
 STDMETHODIMP CDocumentBase::SaveSenderContent(BSTR FileName) {
   try {
+    core::utils::fs::CheckPathLength(FileName);
     SendStatistic("SaveSenderContent");
   } catch (...) {
     return ReportError(std::current_exception(), u"DocumentBase.SaveContent");
@@ -96,6 +100,7 @@ STDMETHODIMP CDocumentBase::SaveSenderContent(BSTR FileName) {
 
 STDMETHODIMP CDocumentBase::SaveAllContent(BSTR path, BOOL with_protocol) {
   return Run(u"DocumentBase.SaveAllContent", [&] {
+    core::utils::fs::CheckPathLength(path);
     SendStatistic("SaveAllContent");
     core::zendra::api::SaveAllContent saver(boxContext);
     const core::utils::fs::Directory directory(PathArgument(path));
@@ -106,6 +111,7 @@ STDMETHODIMP CDocumentBase::SaveAllContent(BSTR path, BOOL with_protocol) {
 
 STDMETHODIMP CDocumentBase::SaveAllContentAsync(BSTR path, BOOL with_protocol, IAsyncResult** result) {
   return Run(u"DocumentBase.SaveAllContentAsync", [&] {
+    core::utils::fs::CheckPathLength(path);
     SendStatistic("SaveAllContentAsync");
     auto [completer, pending] = MakeAsyncResult();
     core::zendra::api::SaveAllContent saver(boxContext);
@@ -117,6 +123,7 @@ STDMETHODIMP CDocumentBase::SaveAllContentAsync(BSTR path, BOOL with_protocol, I
 
 STDMETHODIMP CDocumentBase::SaveAllContentZip(BSTR file_path) {
   return Run(u"DocumentBase.SaveAllContentZip", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     operations->SaveAllContentZip(Document(), core::utils::fs::File(PathArgument(file_path)));
     return S_OK;
   });
@@ -124,6 +131,7 @@ STDMETHODIMP CDocumentBase::SaveAllContentZip(BSTR file_path) {
 
 STDMETHODIMP CDocumentBase::SaveAllContentZipAsync(BSTR file_path, IAsyncResult** result) {
   return Run(u"DocumentBase.SaveAllContentZipAsync", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     auto [completer, pending] = MakeAsyncResult();
     auto completion = CompleteWithBool(std::move(completer));
     operations->SaveAllContentZipAsync(Document(), core::utils::fs::File(PathArgument(file_path)),

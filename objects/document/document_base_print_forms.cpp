@@ -9,6 +9,7 @@
 #include "addin/details/member_result.h"
 #include "core/posting/document/document_operations.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/document_base.h"
 
 using addin::details::ReturnValue;
@@ -27,6 +28,7 @@ HRESULT Run(const char16_t* context, Work&& work) noexcept {
 // the file is there.
 STDMETHODIMP CDocumentBase::GetPrintForm(BSTR FileName, INT timeout) {
   return Run(u"DocumentBase.GetPrintForm", [&] {
+    core::utils::fs::CheckPathLength(FileName);
     SendStatistic("GetPrintForm");
     core::utils::fs::File file(FileName ? std::u16string(platform::as_u16(FileName)) : std::u16string());
     operations->GetPrintForm(Document(), std::move(file), static_cast<std::int64_t>(timeout));

@@ -2,6 +2,7 @@
 
 #include "addin/details/conversions.h"
 #include "addin/details/member_result.h"
+#include "foundation/core/utils/fs/path_length.h"
 
 using addin::details::ReturnObject;
 using addin::details::RunMember;
@@ -55,6 +56,7 @@ ATL::CComPtr<IHttpContentFactory> CHttpContentFactory::Create() { return CreateI
 
 STDMETHODIMP CHttpContentFactory::CreateFileContent(BSTR path, BSTR codePage, IHttpContent** result) {
   return RunMember<CHttpContentFactory>(u"HttpContentFactory.CreateFileContent", [&] {
+    core::utils::fs::CheckPathLength(path);
     const ATL::CComBSTR empty(platform::as_wide(u""));
     ATL::CComPtr<IHttpContent> content = CHttpContent::Create(empty, path, codePage);
     return ReturnObject(content.p, result);

@@ -6,6 +6,7 @@
 #include "addin/details/member_result.h"
 #include "core/content/representation/xml_representation.h"
 #include "core/posting/attachment/universal_seller_title_attachment.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/type_catalogue.h"
 #include "objects/outgoing/content_objects.h"
 #include "objects/session/usage_event.h"
@@ -34,6 +35,7 @@ STDMETHODIMP CCustomDocumentToSend::get_TypeInfo(IFlatDocumentTypeInfo** value) 
 
 STDMETHODIMP CCustomDocumentToSend::SaveUserData(BSTR path) {
   return RunMember<CCustomDocumentToSend>(u"CustomDocumentToSend.SaveUserData", [&] {
+    core::utils::fs::CheckPathLength(path);
     const std::string target = FromBstr(path);
     const auto attachment = AttachmentAs<UniversalSellerTitleAttachment>();
     const auto guard = attachment->Lock();

@@ -10,6 +10,7 @@
 #include "core/domain/document/metadata/metadata.h"
 #include "core/posting/attachment/title_attachment.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/metadata_item.h"
 #include "objects/session/usage_event.h"
 
@@ -199,6 +200,7 @@ STDMETHODIMP CDocumentToSend::get_Content(VARIANT* value) {
 // renders it first. The box id is not needed.
 STDMETHODIMP CDocumentToSend::SaveContent(BSTR, BSTR path) {
   return Run(u"DocumentToSend.SaveContent", [&] {
+    core::utils::fs::CheckPathLength(path);
     const core::utils::fs::File file(path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path)));
     auto guard = attachment->Lock();
     const auto bytes = attachment->GetGeneratedContent();

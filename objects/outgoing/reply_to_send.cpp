@@ -10,6 +10,7 @@
 #include "core/posting/attachment/reply_attachments.h"
 #include "core/posting/attachment/signature_attachment.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "objects/content/reply_contents.h"
 #include "objects/outgoing/content_objects.h"
@@ -96,6 +97,7 @@ STDMETHODIMP CReplyToSend::get_Content(VARIANT* value) {
 
 STDMETHODIMP CReplyToSend::LoadContentFromFile(BSTR path) {
   return Run(u"ReplyToSend.LoadContentFromFile", [&] {
+    core::utils::fs::CheckPathLength(path);
     // Up to the first NUL, as the host's text ends there.
     const std::u16string name = path == nullptr ? std::u16string() : std::u16string(platform::as_u16(path));
     SetContent(core::utils::fs::File(name).Read());

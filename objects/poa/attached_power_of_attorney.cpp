@@ -8,6 +8,7 @@
 #include "core/names/signer_names.h"
 #include "core/posting/attached_power_of_attorney.h"
 #include "foundation/core/utils/datetime.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/docflow_status.h"
 #include "objects/poa/power_of_attorney.h"
 #include "objects/session/usage_event.h"
@@ -21,6 +22,14 @@ using addin::details::RunMember;
 namespace {
 
 constexpr const char16_t* kPowerOfAttorneyContext = u"AttachedPowerOfAttorney.PowerOfAttorney";
+
+// A path that the child's save refuses is refused before the load, as that save.
+HRESULT CheckSavePath(const char16_t* childContext, BSTR path) {
+  return RunMember<CPowerOfAttorney>(childContext, [&] {
+    core::utils::fs::CheckPathLength(path);
+    return S_OK;
+  });
+}
 
 template <class Status>
 ATL::CComVariant StatusVariant(const ATL::CComPtr<Status>& status) {
@@ -101,6 +110,7 @@ STDMETHODIMP CAttachedPowerOfAttorney::get_SendingType(BSTR* value) {
 // The saves have no context of their own: the load reports as the
 // PowerOfAttorney property, the save as the child's own member.
 STDMETHODIMP CAttachedPowerOfAttorney::SaveContent(BSTR path) {
+  if (const HRESULT checked = CheckSavePath(u"PowerOfAttorney.SaveContent", path); FAILED(checked)) return checked;
   ATL::CComPtr<IPowerOfAttorney> child;
   const HRESULT loaded = PowerOfAttorneyForSave("SaveContent", child);
   if (FAILED(loaded)) return loaded;
@@ -108,6 +118,8 @@ STDMETHODIMP CAttachedPowerOfAttorney::SaveContent(BSTR path) {
 }
 
 STDMETHODIMP CAttachedPowerOfAttorney::SaveContentWithChain(BSTR path) {
+  if (const HRESULT checked = CheckSavePath(u"PowerOfAttorney.SaveContentWithChain", path); FAILED(checked))
+    return checked;
   ATL::CComPtr<IPowerOfAttorney> child;
   const HRESULT loaded = PowerOfAttorneyForSave("SaveContentWithChain", child);
   if (FAILED(loaded)) return loaded;

@@ -12,6 +12,7 @@
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/poa/power_of_attorney_parties.h"
 #include "objects/poa/power_of_attorney_permissions.h"
 #include "objects/session/usage_event.h"
@@ -128,6 +129,7 @@ STDMETHODIMP CPowerOfAttorney::get_Delegation(VARIANT* value) {
 
 STDMETHODIMP CPowerOfAttorney::SaveContent(BSTR path) {
   return RunMember<CPowerOfAttorney>(u"PowerOfAttorney.SaveContent", [&] {
+    core::utils::fs::CheckPathLength(path);
     SendBoxContextEvent("PowerOfAttorney", "SaveContent", context);
     const core::utils::fs::File file(PathOf(path));
     core::zendra::api::SavePOA<0>{context}(*model, file);
@@ -137,6 +139,7 @@ STDMETHODIMP CPowerOfAttorney::SaveContent(BSTR path) {
 
 STDMETHODIMP CPowerOfAttorney::SaveContentWithChain(BSTR path) {
   return RunMember<CPowerOfAttorney>(u"PowerOfAttorney.SaveContentWithChain", [&] {
+    core::utils::fs::CheckPathLength(path);
     SendBoxContextEvent("PowerOfAttorney", "SaveContentWithChain", context);
     const core::utils::fs::File file(PathOf(path));
     core::zendra::api::SavePOA<1>{context}(*model, file);

@@ -17,6 +17,7 @@
 #include "crypto/hash.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
 #include "foundation/zn1cutils/encoding.h"
@@ -326,6 +327,7 @@ STDMETHODIMP CZendraApiInvoiceApi::HashData(BSTR hash_type, VARIANT in_variant, 
 
 STDMETHODIMP CZendraApiInvoiceApi::HashFile(BSTR hash_type, BSTR file_path, BSTR* result) {
   return RunMember<CZendraApiInvoiceApi>(u"ZendraApiInvoiceApi.HashFile", [&]() -> HRESULT {
+    core::utils::fs::CheckPathLength(file_path);
     const core::utils::crypto::HashType type = ParseHashType(FromBstr(hash_type));
     const std::vector<std::byte> content =
         core::utils::fs::File(file_path == nullptr ? std::u16string() : std::u16string(platform::as_u16(file_path)))

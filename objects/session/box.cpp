@@ -29,6 +29,7 @@
 #include "crypto/certificate_storage.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "foundation/errors/errors.h"
 #include "objects/content/content_address.h"
@@ -350,6 +351,7 @@ STDMETHODIMP CBox::RecycleDraft(BSTR message_id) {
 STDMETHODIMP CBox::SaveTitleDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
                                               BSTR file_path) {
   return RunMember<CBox>(u"Box.SaveTitleDynamicContentXSD", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     SaveSchema(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Title), file_path);
     return S_OK;
   });
@@ -365,6 +367,7 @@ STDMETHODIMP CBox::GetBase64TitleDynamicContentXSD(BSTR Type, BSTR Function, BST
 STDMETHODIMP CBox::SaveSignersDynamicContentXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index,
                                                 BSTR file_path) {
   return RunMember<CBox>(u"Box.SaveSignersDynamicContentXSD", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     SaveSchema(TitleSchema(*context, Type, Function, doc_version, title_index, Schema::Signers), file_path);
     return S_OK;
   });
@@ -382,6 +385,7 @@ STDMETHODIMP CBox::GetBase64SignersDynamicContentXSD(BSTR Type, BSTR Function, B
 // interface and reports its own failures.
 STDMETHODIMP CBox::SaveUserDataXSD(BSTR Type, BSTR Function, BSTR doc_version, BSTR title_index, BSTR file_path) {
   return RunMember<CBox>(u"Box.SaveUserDataXSD", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     SendUsageEvent("SaveUserDataXSD");
     return static_cast<IBox*>(this)->SaveTitleDynamicContentXSD(Type, Function, doc_version, title_index, file_path);
   });

@@ -9,6 +9,7 @@
 #include "core/posting/attachment/title_attachment.h"
 #include "core/posting/message_to_post.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/outgoing/document_to_send.h"
 #include "telemetry/metrics/add_document_legacy_event.h"
 #include "telemetry/metrics/telemetry.h"
@@ -96,6 +97,7 @@ STDMETHODIMP CPackageSendTask::AddDocument(BSTR Type, IDocumentToSend** result) 
 
 STDMETHODIMP CPackageSendTask::AddDocumentFromFile(BSTR Type, BSTR filePath, IDocumentToSend** result) {
   return Member(u"PackageSendTask.AddDocumentFromFile", [&] {
+    core::utils::fs::CheckPathLength(filePath);
     const std::string type = FromBstr(Type);
     SendAddEvent("AddDocumentFromFile", type);
     auto document = Add(type, true, PathArgument(filePath));
@@ -105,6 +107,7 @@ STDMETHODIMP CPackageSendTask::AddDocumentFromFile(BSTR Type, BSTR filePath, IDo
 
 STDMETHODIMP CPackageSendTask::AddDocumentFromFileRaw(BSTR Type, BSTR filePath, IDocumentToSend** result) {
   return Member(u"PackageSendTask.AddDocumentFromFileRaw", [&] {
+    core::utils::fs::CheckPathLength(filePath);
     const std::string type = FromBstr(Type);
     SendAddEvent("AddDocumentFromFileRaw", type);
     auto document = Add(type, false, PathArgument(filePath));

@@ -10,6 +10,7 @@
 #include "core/posting/attachment/universal_seller_title_attachment.h"
 #include "core/posting/message_to_post.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "objects/outgoing/custom_document_to_send.h"
 #include "telemetry/metrics/add_document_event.h"
@@ -74,6 +75,7 @@ STDMETHODIMP CPackageSendTask2::put_LockMode(BSTR value) {
 HRESULT CPackageSendTask2::Add(const char* action, const char16_t* memberContext, BSTR type, BSTR function,
                                BSTR version, Source source, BSTR argument, ICustomDocumentToSend** result) {
   return Member(memberContext, [&] {
+    if (source == Source::File) core::utils::fs::CheckPathLength(argument);
     const std::string typeNamedId = FromBstr(type);
     const std::string functionText = FromBstr(function);
     const std::string versionText = FromBstr(version);

@@ -11,6 +11,7 @@
 #include "core/domain/document/metadata/metadata.h"
 #include "core/posting/attachment/template_attachment.h"
 #include "foundation/core/utils/fs/file.h"
+#include "foundation/core/utils/fs/path_length.h"
 #include "objects/document/metadata_item.h"
 
 using addin::details::ReturnObject;
@@ -122,6 +123,7 @@ STDMETHODIMP CTemplateToSend::put_NeedRecipientSignature(BOOL value) {
 
 STDMETHODIMP CTemplateToSend::LoadSellerTitleFromFile(BSTR file_path) {
   return Run(u"CTemplateToSend.LoadSellerTitleFromFile", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     document->SetContent(ReadFile(file_path));
     return S_OK;
   });
@@ -129,6 +131,7 @@ STDMETHODIMP CTemplateToSend::LoadSellerTitleFromFile(BSTR file_path) {
 
 STDMETHODIMP CTemplateToSend::LoadBuyerTitleFromFile(BSTR file_path) {
   return Run(u"CTemplateToSend.LoadBuyerTitleFromFile", [&] {
+    core::utils::fs::CheckPathLength(file_path);
     document->GetRecipientTitle().SetContent(ReadFile(file_path));
     return S_OK;
   });
