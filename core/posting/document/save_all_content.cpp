@@ -133,12 +133,13 @@ void Start(Pending& pending, Work work) {
 
 // Waits for every task of the call. Only attachment tasks start tasks of
 // their own, and they add them before they end: once everything started
-// here has ended, the list is complete.
-void WaitForAll(Pending& pending) {
+// here has ended, the list is complete. Every file is in `directory`, which
+// the failures' texts then name once.
+void WaitForAll(Pending& pending, const Directory& directory) {
   auto futures = pending.TakeAll();
   for (auto& future : futures) future.wait();
   futures.splice(futures.end(), pending.TakeAll());
-  utils::WaitAll(std::move(futures));
+  utils::WaitAll(std::move(futures), directory.GetLongPath());
 }
 
 void SavePowerOfAttorney(const std::shared_ptr<BoxContext>& context, const PowerOfAttorneyPtr& powerOfAttorney,
@@ -233,7 +234,7 @@ void SaveAllContent::Save(document::Document& document, const Directory& directo
   Start(*pending, [operations = printFormOperations, &document, file = printFormFile] {
     file.Write(operations.GetPrintForm(document, kGenerationLimit));
   });
-  WaitForAll(*pending);
+  WaitForAll(*pending, directory);
 }
 
 void SaveAllContent::SaveAsync(std::shared_ptr<document::Document> document, Directory directory,

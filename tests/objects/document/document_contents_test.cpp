@@ -44,6 +44,7 @@ namespace events = proto::Events;
 
 constexpr HRESULT kUnsupportedEnumValue = static_cast<HRESULT>(0x800405F8u);
 constexpr HRESULT kPrintFormTimeout = static_cast<HRESULT>(0x80040465u);
+constexpr HRESULT kSeveralFailures = static_cast<HRESULT>(0x80040525u);
 
 using Files = std::map<std::string, std::string>;
 
@@ -531,6 +532,19 @@ TEST_F(SavingAll, EveryFileLandsInsideTheDirectoryUnderItsName) {
   const CallResult missing = document.Call(u"SaveAllContent", {(root / "missing").u16string()});
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.source, u"DocumentBase.SaveAllContent");
+}
+
+// A folder past the file system's own limit but within the system's: every
+// file fails on its own, and the text names the folder once.
+TEST_F(SavingAll, AFolderTooLongForTheFileSystemIsNamedOnceAmongTheFailures) {
+  const std::u16string name(5000, u'a');
+  const CallResult failed = Open(1, ActTree).Call(u"SaveAllContent", {directory.u16string() + u"/" + name});
+  EXPECT_EQ(failed.error(), kSeveralFailures);
+  const auto named = failed.description.find(name);
+  ASSERT_NE(named, std::u16string::npos) << failed;
+  EXPECT_EQ(failed.description.find(name, named + 1), std::u16string::npos);
+  EXPECT_NE(failed.description.find(u"\"…\\act.xml\"\n The filename or extension is too long."), std::u16string::npos);
+  EXPECT_TRUE(fs::is_empty(directory));
 }
 
 TEST_F(SavingAll, LargeContentsAreWrittenWholeAndACutOneLeavesNoFile) {

@@ -5,12 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/core/utils/exception/win32_exception.h"
 #include "foundation/errors/errors.h"
+#include "foundation/liberror/system_exception.h"
+#include "foundation/zn1cutils/encoding.h"
 
 namespace {
 
@@ -91,6 +94,40 @@ TEST(WaitAll, TenFailuresAreNumberedWithoutPadding) {
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_NE(e.message.find(u"\n9. x\n10. x\n11. "), std::u16string::npos);
+  }
+}
+
+// A file's failure as the file helpers raise it: the path between quotes.
+liberror::SystemException FileFailure(const std::string& path) {
+  return liberror::SystemException(206, "\n\"" + path + "\"\n");
+}
+
+std::u16string FailureText(const std::string& path) {
+  return zn1cutils::utf8_to_utf16(FileFailure(path).what());
+}
+
+// A long folder (MAX_PATH units) is named where a failure first names a file
+// in it and is "…" after that; a shorter folder, and a sibling whose name
+// begins with the folder's, stay in every text.
+TEST(WaitAll, ALongFolderOfTheFailingFilesIsNamedOnce) {
+  for (const std::size_t length : {std::size_t{259}, std::size_t{260}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = "\\\\?\\" + std::string(length - 4, 'd');
+    const std::string sibling = folder + "x\\c.pdf";
+    std::list<std::future<void>> futures;
+    futures.push_back(Throwing(std::runtime_error("HTTP error: gone")));
+    futures.push_back(Throwing(FileFailure(folder + "\\a.xml")));
+    futures.push_back(Throwing(FileFailure(folder + "\\b.sgn")));
+    futures.push_back(Throwing(FileFailure(sibling)));
+    const std::u16string later = length < 260 ? FailureText(folder + "\\b.sgn") : FailureText("…\\b.sgn");
+    try {
+      WaitAll(std::move(futures), zn1cutils::utf8_to_utf16(folder));
+      FAIL() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message, u"При выполнении операции произошли ошибки\n1. HTTP error: gone\n2. " +
+                               FailureText(folder + "\\a.xml") + u"\n3. " + later + u"\n4. " + FailureText(sibling) +
+                               u"\n");
+    }
   }
 }
 
