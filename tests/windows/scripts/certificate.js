@@ -33,8 +33,10 @@ show("Again", api.CreateConnectionByCertificate2(certificate).AuthenticateType);
   show("Error", hex(e.number) + " " + e.description);
 }
 
+// Its first digit changed, so that it is never the real thumbprint.
+var unknown = (parseInt(thumbprint.charAt(0), 16) ^ 1).toString(16) + thumbprint.substring(1);
 try {
-  api.CreateConnectionByCertificate("00" + thumbprint.substring(2), pin);
+  api.CreateConnectionByCertificate(unknown, pin);
   show("Unknown", "signed in");
 } catch (e) {
   show("Unknown", hex(e.number));
