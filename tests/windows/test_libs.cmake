@@ -5,10 +5,13 @@ set(ZENDRA_TEST_LIBS zfoundation)
 set(ZENDRA_TEST_AS_ONE ON)
 find_program(ZENDRA_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(ZENDRA_WINE64 wine64)
+find_program(ZENDRA_WINESERVER wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(ZENDRA_WINESERVER wineserver)
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo/organization.cpp)
 target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo)
 target_compile_definitions(${name} PRIVATE
   ZENDRA_WINE64="${ZENDRA_WINE64}"
+  ZENDRA_WINESERVER="${ZENDRA_WINESERVER}"
   ZENDRA_WINDOWS_DLL="${CMAKE_SOURCE_DIR}/build/windows-x64/AddInZendraAPI.dll"
   ZENDRA_WINDOWS_CONVERTER_TABLE="${CMAKE_SOURCE_DIR}/build/windows-x64/converter_table.exe"
   ZENDRA_WINE_PREFIX_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine")

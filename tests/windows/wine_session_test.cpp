@@ -67,6 +67,13 @@ WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefi
   return run;
 }
 
+// Stops the prefix's wineserver and what runs in it: a Unix program, which
+// wine64 would look for as a Windows one.
+void StopWineserver(const std::string& prefix) {
+  const std::string command = "WINEPREFIX=" + Quoted(prefix) + " " + Quoted(ZENDRA_WINESERVER) + " -k 2>/dev/null";
+  [[maybe_unused]] const int ignored = std::system(command.c_str());
+}
+
 // Text as the scripts show it: outside ASCII each UTF-16 unit as \uXXXX.
 std::string Escaped(const std::string& utf8) {
   std::string out;
@@ -164,7 +171,7 @@ class WinePrefix : public ::testing::Environment {
       expected.push_back(true);
       EXPECT_EQ(KeysExist(keys), expected) << "removal left keys behind, or took the CLSID key";
     }
-    Wine({"wineserver", "-k"});
+    StopWineserver(prefix_);
     std::error_code ignored;
     fs::remove_all(prefix_, ignored);
     fs::remove_all(fs::path(ZENDRA_WINE_PREFIX_DIR) / ("scripts-" + std::to_string(::getpid())), ignored);
@@ -410,7 +417,7 @@ class UnregisteredPrefix {
     made_ = Wine({"wineboot", "-i"}, path_).exit_code == 0;
   }
   ~UnregisteredPrefix() {
-    Wine({"wineserver", "-k"}, path_);
+    StopWineserver(path_);
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
