@@ -33,8 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WineRun {
+  std::string program;  // as wine was asked to run it
   int exit_code = -1;
   std::vector<std::string> lines;
+  std::vector<std::string> errors;  // standard error's lines
+  bool started = true;              // false: wine did not start the program, twice
 };
 
 std::string Quoted(const std::string& text) {
@@ -43,15 +46,44 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-// Runs wine64 with these arguments, in the run's prefix or the one given;
-// its standard output by lines (without carriage returns), its standard
-// error dropped.
-WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefix = {}) {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether wine itself did not start the program, as against a program that
+// ran and failed: the loader says so on standard error before anything ran,
+// or start.exe, which the loader hands a name it cannot load to, could not
+// launch it (seen once: "ShellExecuteEx failed: Internal error.").
+bool WineDidNotStart(const WineRun& run) {
+  if (run.exit_code == 1 && run.lines.size() >= 2 &&
+      run.lines[0] == "Application could not be started, or no application associated with the specified file." &&
+      run.lines[1].rfind("ShellExecuteEx failed", 0) == 0)
+    return true;
+  if (!run.lines.empty()) return false;
+  for (const std::string& line : run.errors)
+    for (const char* loader : {"wine: failed to start ", "wine: failed to open ", "wine: failed to load start.exe",
+                               "wine: failed to create main module ", "wine: could not load "})
+      if (line.rfind(loader, 0) == 0) return true;
+  return false;
+}
+
+// Runs wine64 with these arguments once, in the run's prefix or the one
+// given; its standard output and error by lines (without carriage returns).
+WineRun WineOnce(const std::vector<std::string>& arguments, const std::string& prefix) {
+  const fs::path errors = fs::path(ZENDRA_WINE_PREFIX_DIR) / ("stderr-" + std::to_string(::getpid()));
+  fs::create_directories(errors.parent_path());
   std::string command = prefix.empty() ? std::string() : "WINEPREFIX=" + Quoted(prefix) + " ";
   command += Quoted(ZENDRA_WINE64);
   for (const auto& a : arguments) command += " " + Quoted(a);
-  command += " 2>/dev/null";
+  command += " 2>" + Quoted(errors.string());
   WineRun run;
+  run.program = arguments.empty() ? std::string() : arguments[0];
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   std::string output;
@@ -59,12 +91,35 @@ WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefi
   while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
   const int status = ::pclose(pipe);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    run.lines.push_back(line);
-  }
+  run.lines = Lines(output);
+  std::ostringstream text;
+  text << std::ifstream(errors, std::ios::binary).rdbuf();
+  run.errors = Lines(text.str());
+  std::error_code ignored;
+  fs::remove(errors, ignored);
   return run;
+}
+
+// As WineOnce; where wine did not start the program, once more a moment
+// later, and if it still did not, a run that is not `started`.
+WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefix = {}) {
+  WineRun run = WineOnce(arguments, prefix);
+  if (!WineDidNotStart(run)) return run;
+  ::sleep(1);
+  run = WineOnce(arguments, prefix);
+  run.started = !WineDidNotStart(run);
+  return run;
+}
+
+// Passes when wine started the program; otherwise says so with wine's own
+// words, so that the failure is not read as the program's.
+::testing::AssertionResult Started(const WineRun& run) {
+  if (run.started) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << "wine did not start " << run.program << " (tried twice):";
+  for (const auto* lines : {&run.lines, &run.errors})
+    for (const auto& line : *lines)
+      if (!line.empty()) failure << "\n  " << line;
+  return failure;
 }
 
 // Stops the prefix's wineserver and what runs in it: a Unix program, which
@@ -125,7 +180,9 @@ std::vector<bool> KeysExist(const std::vector<std::string>& keys) {
     const std::string parent = key.substr(0, key.rfind('\\'));
     if (!children.count(parent)) {
       auto& listed = children[parent];
-      for (const auto& line : Wine({"reg", "query", parent}).lines)
+      const WineRun listing = Wine({"reg", "query", parent});
+      EXPECT_TRUE(Started(listing));
+      for (const auto& line : listing.lines)
         if (line.rfind("HKEY_CLASSES_ROOT\\", 0) == 0) listed.insert(upper("HKCR" + line.substr(17)));
     }
     exist.push_back(children[parent].count(upper(key)) > 0);
@@ -155,8 +212,12 @@ class WinePrefix : public ::testing::Environment {
     // No Mono or Gecko installer dialogs for a prefix that needs neither.
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ASSERT_TRUE(fs::exists(ZENDRA_WINDOWS_DLL)) << ZENDRA_WINDOWS_DLL << " is missing: scripts/build-windows x64 makes it";
-    ASSERT_EQ(Wine({"wineboot", "-i"}).exit_code, 0) << "wineboot failed in " << prefix_;
-    ASSERT_EQ(Wine({"regsvr32", "/s", ZENDRA_WINDOWS_DLL}).exit_code, 0) << "regsvr32 failed";
+    const WineRun boot = Wine({"wineboot", "-i"});
+    ASSERT_TRUE(Started(boot));
+    ASSERT_EQ(boot.exit_code, 0) << "wineboot failed in " << prefix_;
+    const WineRun registration = Wine({"regsvr32", "/s", ZENDRA_WINDOWS_DLL});
+    ASSERT_TRUE(Started(registration));
+    ASSERT_EQ(registration.exit_code, 0) << "regsvr32 failed";
     EXPECT_EQ(KeysExist(kRegisteredKeys), std::vector<bool>(kRegisteredKeys.size(), true))
         << "registration left out keys of the scripts";
     registered_ = true;
@@ -164,7 +225,9 @@ class WinePrefix : public ::testing::Environment {
 
   void TearDown() override {
     if (registered_) {
-      EXPECT_EQ(Wine({"regsvr32", "/u", "/s", ZENDRA_WINDOWS_DLL}).exit_code, 0) << "regsvr32 /u failed";
+      const WineRun removal = Wine({"regsvr32", "/u", "/s", ZENDRA_WINDOWS_DLL});
+      EXPECT_TRUE(Started(removal));
+      EXPECT_EQ(removal.exit_code, 0) << "regsvr32 /u failed";
       std::vector<std::string> keys = kRegisteredKeys;
       keys.push_back("HKCR\\CLSID");  // NoRemove
       std::vector<bool> expected(kRegisteredKeys.size(), false);
@@ -201,6 +264,36 @@ WineRun Script(const std::string& name, const std::vector<std::string>& given = 
   return Wine(arguments);
 }
 
+// Only wine's own words that it could not start the program count, never a
+// program that ran and failed or crashed.
+TEST(WineStart, OnlyWinesOwnReportMeansTheProgramDidNotStart) {
+  const std::string shell = "Application could not be started, or no application associated with the specified file.";
+  struct Case {
+    const char* what;
+    int exit_code;
+    std::vector<std::string> lines, errors;
+    bool not_started;
+  };
+  const std::vector<Case> cases = {
+      {"start.exe, internal error", 1, {shell, "ShellExecuteEx failed: Internal error.", ""}, {}, true},
+      {"start.exe, no such file", 1, {shell, "ShellExecuteEx failed: File not found.", ""}, {}, true},
+      {"loader, no such file", 53, {}, {"wine: failed to open \"Z:\\x.js\": c0000135"}, true},
+      {"loader, no kernel32", 1, {}, {"wine: could not load kernel32.dll, status c0000135"}, true},
+      {"a script that ran", 0, {"Unknown=800405E8", "END"}, {}, false},
+      {"a program that failed", 1, {"Error=80040390", "END"}, {}, false},
+      {"a crash", 5, {}, {"wine: Unhandled page fault on read access to 0000000000000000"}, false},
+      {"the text printed by a program that ran", 0, {shell, "ShellExecuteEx failed: Internal error."}, {}, false},
+      {"the loader's text after output", 1, {"Loaded=1"}, {"wine: could not load kernel32.dll"}, false},
+  };
+  for (const Case& c : cases) {
+    WineRun run;
+    run.exit_code = c.exit_code;
+    run.lines = c.lines;
+    run.errors = c.errors;
+    EXPECT_EQ(WineDidNotStart(run), c.not_started) << c.what;
+  }
+}
+
 class WineSession : public ::testing::Test {
  protected:
   WineSession() { demo::PlayOrganization(service, &unanswered); }
@@ -211,6 +304,7 @@ class WineSession : public ::testing::Test {
 
 TEST_F(WineSession, SettingsAndVersionsReadBack) {
   const WineRun run = Script("settings.js");
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "ServerUrl=[]",
                            "ApiClientId=[]",
@@ -226,6 +320,7 @@ TEST_F(WineSession, SettingsAndVersionsReadBack) {
 
 TEST_F(WineSession, ASessionSignsInReadsAndSends) {
   const WineRun run = Script("session.js", {service.url()});
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "FullVersion=AddIn x86 5.52.4.991",
                            "AuthenticateType=Login",
@@ -252,6 +347,7 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
                  std::vector<test_support::Reply>{test_support::Reply::With(200, "demo-token"),
                                                   test_support::Reply::With(401, "Wrong login or password")});
   const WineRun run = Script("errors.js", {service.url()});
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "ShortId=800405E8 The document id has 4 characters, not 72: it is the message id (36 "
                            "characters) followed by the entity id (36 characters)\\n1234",
@@ -265,6 +361,7 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
 
 TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
   const WineRun run = Script("optional.vbs", {service.url()});
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "ShortId=800405E8 The document id has 4 characters, not 72: it is the message id (36 "
                            "characters) followed by the entity id (36 characters)\\n1234",
@@ -349,6 +446,7 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   }
   const WineRun imported = Wine({ZENDRA_IMPORT_PFX, WindowsPath(pfx), issued.pin});
   fs::remove(pfx);
+  ASSERT_TRUE(Started(imported));
   ASSERT_EQ(imported.lines, (std::vector<std::string>{"Imported=1", "END"}));
 
   const std::vector<std::uint8_t> secret = {0x5A, 0x01, 0xFF, 0x00, 0x7E};
@@ -360,6 +458,7 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   service.Script("POST", "/V2/AuthenticateConfirm", test_support::Reply::With(200, "cert-token"));
 
   const WineRun run = Script("certificate.js", {service.url(), issued.thumbprint, issued.pin});
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "Listed=" + Escaped("Подписант"),
                            "AuthenticateType=Certificate",
@@ -395,6 +494,7 @@ TEST_F(WineSession, AnInboundDocumentShowsItsSignerAndItsReplyWaitsForACertifica
   service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(200, kInboundText));
 
   const WineRun run = Script("reply.js", {service.url(), kInboundId});
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "Title=Offer No. 5",
                            "Status=" + Escaped("Требуется подпись"),
@@ -414,7 +514,7 @@ class UnregisteredPrefix {
   UnregisteredPrefix() : path_(fs::path(ZENDRA_WINE_PREFIX_DIR) / ("unregistered-" + std::to_string(::getpid()))) {
     fs::remove_all(path_);
     fs::create_directories(path_);
-    made_ = Wine({"wineboot", "-i"}, path_).exit_code == 0;
+    boot_ = Wine({"wineboot", "-i"}, path_);
   }
   ~UnregisteredPrefix() {
     StopWineserver(path_);
@@ -424,12 +524,12 @@ class UnregisteredPrefix {
   UnregisteredPrefix(const UnregisteredPrefix&) = delete;
   UnregisteredPrefix& operator=(const UnregisteredPrefix&) = delete;
 
-  bool made() const { return made_; }
+  const WineRun& boot() const { return boot_; }
   const std::string& path() const { return path_.native(); }
 
  private:
   fs::path path_;
-  bool made_ = false;
+  WineRun boot_;
 };
 
 // The host's native path, where nothing is registered: Init activates the
@@ -437,8 +537,10 @@ class UnregisteredPrefix {
 // class, and Done deactivates it.
 TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
   const UnregisteredPrefix prefix;
-  ASSERT_TRUE(prefix.made()) << "wineboot failed in " << prefix.path();
+  ASSERT_TRUE(Started(prefix.boot()));
+  ASSERT_EQ(prefix.boot().exit_code, 0) << "wineboot failed in " << prefix.path();
   const WineRun run = Wine({ZENDRA_NATIVE_HOST, WindowsPath(ZENDRA_WINDOWS_DLL)}, prefix.path());
+  ASSERT_TRUE(Started(run));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.lines, (std::vector<std::string>{
                            "Loaded=1",
@@ -481,6 +583,7 @@ TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
 // that only one of the systems has opens there and fails as unknown here.
 TEST(WineConverter, TheSystemsCodePagesGiveTheIconvResults) {
   const WineRun run = Wine({ZENDRA_WINDOWS_CONVERTER_TABLE});
+  ASSERT_TRUE(Started(run));
   std::vector<std::string> expected = converter_cases::Run();
   expected.push_back("END");
   EXPECT_EQ(run.exit_code, 0);
