@@ -80,11 +80,14 @@ TEST(Async, FlushersShareTheWaitingFlush) {
     EXPECT_FALSE(chain.sink->start_flush()->wait_until(clock, start + 1s));
     EXPECT_EQ(clock.now(), start + 1s);  // waited until its deadline, and no longer
   }
-  auto second = std::async(std::launch::async, [&] { chain.sink->flush(); });
-  EXPECT_EQ(second.wait_for(20ms), std::future_status::timeout);
+  // Joined here, on this thread: a flusher started on another thread could
+  // still be on its way to the queue when the worker is released.
+  const auto second = chain.sink->start_flush();
+  auto waited = std::async(std::launch::async, [&] { second->wait(); });
+  EXPECT_EQ(waited.wait_for(20ms), std::future_status::timeout);
   chain.release.set_value();
   first->wait();
-  second.get();
+  waited.get();
   // The one waiting flush moved behind "2", so both flushers saw it handed on.
   EXPECT_EQ(chain.Actions(), (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_EQ(chain.record->flushes, 1);
