@@ -73,17 +73,7 @@ class BoxEvents : public BoxService {
     auto unnamed = fixtures::Attachment("", EntityId(1), 27, fixtures::Minute(30));
     unnamed.set_filename("lost.xml");
     *patch->add_entities() = unnamed;
-    events::BoxEventList page;
-    *page.add_events() = received;
-    *page.add_events() = patched;
-    page.set_extranumber2(2);
-    page.set_extrakind3(events::BoxEventListEnum3_0);
-    events::BoxEventList empty;
-    empty.set_extrakind3(events::BoxEventListEnum3_0);
-    service.Handle("GET", "/V5/GetNewEvents", [page, empty](const Received& request, std::size_t) {
-      return Reply::With(200, QueryValue(request.target, "afterEventId").empty() ? page.SerializeAsString()
-                                                                                 : empty.SerializeAsString());
-    });
+    ServeEvents({received, patched});
     contents = {{EntityId(1), std::string("act\0\xff", 5)}, {kSignature, "SIG"}, {kReceipt, ""}};
     service.Handle("GET", "/V4/GetEntityContent", [this](const Received& request, std::size_t) {
       const auto found = contents.find(QueryValue(request.target, "entityId"));

@@ -111,16 +111,7 @@ class PathArguments : public BoxService {
     events::BoxEvent event;
     event.set_eventid("e1");
     *event.mutable_message() = letter;
-    events::BoxEventList page;
-    *page.add_events() = event;
-    page.set_extranumber2(1);
-    page.set_extrakind3(events::BoxEventListEnum3_0);
-    events::BoxEventList empty;
-    empty.set_extrakind3(events::BoxEventListEnum3_0);
-    service.Handle("GET", "/V5/GetNewEvents", [page, empty](const Received& request, std::size_t) {
-      return Reply::With(200, QueryValue(request.target, "afterEventId").empty() ? page.SerializeAsString()
-                                                                                 : empty.SerializeAsString());
-    });
+    ServeEvents({event});
 
     std::map<std::u16string, LateBoundObject> objects;
     const auto documents = core::zendra::api::GetDocuments(context).GetByMessageId(MessageId(1));

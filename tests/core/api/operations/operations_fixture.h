@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -158,6 +159,22 @@ class BoxService : public ::testing::Test {
   void Serve(const proto::Events::Message& message) {
     std::lock_guard guard(lock);
     messages[message.messageid()] = message;
+  }
+
+  // The event feed: `events` on the first page (after ""), nothing after any
+  // event id.
+  void ServeEvents(const std::vector<proto::Events::BoxEvent>& events) {
+    proto::Events::BoxEventList page;
+    for (const auto& event : events) *page.add_events() = event;
+    page.set_extranumber2(static_cast<std::int32_t>(events.size()));
+    page.set_extrakind3(proto::Events::BoxEventListEnum3_0);
+    proto::Events::BoxEventList empty;
+    empty.set_extrakind3(proto::Events::BoxEventListEnum3_0);
+    service.Handle("GET", "/V5/GetNewEvents",
+                   [first = page.SerializeAsString(), rest = empty.SerializeAsString()](const Received& request,
+                                                                                        std::size_t) {
+                     return Reply::With(200, QueryValue(request.target, "afterEventId").empty() ? first : rest);
+                   });
   }
 
   // The UTD type whose title 0 is described by a schema (one required
