@@ -534,16 +534,45 @@ TEST_F(SavingAll, EveryFileLandsInsideTheDirectoryUnderItsName) {
   EXPECT_EQ(missing.source, u"DocumentBase.SaveAllContent");
 }
 
+// The failures that a combined error lists after its first line, "1. ",
+// "2. " and so on, each without its number.
+std::vector<std::u16string> ListedFailures(const std::u16string& text) {
+  constexpr auto npos = std::u16string::npos;
+  std::vector<std::u16string> failures;
+  std::size_t at = text.find(u"\n1. ");
+  if (at != npos) ++at;
+  for (int number = 1; at < text.size(); ++number) {
+    const std::u16string head = U16(std::to_string(number) + ". ");
+    if (text.compare(at, head.size(), head) != 0) break;
+    at += head.size();
+    const std::size_t next = text.find(U16("\n" + std::to_string(number + 1) + ". "), at);
+    failures.push_back(text.substr(at, next == npos ? npos : next - at));
+    at = next == npos ? npos : next + 1;
+  }
+  return failures;
+}
+
 // A folder past the file system's own limit but within the system's: every
-// file fails on its own, and the text names the folder once.
+// file fails on its own, and the text names the folder once. The files are
+// written in parallel and their failures listed as they end, so any file
+// may be the first, the one that names the folder.
 TEST_F(SavingAll, AFolderTooLongForTheFileSystemIsNamedOnceAmongTheFailures) {
   const std::u16string name(5000, u'a');
   const CallResult failed = Open(1, ActTree).Call(u"SaveAllContent", {directory.u16string() + u"/" + name});
   EXPECT_EQ(failed.error(), kSeveralFailures);
-  const auto named = failed.description.find(name);
-  ASSERT_NE(named, std::u16string::npos) << failed;
-  EXPECT_EQ(failed.description.find(name, named + 1), std::u16string::npos);
-  EXPECT_NE(failed.description.find(u"\"…\\act.xml\"\n The filename or extension is too long."), std::u16string::npos);
+  const std::vector<std::u16string> failures = ListedFailures(failed.description);
+  ASSERT_GE(failures.size(), 2u) << failed;
+  EXPECT_NE(failures[0].find(name + u"\\"), std::u16string::npos) << failed;
+  std::size_t actXml = 0;
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(failures[i].find(u"\n The filename or extension is too long."), std::u16string::npos) << failed;
+    if (failures[i].find(u"\\act.xml\"") != std::u16string::npos) ++actXml;
+    if (i == 0) continue;
+    EXPECT_EQ(failures[i].find(name), std::u16string::npos);
+    EXPECT_NE(failures[i].find(u"\"…\\"), std::u16string::npos) << failed;
+  }
+  EXPECT_EQ(actXml, 1u) << failed;
   EXPECT_TRUE(fs::is_empty(directory));
 }
 
