@@ -248,6 +248,26 @@ TEST_F(CmsTest, KeyAgreementOnlyEnvelopeFailsWithACode) {
   }
 }
 
+// Whatever the lengths of an RSA key's private components, it signs and
+// decrypts here (wine's key import is not so: see RsaComponents).
+TEST_F(CmsTest, RsaKeysWithShortComponentsSignAndDecrypt) {
+  using ztest::RsaComponents;
+  for (const RsaComponents shape : {RsaComponents::Full, RsaComponents::ShortDp, RsaComponents::ShortDq,
+                                    RsaComponents::ShortQinv, RsaComponents::ShortD}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    auto order = ztest::Order({{oid::kCommonName, "RSA"}}, ztest::KeyKind::Rsa, "pin");
+    order.rsa = shape;
+    const auto issued = ca_.Issue(order);
+    ztest::Install(issued, ztest::StoreLocation::User);
+    const auto certificate = FindPersonalCertificate(issued.thumbprint);
+    certificate->SetPin("pin");
+    const auto data = AsBytes(std::string("документ"));
+    EXPECT_TRUE(VerifyDetachedSignature(SignDetached(certificate, data), data));
+    const std::vector<std::uint8_t> token{'t', 'o', 'k', 'e', 'n'};
+    EXPECT_EQ(DecryptEnveloped(AsBytes(ztest::EnvelopeFor(token, {&issued})), certificate), AsBytes(token));
+  }
+}
+
 TEST_F(CmsTest, RecipientsAreMatchedByIssuerAndSerialNumber) {
   // Another CA issues a certificate with the same serial number: its key is never tried.
   ztest::TestCa otherCa;

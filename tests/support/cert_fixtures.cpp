@@ -2,11 +2,14 @@
 
 #include "support/cert_fixtures.h"
 
+#include <openssl/bn.h>
 #include <openssl/cms.h>
+#include <openssl/core_names.h>
 #include <openssl/engine.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
@@ -55,14 +58,130 @@ std::string BioText(BIO* bio) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
-Pkey GenerateKey(KeyKind kind) {
+using Bn = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_clear_free>>;
+using BnCtx = std::unique_ptr<BN_CTX, Deleter<BN_CTX, BN_CTX_free>>;
+
+Bn NewBn() {
+  Bn value(BN_new());
+  if (!value) Die("BN_new");
+  return value;
+}
+
+constexpr int kRsaBits = 2048;
+constexpr int kPrimeBits = kRsaBits / 2;
+constexpr unsigned long kPublicExponent = 65537;
+
+// Whether the value's DER integer, sign octet included, is at least `octets`
+// long: 0x00 followed by an octet below 0x80 is already one octet short.
+bool FullLength(const BIGNUM* value, int octets) { return BN_num_bits(value) >= 8 * (octets - 1); }
+
+// A random prime of kPrimeBits that is `remainder` modulo `modulus` (any
+// prime when there is no modulus).
+Bn Prime(unsigned long modulus, unsigned long remainder, BN_CTX* context) {
+  Bn prime = NewBn();
+  Bn add;
+  Bn rem;
+  if (modulus != 0) {
+    add = NewBn();
+    rem = NewBn();
+    BN_set_word(add.get(), modulus);
+    BN_set_word(rem.get(), remainder);
+  }
+  if (BN_generate_prime_ex2(prime.get(), kPrimeBits, 0, add.get(), rem.get(), nullptr, context) != 1)
+    Die("prime generation");
+  return prime;
+}
+
+// A prime q of kPrimeBits whose inverse modulo p is short: the inverse of a
+// random short number.
+Bn PrimeWithShortInverse(const BIGNUM* p, BN_CTX* context) {
+  Bn shortOne = NewBn();
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    if (BN_rand(shortOne.get(), kPrimeBits - 16, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ODD) != 1) Die("BN_rand");
+    Bn q(BN_mod_inverse(nullptr, shortOne.get(), p, context));
+    if (q && BN_num_bits(q.get()) == kPrimeBits && BN_check_prime(q.get(), context, nullptr) == 1) return q;
+  }
+  Die("no prime with a short inverse");
+}
+
+// An RSA-2048 key (e = 65537) whose private components have the lengths
+// asked for. The primes are chosen so that the asked component comes out
+// short: p = (e + 1) / 2 modulo e gives dp = (2p - 1) / e, about 2^1009;
+// p = q = 1 modulo 1024 makes lcm(p - 1, q - 1), and so d, at most 2^2038.
+// Whatever else comes out short by chance is made again.
+Pkey RsaKey(RsaComponents wanted) {
+  BnCtx context(BN_CTX_new());
+  if (!context) Die("BN_CTX_new");
+  Bn e = NewBn();
+  BN_set_word(e.get(), kPublicExponent);
+  const unsigned long halfUp = (kPublicExponent + 1) / 2;  // odd, so that it stays so modulo 2e
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Bn p = wanted == RsaComponents::ShortDp  ? Prime(2 * kPublicExponent, halfUp, context.get())
+           : wanted == RsaComponents::ShortD ? Prime(1024, 1, context.get())
+                                             : Prime(0, 0, context.get());
+    Bn q = wanted == RsaComponents::ShortDq    ? Prime(2 * kPublicExponent, halfUp, context.get())
+           : wanted == RsaComponents::ShortD   ? Prime(1024, 1, context.get())
+           : wanted == RsaComponents::ShortQinv ? PrimeWithShortInverse(p.get(), context.get())
+                                                : Prime(0, 0, context.get());
+    Bn n = NewBn(), p1 = NewBn(), q1 = NewBn(), gcd = NewBn(), lambda = NewBn();
+    if (BN_cmp(p.get(), q.get()) == 0 || BN_mul(n.get(), p.get(), q.get(), context.get()) != 1 ||
+        BN_num_bits(n.get()) != kRsaBits)
+      continue;
+    BN_sub(p1.get(), p.get(), BN_value_one());
+    BN_sub(q1.get(), q.get(), BN_value_one());
+    BN_gcd(gcd.get(), p1.get(), q1.get(), context.get());
+    BN_mul(lambda.get(), p1.get(), q1.get(), context.get());
+    BN_div(lambda.get(), nullptr, lambda.get(), gcd.get(), context.get());
+    Bn d(BN_mod_inverse(nullptr, e.get(), lambda.get(), context.get()));
+    if (!d) continue;  // e divides p - 1 or q - 1
+    Bn dp = NewBn(), dq = NewBn();
+    BN_mod(dp.get(), d.get(), p1.get(), context.get());
+    BN_mod(dq.get(), d.get(), q1.get(), context.get());
+    Bn qinv(BN_mod_inverse(nullptr, q.get(), p.get(), context.get()));
+    if (!qinv) continue;
+
+    const struct {
+      const BIGNUM* value;
+      RsaComponents whenShort;
+      int octets;
+    } parts[] = {{dp.get(), RsaComponents::ShortDp, kPrimeBits / 8},
+                 {dq.get(), RsaComponents::ShortDq, kPrimeBits / 8},
+                 {qinv.get(), RsaComponents::ShortQinv, kPrimeBits / 8},
+                 {d.get(), RsaComponents::ShortD, kRsaBits / 8}};
+    bool shaped = true;
+    for (const auto& part : parts) shaped = shaped && FullLength(part.value, part.octets) != (part.whenShort == wanted);
+    if (!shaped) continue;
+
+    std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>> build(OSSL_PARAM_BLD_new());
+    if (!build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_D, d.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, p.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, q.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get()) != 1 ||
+        OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()) != 1)
+      Die("RSA key parameters");
+    std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>> params(OSSL_PARAM_BLD_to_param(build.get()));
+    std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>> made(
+        EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY* raw = nullptr;
+    if (!params || !made || EVP_PKEY_fromdata_init(made.get()) != 1 ||
+        EVP_PKEY_fromdata(made.get(), &raw, EVP_PKEY_KEYPAIR, params.get()) != 1)
+      Die("making an RSA key");
+    return Pkey(raw);
+  }
+  Die("no RSA key of the asked shape");
+}
+
+Pkey GenerateKey(KeyKind kind, RsaComponents rsa = RsaComponents::Full) {
   Pkey key;
   switch (kind) {
     case KeyKind::Ec:
       key.reset(EVP_EC_gen("P-256"));
       break;
     case KeyKind::Rsa:
-      key.reset(EVP_RSA_gen(2048));
+      key = RsaKey(rsa);
       break;
     case KeyKind::Ed25519:
       key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
@@ -334,7 +453,7 @@ TestCa::TestCa() : key_(new Key) {
 TestCa::~TestCa() { delete key_; }
 
 IssuedCertificate TestCa::Issue(const CertificateOrder& order) const {
-  Pkey key = GenerateKey(order.key);
+  Pkey key = GenerateKey(order.key, order.rsa);
   Cert certificate(X509_new());
   X509_set_version(certificate.get(), 2);
   Der serial = order.serial.value_or(Der(8));

@@ -52,9 +52,20 @@ struct Extension {
 
 enum class KeyKind { Ec, Rsa, Ed25519, Gost2012_256, Gost2012_512 };
 
+// Which private component of an RSA-2048 key, if any, is short: its DER
+// integer (sign octet included) shorter than a full one, which is as long as
+// half the modulus (dp, dq, qinv) or the modulus (d). About one random key in
+// 150 has a short dp, dq or qinv.
+enum class RsaComponents { Full, ShortDp, ShortDq, ShortQinv, ShortD };
+
 struct CertificateOrder {
   std::vector<NameAttribute> subject;
   KeyKind key = KeyKind::Ec;
+  // For an RSA key. Full by default, so that a test's key never depends on
+  // chance: wine's PFXImportCertStore reports success for a key with a short
+  // dp, dq or qinv but builds its container wrongly from that component on,
+  // and every decryption with it then fails (NTE_BAD_DATA).
+  RsaComponents rsa = RsaComponents::Full;
   std::string pin;                 // empty: the key file is not encrypted
   std::optional<Der> serial;       // contents octets, big-endian; default: 8 random octets
   std::string notBefore = "20240101000000Z";  // UTCTime/GeneralizedTime text

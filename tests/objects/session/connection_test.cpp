@@ -363,6 +363,31 @@ TEST_F(Session, CertificateSignInShowsTheCertificateAndNoLogin) {
   events.Take();
 }
 
+// An RSA key signs in whatever the lengths of its private components.
+TEST_F(Session, CertificateSignInTakesRsaKeysWithShortComponents) {
+  using ztest::RsaComponents;
+  ztest::TestCa ca;
+  service.Script("POST", "/V2/AuthenticateConfirm", Reply::With(200, "cert-token"));
+  for (const RsaComponents shape : {RsaComponents::Full, RsaComponents::ShortDp, RsaComponents::ShortDq,
+                                    RsaComponents::ShortQinv, RsaComponents::ShortD}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    auto order = ztest::Order({{ztest::oid::kCommonName, "Подписант"}}, ztest::KeyKind::Rsa, "1234");
+    order.rsa = shape;
+    const ztest::IssuedCertificate issued = ca.Issue(order);
+    ztest::Install(issued, ztest::StoreLocation::User);
+    const ztest::Der envelope = ztest::EnvelopeFor({0x5A, 0x01}, {&issued});
+    service.Script("POST", "/V3/Authenticate", Reply::With(200, std::string(envelope.begin(), envelope.end())));
+    const std::size_t confirmed = Sent("/V2/AuthenticateConfirm");
+
+    const CallResult result = root.Call(u"CreateConnectionByCertificate", {U16(issued.thumbprint), u"1234"});
+    ASSERT_TRUE(result.ok()) << result;
+    EXPECT_EQ(result.Object().Get(u"Token").Text(), u"cert-token");
+    const auto sent = service.requests("/V2/AuthenticateConfirm");
+    ASSERT_EQ(sent.size(), confirmed + 1);
+    EXPECT_EQ(sent.back().target, "/V2/AuthenticateConfirm?token=WgE%3D&thumbprint=" + issued.thumbprint);
+  }
+}
+
 TEST_F(Session, OrganizationsAreListedOnceAndOpenedAnew) {
   const LateBoundObject connection = SignIn();
   const LateBoundObject list = connection.Call(u"GetOrganizationList").Object();
