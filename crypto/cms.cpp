@@ -1,6 +1,7 @@
 #include "crypto/cms.h"
 
 #include <cstring>
+#include <optional>
 
 #include "crypto/bytes_to_hex.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
@@ -75,10 +76,17 @@ bool DecryptForRecipient(HCRYPTMSG message, DWORD recipientIndex, const std::sha
   CryptProvPtr provider(handle);
   SetKeyExchangePin(provider.get(), pin.get());
   CMSG_CTRL_DECRYPT_PARA parameters{sizeof(CMSG_CTRL_DECRYPT_PARA), provider.get(), keySpec, recipientIndex};
-  if (!CryptMsgControl(message, CMSG_CRYPT_RELEASE_CONTEXT_FLAG, CMSG_CTRL_DECRYPT, &parameters)) return false;
-  provider.release();  // the message owns it now
-  output = GetMessageParam(message, CMSG_CONTENT_PARAM, 0);
-  return true;
+  if (CryptMsgControl(message, CMSG_CRYPT_RELEASE_CONTEXT_FLAG, CMSG_CTRL_DECRYPT, &parameters)) {
+    provider.release();  // the message owns it now
+    output = GetMessageParam(message, CMSG_CONTENT_PARAM, 0);
+    return true;
+  }
+  // Releasing the provider may change the thread's last error; the caller
+  // reads the failing call's.
+  const DWORD failure = GetLastError();
+  CryptReleaseContext(provider.release(), 0);
+  SetLastError(failure);
+  return false;
 }
 
 std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
@@ -102,6 +110,16 @@ std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
     throw CryptoException(addin::errors::E_CRYPTO_DECRYPT);
 
   std::vector<std::byte> output;
+  // The code of the first decryption that failed, kept for the error: the
+  // calls that follow it (the stores' searches and closes) overwrite it. The
+  // first is the given certificate's, with its PIN, where it is a recipient;
+  // the stores' certificates after it carry none.
+  std::optional<DWORD> failure;
+  const auto decrypt = [&](DWORD index, const std::shared_ptr<Certificate>& with) {
+    if (DecryptForRecipient(message.get(), index, with, output)) return true;
+    if (!failure) failure = GetLastError();
+    return false;
+  };
   // The given certificate, for the recipient it is: same issuer and serial number.
   const CERT_INFO* own = certificate->GetContext()->pCertInfo;
   for (DWORD i = 0; i < count; ++i) {
@@ -109,7 +127,7 @@ std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
     const auto* recipient = reinterpret_cast<const CERT_INFO*>(buffer.data());
     const std::vector<std::byte> serial = IntegerBlobToBigEndian(recipient->SerialNumber);
     if (core::utils::BytesToHex(serial.data(), serial.size()) == certificate->GetSerialNumber() &&
-        SameIssuer(recipient->Issuer, own->Issuer) && DecryptForRecipient(message.get(), i, certificate, output))
+        SameIssuer(recipient->Issuer, own->Issuer) && decrypt(i, certificate))
       return output;
   }
   // The stores' certificates that the recipients name.
@@ -119,16 +137,16 @@ std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
     const auto* recipient = reinterpret_cast<const CERT_INFO*>(buffer.data());
     for (const auto& store : stores) {
       if (auto found = store->FindByCertInfo(recipient)) {
-        if (DecryptForRecipient(message.get(), i, found, output)) return output;
+        if (decrypt(i, found)) return output;
         break;
       }
     }
   }
-  // No recipient to try a key for (the message lists key-transport recipients
-  // only), so no call failed: the code is the one the one-call decryption
-  // gives when it finds no certificate and key.
-  if (count == 0) throw CryptoException(addin::errors::E_CRYPTO_DECRYPT, static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT));
-  throw CryptoException(addin::errors::E_CRYPTO_DECRYPT);
+  // Where no key was tried (the message lists key-transport recipients only,
+  // and no store has a recipient's certificate), no call failed: the code is
+  // the one the one-call decryption gives when it finds no certificate and key.
+  throw CryptoException(addin::errors::E_CRYPTO_DECRYPT,
+                        failure.value_or(static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT)));
 }
 
 }  // namespace core::utils::crypto

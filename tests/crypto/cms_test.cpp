@@ -248,6 +248,29 @@ TEST_F(CmsTest, KeyAgreementOnlyEnvelopeFailsWithACode) {
   }
 }
 
+// A recipient named by this certificate whose key was another, and one that
+// no store has: the error keeps the code of the decryption that failed, not
+// that of the search for the other recipient after it.
+TEST_F(CmsTest, AnEnvelopeForAnotherKeyFailsWithTheDecryptionsCode) {
+  auto order = ztest::Order({{oid::kCommonName, "Mine"}}, ztest::KeyKind::Rsa);
+  order.serial = ztest::Der{0x51, 0x51};
+  const auto mine = ca_.Issue(order);
+  ztest::Install(mine, ztest::StoreLocation::User);
+  const auto otherKey = ca_.Issue(order);
+  const auto stranger = ca_.Issue(ztest::Order({{oid::kCommonName, "Stranger"}}, ztest::KeyKind::Rsa));
+  const auto envelope = AsBytes(ztest::EnvelopeFor({1, 2, 3}, {&otherKey, &stranger}));
+  for (const auto& given : {FindPersonalCertificate(mine.thumbprint), std::shared_ptr<Certificate>()}) {
+    SetLastError(0);
+    try {
+      DecryptEnveloped(envelope, given);
+      ADD_FAILURE() << "decrypted";
+    } catch (const core::utils::exception::CryptoException& e) {
+      EXPECT_EQ(e.GetId(), 112);
+      EXPECT_EQ(e.code, static_cast<DWORD>(NTE_BAD_KEY)) << (given ? "with" : "without") << " a certificate";
+    }
+  }
+}
+
 // Whatever the lengths of an RSA key's private components, it signs and
 // decrypts here (wine's key import is not so: see RsaComponents).
 TEST_F(CmsTest, RsaKeysWithShortComponentsSignAndDecrypt) {

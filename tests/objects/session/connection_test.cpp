@@ -388,6 +388,27 @@ TEST_F(Session, CertificateSignInTakesRsaKeysWithShortComponents) {
   }
 }
 
+// The service's envelope names this certificate but was made for another
+// key: the host's error carries the code of the decryption that failed.
+TEST_F(Session, AnEnvelopeForAnotherKeyFailsWithTheDecryptionsCode) {
+  ztest::TestCa ca;
+  auto order = ztest::Order({{ztest::oid::kCommonName, "Подписант"}}, ztest::KeyKind::Rsa, "1234");
+  order.serial = ztest::Der{0x51, 0x51};
+  const ztest::IssuedCertificate issued = ca.Issue(order);
+  ztest::Install(issued, ztest::StoreLocation::User);
+  const ztest::IssuedCertificate otherKey = ca.Issue(order);
+  // A second recipient that no store has: the search for it fails after the decryption.
+  const ztest::IssuedCertificate stranger =
+      ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Чужой"}}, ztest::KeyKind::Rsa));
+  const ztest::Der envelope = ztest::EnvelopeFor({0x5A, 0x01}, {&otherKey, &stranger});
+  service.Script("POST", "/V3/Authenticate", Reply::With(200, std::string(envelope.begin(), envelope.end())));
+
+  const CallResult result = root.Call(u"CreateConnectionByCertificate", {U16(issued.thumbprint), u"1234"});
+  EXPECT_EQ(result.error(), static_cast<HRESULT>(0x800405E8u));
+  EXPECT_EQ(result.description, u"##300[Ошибка CryptoPro]Ошибка при расшифровке данных [2148073475:Bad Key.]");
+  EXPECT_EQ(Sent("/V2/AuthenticateConfirm"), 0u);
+}
+
 TEST_F(Session, OrganizationsAreListedOnceAndOpenedAnew) {
   const LateBoundObject connection = SignIn();
   const LateBoundObject list = connection.Call(u"GetOrganizationList").Object();

@@ -52,6 +52,7 @@ TEST(FormatMessage, GivesThePlatformsEnglishTexts) {
       {183, kEnglishUs, "Cannot create a file when that file already exists.\r\n"},
       {0x80070005u, kEnglishUs, "Access is denied.\r\n"},  // HRESULT_FROM_WIN32
       {0x80004005u, 0, "Unspecified error\r\n"},
+      {0x80090005u, kEnglishUs, "Bad Data.\r\n"},  // CryptoAPI's own
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatA(kAllocate, c.code, c.language), c.text) << c.code;
