@@ -434,10 +434,15 @@ std::string Workflows() {
 // An RSA certificate with its key, imported from a PKCS #12 file into the
 // current user's personal store of the prefix, signs in: the service's
 // envelope is decrypted with the key the store links to the certificate.
+// The fixture's RSA keys have dp, dq and qinv at full length: wine builds the
+// key of a PKCS #12 file wrongly where one of them is short.
 TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   ztest::TestCa ca;
-  const ztest::IssuedCertificate issued =
-      ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Подписант"}}, ztest::KeyKind::Rsa, "1234"));
+  auto order = ztest::Order({{ztest::oid::kCommonName, "Подписант"}}, ztest::KeyKind::Rsa, "1234");
+  order.serial = ztest::Der{0x51, 0x51};
+  const ztest::IssuedCertificate issued = ca.Issue(order);
+  // The same issuer and serial number with another key, which the store lacks.
+  const ztest::IssuedCertificate otherKey = ca.Issue(order);
   const fs::path pfx = fs::path(ZENDRA_WINE_PREFIX_DIR) / ("signer-" + std::to_string(::getpid()) + ".pfx");
   {
     const ztest::Der bytes = ztest::Pkcs12For(issued, issued.pin);
@@ -454,7 +459,11 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   // initialization vector, whatever the envelope names: the service here
   // chooses that vector, which every decryptor reads alike.
   const ztest::Der envelope = ztest::EnvelopeWithIv(secret, issued, ztest::Der(8, 0));
-  service.Script("POST", "/V3/Authenticate", test_support::Reply::With(200, std::string(envelope.begin(), envelope.end())));
+  const ztest::Der forOtherKey = ztest::EnvelopeWithIv(secret, otherKey, ztest::Der(8, 0));
+  const auto reply = [](const ztest::Der& body) {
+    return test_support::Reply::With(200, std::string(body.begin(), body.end()));
+  };
+  service.Script("POST", "/V3/Authenticate", {reply(envelope), reply(envelope), reply(forOtherKey)});
   service.Script("POST", "/V2/AuthenticateConfirm", test_support::Reply::With(200, "cert-token"));
 
   const WineRun run = Script("certificate.js", {service.url(), issued.thumbprint, issued.pin});
@@ -468,13 +477,18 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
                            "Boxes=1",
                            "Box=" + Escaped("ООО Ромашка"),
                            "Again=Certificate",
+                           // The error keeps the failing decryption's code,
+                           // for which wine has no system text; a code lost
+                           // to the calls after it shows as "[0:Success.]".
+                           "OtherKey=800405E8 " + Escaped("##300[Ошибка CryptoPro]Ошибка при расшифровке данных"),
                            "Unknown=800405E8",
                            "END",
                        }));
   EXPECT_EQ(unanswered, std::vector<std::string>{});
-  // Each sign-in sent the certificate and confirmed with the decrypted secret.
+  // Each sign-in sent the certificate; the two that could decrypt confirmed
+  // with the secret.
   const auto sent = service.requests("/V3/Authenticate");
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].body, std::string(issued.der.begin(), issued.der.end()));
   const auto confirmed = service.requests("/V2/AuthenticateConfirm");
   ASSERT_EQ(confirmed.size(), 2u);

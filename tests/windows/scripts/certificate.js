@@ -1,7 +1,8 @@
 // Certificate sign-in, late-bound: the personal certificate found in the
 // current user's store by its thumbprint, the service's envelope decrypted
 // with its key, then the boxes listed; then the same through the certificate
-// object the root lists. Arguments: the service's URL, the thumbprint, the PIN.
+// object the root lists; then an envelope the key cannot open, and a
+// thumbprint no store has. Arguments: the service's URL, the thumbprint, the PIN.
 
 var api = new ActiveXObject("Zendra.Api.InvoiceApi.1");
 api.ServerUrl = WScript.Arguments(0);
@@ -31,6 +32,14 @@ certificate.SetPin(pin);
 show("Again", api.CreateConnectionByCertificate2(certificate).AuthenticateType);
 } catch (e) {
   show("Error", hex(e.number) + " " + e.description);
+}
+
+// The third envelope names the certificate but was made for another key.
+try {
+  api.CreateConnectionByCertificate(thumbprint, pin);
+  show("OtherKey", "signed in");
+} catch (e) {
+  show("OtherKey", hex(e.number) + " " + e.description);
 }
 
 // Its first digit changed, so that it is never the real thumbprint.
