@@ -63,6 +63,23 @@ int CryptoErrorId(F&& f) {
   return -1;
 }
 
+// Decrypting with the certificate, and with none (through the stores),
+// fails with the decryption error and this system code, whatever the last
+// error was before.
+void ExpectDecryptionFails(const std::vector<std::byte>& envelope, const std::shared_ptr<Certificate>& certificate,
+                           HRESULT code) {
+  for (const auto& given : {certificate, std::shared_ptr<Certificate>()}) {
+    SetLastError(0);
+    try {
+      DecryptEnveloped(envelope, given);
+      ADD_FAILURE() << "decrypted";
+    } catch (const core::utils::exception::CryptoException& e) {
+      EXPECT_EQ(e.GetId(), 112);
+      EXPECT_EQ(e.code, static_cast<DWORD>(code)) << (given ? "with" : "without") << " a certificate";
+    }
+  }
+}
+
 TEST_F(CmsTest, SignatureVerifiesHereAndWithOpenSsl) {
   const auto issued = Personal("Signer", ztest::KeyKind::Ec, "12345678");
   const auto certificate = FindPersonalCertificate(issued.thumbprint);
@@ -236,16 +253,7 @@ TEST_F(CmsTest, KeyAgreementOnlyEnvelopeFailsWithACode) {
   const auto mine = Personal("Agreeing", ztest::KeyKind::Ec);
   const auto envelope = AsBytes(ztest::EnvelopeFor({'k', 'e', 'y'}, {&mine}));
   const auto certificate = FindPersonalCertificate(mine.thumbprint);
-  for (const auto& given : {certificate, std::shared_ptr<Certificate>()}) {
-    SetLastError(0);
-    try {
-      DecryptEnveloped(envelope, given);
-      ADD_FAILURE() << "decrypted";
-    } catch (const core::utils::exception::CryptoException& e) {
-      EXPECT_EQ(e.GetId(), 112);
-      EXPECT_EQ(e.code, static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT)) << (given ? "with" : "without") << " a certificate";
-    }
-  }
+  ExpectDecryptionFails(envelope, certificate, CRYPT_E_NO_DECRYPT_CERT);
 }
 
 // A recipient named by this certificate whose key was another, and one that
@@ -259,16 +267,7 @@ TEST_F(CmsTest, AnEnvelopeForAnotherKeyFailsWithTheDecryptionsCode) {
   const auto otherKey = ca_.Issue(order);
   const auto stranger = ca_.Issue(ztest::Order({{oid::kCommonName, "Stranger"}}, ztest::KeyKind::Rsa));
   const auto envelope = AsBytes(ztest::EnvelopeFor({1, 2, 3}, {&otherKey, &stranger}));
-  for (const auto& given : {FindPersonalCertificate(mine.thumbprint), std::shared_ptr<Certificate>()}) {
-    SetLastError(0);
-    try {
-      DecryptEnveloped(envelope, given);
-      ADD_FAILURE() << "decrypted";
-    } catch (const core::utils::exception::CryptoException& e) {
-      EXPECT_EQ(e.GetId(), 112);
-      EXPECT_EQ(e.code, static_cast<DWORD>(NTE_BAD_KEY)) << (given ? "with" : "without") << " a certificate";
-    }
-  }
+  ExpectDecryptionFails(envelope, FindPersonalCertificate(mine.thumbprint), NTE_BAD_KEY);
 }
 
 // Whatever the lengths of an RSA key's private components, it signs and
