@@ -142,9 +142,9 @@ std::vector<std::byte> DecryptEnveloped(const std::vector<std::byte>& enveloped,
       }
     }
   }
-  // Where no key was tried (the message lists key-transport recipients only,
-  // and no store has a recipient's certificate), no call failed: the code is
-  // the one the one-call decryption gives when it finds no certificate and key.
+  // Where no key was tried (no key-transport recipient, or none whose
+  // certificate a store has), no call failed: the code is the one the
+  // one-call decryption gives when it finds no certificate and key.
   throw CryptoException(addin::errors::E_CRYPTO_DECRYPT,
                         failure.value_or(static_cast<DWORD>(CRYPT_E_NO_DECRYPT_CERT)));
 }
