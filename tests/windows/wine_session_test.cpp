@@ -122,6 +122,15 @@ WineRun Wine(const std::vector<std::string>& arguments, const std::string& prefi
   return failure;
 }
 
+// How a run ended, for the message of a failure about its output: a
+// program that printed nothing says no more than this.
+std::string Described(const WineRun& run) {
+  std::string text = run.program + " exited with " + std::to_string(run.exit_code);
+  if (!run.errors.empty()) text += "; standard error:";
+  for (const auto& line : run.errors) text += "\n  " + line;
+  return text;
+}
+
 // Stops the prefix's wineserver and what runs in it: a Unix program, which
 // wine64 would look for as a Windows one.
 void StopWineserver(const std::string& prefix) {
@@ -315,7 +324,7 @@ TEST_F(WineSession, SettingsAndVersionsReadBack) {
                            "Reflector=object",
                            "DebugToolCreator=object",
                            "END",
-                       }));
+                       })) << Described(run);
 }
 
 TEST_F(WineSession, ASessionSignsInReadsAndSends) {
@@ -336,7 +345,7 @@ TEST_F(WineSession, ASessionSignsInReadsAndSends) {
                            "Sent=1",
                            std::string("SentId=") + demo::kSentId,
                            "END",
-                       }));
+                       })) << Described(run);
   EXPECT_EQ(unanswered, std::vector<std::string>{});
   EXPECT_EQ(service.requests("/V3/PostMessage").size(), 1u);
 }
@@ -356,7 +365,7 @@ TEST_F(WineSession, FailuresReachTheScriptAsTheHostSeesThem) {
                            "WrongPassword=800405E8 ##100[" + Escaped("Ошибка сервера Зендра") +
                                "]code:401, HTTP error: Wrong login or password",
                            "END",
-                       }));
+                       })) << Described(run);
 }
 
 TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
@@ -370,7 +379,7 @@ TEST_F(WineSession, VisualBasicSeesErrAndLeavesOptionalArgumentsOut) {
                            "Given=80040652",
                            "SameDescription=True",
                            "END",
-                       }));
+                       })) << Described(run);
 }
 
 namespace docs = Zendra::Api::Proto::Documents;
@@ -452,7 +461,7 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
   const WineRun imported = Wine({ZENDRA_IMPORT_PFX, WindowsPath(pfx), issued.pin});
   fs::remove(pfx);
   ASSERT_TRUE(Started(imported));
-  ASSERT_EQ(imported.lines, (std::vector<std::string>{"Imported=1", "END"}));
+  ASSERT_EQ(imported.lines, (std::vector<std::string>{"Imported=1", "END"})) << Described(imported);
 
   const std::vector<std::uint8_t> secret = {0x5A, 0x01, 0xFF, 0x00, 0x7E};
   // Wine's CMS decryption leaves the content key at its default (zero)
@@ -483,7 +492,7 @@ TEST_F(WineSession, ACertificateFromTheUsersStoreSignsIn) {
                            "OtherKey=800405E8 " + Escaped("##300[Ошибка CryptoPro]Ошибка при расшифровке данных"),
                            "Unknown=800405E8",
                            "END",
-                       }));
+                       })) << Described(run);
   EXPECT_EQ(unanswered, std::vector<std::string>{});
   // Each sign-in sent the certificate; the two that could decrypt confirmed
   // with the secret.
@@ -517,7 +526,7 @@ TEST_F(WineSession, AnInboundDocumentShowsItsSignerAndItsReplyWaitsForACertifica
                            "Content=1",
                            "Error=80040390 " + Escaped("Для выполнения операции необходимо авторизоваться по сертификату"),
                            "END",
-                       }));
+                       })) << Described(run);
   EXPECT_EQ(unanswered, std::vector<std::string>{});
   EXPECT_EQ(service.requests("/V3/PostMessagePatch").size(), 0u);
 }
@@ -589,7 +598,7 @@ TEST(WineNativeHost, LoadsTheDllAndCallsTheNativeObjectAsTheHostDoes) {
                            "DestroyObject=0",
                            "Destroyed=null",
                            "END",
-                       }));
+                       })) << Described(run);
 }
 
 // The Windows converter (over the system's code pages) gives the iconv
