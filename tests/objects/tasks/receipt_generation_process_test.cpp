@@ -114,12 +114,6 @@ class ReceiptProcessObjects : public ReceiptWorkerService {
     EXPECT_TRUE(made.ok()) << made;
     return made.Object();
   }
-  bool Settled(std::size_t inbound, std::size_t outbound, std::size_t waits) {
-    return Eventually([&] {
-      return Searches(kInbound).size() == inbound && Searches(kOutbound).size() == outbound &&
-             held.Waits().size() == waits;
-    });
-  }
 
   // A second host process asks for the same certificate and box while this
   // one holds it, and may run only once this one stops.

@@ -4,9 +4,12 @@
 // receipts, its document search paged per filter category, and a clock on
 // which the workers' period passes only when the test lets it.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,29 +27,46 @@ inline constexpr char kInbound[] = "Any.InboundHaveToCreateReceipt";
 inline constexpr char kOutbound[] = "Any.OutboundHaveToCreateReceipt";
 
 // Sleeps pass at once; a wait on a condition lasts until its predicate
-// holds or the test allows one wait to reach its deadline.
+// holds or the test lets it reach its deadline. Each wait has its own turn:
+// Allow ends waits that had begun when it was called, in the order they
+// began, never one that begins after it, so that a worker whose wait ends
+// cannot come round and take the turn meant for another worker's wait.
 class HeldClock final : public core::utils::Clock {
  public:
   time_point now() override { return time_point(duration(now_.load())); }
   void sleep_until(time_point deadline) override { MoveTo(deadline); }
   bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, time_point deadline,
                   const std::function<bool()>& ready) override {
+    std::uint64_t ticket = 0;
     {
       std::lock_guard guard(mutex_);
+      ticket = begun_++;
+      waiting_.insert(ticket);
       waits_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now()));
     }
     while (!ready()) {
-      if (TakeAllowance()) {
+      if (Released(ticket)) {
         MoveTo(deadline);
         return ready();
       }
       condition.wait_for(lock, std::chrono::milliseconds(2));
     }
+    End(ticket);
     return true;
   }
 
-  // Lets `count` waits, of any thread, end at their deadlines.
-  void Allow(int count) { allowed_ += count; }
+  // Lets the `count` earliest waits still going on reach their deadlines.
+  // The test calls it once it has seen those waits begin.
+  void Allow(std::size_t count) {
+    std::lock_guard guard(mutex_);
+    if (waiting_.size() < count) {
+      ADD_FAILURE() << "allowed " << count << " waits to end while " << waiting_.size() << " were going on";
+    }
+    for (auto wait = waiting_.begin(); count > 0 && wait != waiting_.end(); --count) {
+      released_.insert(*wait);
+      wait = waiting_.erase(wait);
+    }
+  }
   // The length of every wait begun so far.
   std::vector<std::chrono::milliseconds> Waits() const {
     std::lock_guard guard(mutex_);
@@ -54,11 +74,16 @@ class HeldClock final : public core::utils::Clock {
   }
 
  private:
-  bool TakeAllowance() {
-    int left = allowed_.load();
-    while (left > 0 && !allowed_.compare_exchange_weak(left, left - 1)) {
-    }
-    return left > 0;
+  bool Released(std::uint64_t ticket) {
+    std::lock_guard guard(mutex_);
+    return released_.erase(ticket) > 0;
+  }
+  // A wait that its predicate ended gives up its place, and any turn that
+  // came too late for it.
+  void End(std::uint64_t ticket) {
+    std::lock_guard guard(mutex_);
+    waiting_.erase(ticket);
+    released_.erase(ticket);
   }
   void MoveTo(time_point moment) {
     auto current = now_.load();
@@ -68,8 +93,10 @@ class HeldClock final : public core::utils::Clock {
   }
 
   std::atomic<duration::rep> now_{0};
-  std::atomic<int> allowed_{0};
   mutable std::mutex mutex_;
+  std::uint64_t begun_ = 0;
+  std::set<std::uint64_t> waiting_;
+  std::set<std::uint64_t> released_;
   std::vector<std::chrono::milliseconds> waits_;
 };
 
@@ -140,6 +167,21 @@ class ReceiptWorkerService : public ReceiptDocflow {
   }
 
   HeldClock held;
+
+  // Both workers have searched `inbound` and `outbound` times and waited
+  // `waits` times in all; a failure says what was seen instead.
+  testing::AssertionResult Settled(std::size_t inbound, std::size_t outbound, std::size_t waits) {
+    std::size_t seen[3] = {};
+    const auto counts = [&] {
+      seen[0] = Searches(kInbound).size();
+      seen[1] = Searches(kOutbound).size();
+      seen[2] = held.Waits().size();
+      return seen[0] == inbound && seen[1] == outbound && seen[2] == waits;
+    };
+    if (Eventually(counts)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "searched " << seen[0] << " inbound and " << seen[1]
+                                       << " outbound, waited " << seen[2] << " times";
+  }
 
  private:
   // Called under the lock: the document as its message now stands.

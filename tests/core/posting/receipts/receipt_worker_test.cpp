@@ -22,17 +22,7 @@ using core::zendra::power_of_attorney::PowerOfAttorneyToAttach;
 using namespace receipts_test;
 using std::chrono::milliseconds;
 
-class ReceiptWorker : public ReceiptWorkerService {
- protected:
-  // Both workers have searched `inbound` and `outbound` times and wait out
-  // their period.
-  bool Settled(std::size_t inbound, std::size_t outbound, std::size_t waits) {
-    return Eventually([&] {
-      return Searches(kInbound).size() == inbound && Searches(kOutbound).size() == outbound &&
-             held.Waits().size() == waits;
-    });
-  }
-};
+using ReceiptWorker = ReceiptWorkerService;
 
 TEST_F(ReceiptWorker, ALoginContextMakesNoProcess) {
   try {
@@ -197,12 +187,16 @@ TEST_F(ReceiptWorker, StopFreesTheBoxOnlyOnceThePageAtHandIsSent) {
   ReceiptGenerationProcess first(context);
   ReceiptGenerationProcess second(context);
   first.Start(nullptr);
-  ASSERT_TRUE(Eventually([&] { return Sent("/V2/GenerateReceiptXml").size() == 1; }));
+  // The outbound worker has nothing to send and is waiting out its period;
+  // a Stop before its pass would leave that pass out of the counts below.
+  ASSERT_TRUE(Eventually([&] {
+    return Sent("/V2/GenerateReceiptXml").size() == 1 && Searches(kOutbound).size() == 1 && held.Waits().size() == 1;
+  }));
 
   // The first page is held before its post while Stop runs. Should the box
   // be free meanwhile, the second process builds the same receipt; the page
   // goes on after a while either way.
-  std::thread opener([&] {
+  std::jthread opener([&] {
     for (int i = 0; i < 400 && Sent("/V2/GenerateReceiptXml").size() < 2; ++i)
       std::this_thread::sleep_for(milliseconds(5));
     generated.Open();
@@ -211,7 +205,6 @@ TEST_F(ReceiptWorker, StopFreesTheBoxOnlyOnceThePageAtHandIsSent) {
   second.Start(nullptr);
   EXPECT_TRUE(second.IsRunning());
   ASSERT_TRUE(Settled(3, 2, 4));
-  opener.join();
   EXPECT_EQ(Receipted(), std::vector<std::string>{EntityId(1)});
 }
 
