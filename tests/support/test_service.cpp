@@ -222,7 +222,7 @@ struct TestService::State {
   std::thread acceptor;
 
   mutable std::mutex lock;
-  mutable std::condition_variable changed;  // a request arrived, or the service stops
+  mutable std::condition_variable changed;  // a request, a reply begun, a connection closed, or the stop
   bool stopping = false;
   std::atomic<bool> stopped{false};  // `stopping`, for waits under a gate's lock
   std::vector<Received> received;
@@ -230,6 +230,8 @@ struct TestService::State {
   std::function<Reply(const Received&)> fallback;
   std::set<int> sockets;                               // open connections
   std::size_t accepted = 0;                            // connections ever accepted
+  std::size_t closed = 0;                              // connections ever closed
+  std::size_t begun = 0;                               // replies whose header block went out
   std::multiset<std::shared_ptr<Gate::State>> held;    // gates that replies wait on
   std::list<std::thread> workers;                      // one per connection
   std::vector<std::thread::id> finished;               // workers that can be joined
@@ -244,6 +246,14 @@ struct TestService::State {
     {
       std::lock_guard guard(lock);
       received.push_back(request);
+    }
+    changed.notify_all();
+  }
+
+  void Begun() {
+    {
+      std::lock_guard guard(lock);
+      ++begun;
     }
     changed.notify_all();
   }
@@ -565,13 +575,17 @@ bool Answer(TestService::State& state, Connection& connection, const Received& r
 
   if (reply.repeat != 1) {
     if (!connection.Write(head)) return false;
+    state.Begun();
     for (std::size_t i = 0; i < reply.repeat; ++i)
       if (!connection.Write(payload)) return false;
     if (!connection.Write(tail)) return false;
   } else if (reply.piece_size == 0 && !reply.cut_after) {
     if (!connection.Write(head + payload + tail)) return false;
-  } else if (!connection.Write(head) || !WritePaced(state, connection, payload + tail, reply)) {
-    return false;
+    state.Begun();
+  } else {
+    if (!connection.Write(head)) return false;
+    state.Begun();
+    if (!WritePaced(state, connection, payload + tail, reply)) return false;
   }
   if (reply.framing == Reply::Framing::Close && !reply.cut_after) connection.CloseNotify();
   return !close && !reply.close_after;
@@ -624,8 +638,12 @@ void Serve(TestService::State& state, int fd) {
     state.sockets.erase(fd);  // before the number can be reused
   }
   ::close(fd);
-  std::lock_guard guard(state.lock);
-  state.finished.push_back(std::this_thread::get_id());
+  {
+    std::lock_guard guard(state.lock);
+    ++state.closed;
+    state.finished.push_back(std::this_thread::get_id());
+  }
+  state.changed.notify_all();
 }
 
 void Accept(TestService::State& state) {
@@ -753,6 +771,34 @@ bool TestService::WaitForRequests(std::size_t count, std::chrono::milliseconds t
   std::unique_lock guard(state_->lock);
   return state_->changed.wait_for(guard, timeout, [&] { return state_->received.size() >= count; });
 }
+
+bool TestService::WaitForReplies(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock guard(state_->lock);
+  return state_->changed.wait_for(guard, timeout, [&] { return state_->begun >= count; });
+}
+
+bool TestService::WaitForClosed(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock guard(state_->lock);
+  return state_->changed.wait_for(guard, timeout, [&] { return state_->closed >= count; });
+}
+
+RefusedPort::RefusedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  // No SO_REUSEADDR: with it, another socket that also asked for it could bind here.
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (fd_ >= 0) ::close(fd_);
+    throw std::runtime_error("refused port: cannot bind on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+}
+
+RefusedPort::~RefusedPort() { ::close(fd_); }
+
+std::string RefusedPort::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 // ---- the proxy -----------------------------------------------------------------------------------
 

@@ -200,13 +200,38 @@ class TestService {
   std::size_t connections() const;
   // How many requests have a target that starts with `prefix`.
   std::size_t sent(std::string_view prefix) const;
-  // Waits until at least `count` requests have arrived; false on time-out.
-  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Wait until at least `count` requests have arrived, replies have begun
+  // (their header block has gone out; raw replies do not count), or
+  // connections have been closed by either end; false on time-out. A passing
+  // run returns at once; the bound is for a broken one, generous because a
+  // loaded machine can hold a request back for many seconds.
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool WaitForReplies(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool WaitForClosed(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
   struct State;
 
  private:
   std::shared_ptr<State> state_;
+};
+
+// A port on 127.0.0.1 that refuses every connection while this lives. It is
+// bound but never listened on: nothing else can listen on it, nor connect out
+// from it (a connection to a free local port can pick that very port as its
+// own and reach itself), as either could on the port of a stopped service.
+class RefusedPort {
+ public:
+  RefusedPort();
+  ~RefusedPort();
+  RefusedPort(const RefusedPort&) = delete;
+  RefusedPort& operator=(const RefusedPort&) = delete;
+
+  int port() const { return port_; }
+  std::string url() const;  // "http://127.0.0.1:<port>"
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 class TestProxy {

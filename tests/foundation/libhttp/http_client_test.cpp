@@ -350,10 +350,9 @@ TEST(HttpClient, EveryBodyArrivesWholeWhateverItsSize) {
     EXPECT_TRUE(seen.body == body) << seen.body.size();
   }
 
-  std::string gone;
-  { gone = TestService().url(); }  // nothing listens there any more
+  const test_support::RefusedPort refused;
   HttpClient nowhere;
-  nowhere.set_base_address(gone);
+  nowhere.set_base_address(refused.url());
   HttpRequest request(HttpMethod::Put, Uri::parse("/up", false));
   request.content = Content("all of it");
   try {

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/win_error.h"
@@ -256,9 +255,8 @@ TEST(WinHttp, ChunkedBodyIsWrittenWithTheCallersFraming) {
 
 TEST(WinHttp, TransportFailuresHaveThePlatformsCodes) {
   {  // nothing listens
-    int port;
-    { TestService gone; port = gone.port(); }
-    Exchange x(port, "GET", "/");
+    test_support::RefusedPort refused;
+    Exchange x(refused.port(), "GET", "/");
     EXPECT_FALSE(x.Send());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_CANNOT_CONNECT));
   }
@@ -463,7 +461,9 @@ TEST(WinHttp, ARequestWhoseConnectionTheServerClosedGoesOutAgainOnlyWhenThatIsSa
       }
       // The server's close reaches the client before the next request goes out:
       // a close that crosses a request on the wire is a break like the others.
-      if (c.before == Closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (c.before == Closed) {
+        ASSERT_TRUE(service.WaitForClosed(1));
+      }
       const std::string body = std::string_view(c.verb) == "GET" ? "" : "data";
       const auto got = Fetch(session, service.port(), c.verb, "/x", body, withRequest);
       EXPECT_EQ(got, c.body);
@@ -499,25 +499,32 @@ TEST(WinHttp, AReplyThatIsNotHttpIsAnInvalidServerResponse) {
 }
 
 TEST(WinHttp, ReceiveTimeOutBoundsTheSilenceBetweenBytes) {
-  const std::string body(600, 's');
+  const std::string body(2100, 's');
   struct Case {
     const char* name;
     Reply reply;
     DWORD timeout;
     DWORD error;  // 0: the whole body arrives
   } cases[] = {
-      // 600 ms in all, but never 400 ms without a byte
-      {"steady", Reply::With(200, body).Slowly(100, std::chrono::milliseconds(100)), 400, 0},
-      {"stalling body", Reply::Chunked(200, body, 100).Slowly(300, std::chrono::milliseconds(800)), 300,
+      // 2.1 s in all at the least, against a time-out of 2 s that no gap of 50 ms comes near.
+      {"steady", Reply::With(200, body).Slowly(50, std::chrono::milliseconds(50)), 2000, 0},
+      // The body in one piece after a silence many times the time-out, yet shorter
+      // than the default of 30 s, which would let it through. The service's end
+      // cuts the silence short, so the test never waits it out.
+      {"stalling body", Reply::Chunked(200, body, 100).Slowly(4096, std::chrono::seconds(20)), 300,
        ERROR_WINHTTP_TIMEOUT},
   };
   TestService service;
+  std::size_t replies = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.Script("GET", "/slow", c.reply);
     Exchange x(service.port(), "GET", "/slow");
     ASSERT_TRUE(WinHttpSetTimeouts(x.request, 0, 60000, 30000, static_cast<int>(c.timeout)));
     ASSERT_TRUE(x.Send());
+    // The time-out bounds the wait for the reply's head too; the head is in
+    // before that wait starts, so that only the body's pace can end it.
+    ASSERT_TRUE(service.WaitForReplies(++replies));
     ASSERT_TRUE(x.Receive());
     const auto received = x.Body();
     if (c.error == 0) {
@@ -545,7 +552,8 @@ TEST(WinHttp, AReplyPastTheTimeOutFailsAndTheServiceStillStopsAtOnce) {
     ASSERT_TRUE(held.Send());
     ASSERT_TRUE(service.WaitForRequests(2));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Waiting for the delay, or for the gate, would take a minute or for ever.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(WinHttp, FollowsRedirectsButAsksForTheBodyAgain) {

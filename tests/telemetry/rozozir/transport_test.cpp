@@ -171,15 +171,11 @@ TEST(Collector, AFailedBatchIsLostAloneAndNotRetried) {
 TEST(Collector, ARefusedConnectionLosesOneBatch) {
   Log log(liblog::kError);
   Collector collector;
-  int closed_port = 0;
-  {
-    test_support::TestService gone;
-    closed_port = gone.port();
-  }
+  test_support::RefusedPort refused;
   // Through a proxy that is not there, then straight to the collector.
   auto settings = std::make_shared<HttpSettings>();
   settings->SetProxyAccessType(3);
-  const std::string port = std::to_string(closed_port);
+  const std::string port = std::to_string(refused.port());
   settings->SetProxy(u"127.0.0.1:" + std::u16string(port.begin(), port.end()));
   auto chain = Chain(collector.base_url(), "ZN_Logs", settings);
   chain->send(Filled("First", "Send"));
@@ -221,7 +217,8 @@ TEST(Collector, FlushesWithADeadlineOutlastNoCollector) {
     EXPECT_FALSE(client.flush(before + 1s, clock));
     EXPECT_EQ(clock.now(), before + 1s);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - real_start, 10s);
+  // Waiting out each deadline for real would take over 100 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - real_start, 60s);
   never.Open();
   client.flush();
 

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "foundation/core/utils/http_transport/http_settings.h"
 #include "foundation/core/utils/http_transport/protobuf_input_stream.h"
@@ -75,25 +77,32 @@ TEST(UpdatableHttpClient, DefaultHeaders) {
 
 TEST(UpdatableHttpClient, AnUpdateWaitsForTheRequestsInFlight) {
   TestService service;
-  service.Script("GET", "/slow", Reply::With(200).After(std::chrono::milliseconds(700)));
+  test_support::Gate replies;
+  service.Script("GET", "/slow", Reply::With(200).Until(replies));
   auto settings = std::make_shared<HttpSettings>();
   auto client = std::make_shared<UpdatableHttpClient>(settings);
   client->SetBaseUrl(service.url());
-  std::atomic<int> finished{0};
   std::vector<std::thread> requests;
   for (int i = 0; i < 2; ++i) {
     requests.emplace_back([&] {
       auto request = Get("/slow");
       client->Send(request);
-      ++finished;
     });
   }
   ASSERT_TRUE(service.WaitForRequests(2));
-  const auto arrived = std::chrono::steady_clock::now();
-  HttpSettings source;
-  source.SetOneSConfiguration(u"New");
-  settings->Update(source);  // blocks until both replies are back, 700 ms after they arrived
-  EXPECT_GE(std::chrono::steady_clock::now() - arrived, std::chrono::milliseconds(500));
+  std::atomic<bool> released{false};
+  auto update = std::async(std::launch::async, [&] {
+    HttpSettings source;
+    source.SetOneSConfiguration(u"New");
+    settings->Update(source);
+    return released.load();  // an update that did not wait returns before the replies are let go
+  });
+  // Time for an update that does not wait to show it; one that waits cannot
+  // return while the replies are held, however long this takes.
+  EXPECT_EQ(update.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  released = true;
+  replies.Open();
+  EXPECT_TRUE(update.get());
   for (auto& t : requests) t.join();
 }
 
