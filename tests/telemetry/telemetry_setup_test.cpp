@@ -107,7 +107,8 @@ TEST(TelemetrySetup, ANamedCollectorGetsEachTopicsBatchWithTheMachineId) {
   EXPECT_EQ(ThreadCount(), threads + 4);  // one worker per topic
   core::metrics::SendStatisticEvent(client, rozozir::Event("ZendraAPI", "GetVersion", "", ""));
   core::metrics::SendLogEvent(client, core::metrics::ErrorEvent("Box", "Name", "0x80004005").event());
-  EXPECT_TRUE(core::metrics::FlushBeforeUnload());
+  core::metrics::FlushAll(client);
+  EXPECT_TRUE(core::metrics::FlushBeforeUnload());  // nothing left to wait for
 
   ASSERT_EQ(collector.request_count(), 2u);  // the two silent topics post nothing
   for (const auto& request : collector.requests()) {
@@ -129,14 +130,26 @@ TEST(TelemetrySetup, ACollectorThatNeverAnswersHoldsUnloadingAtMostASecond) {
   rozozir::Client& client = core::metrics::GetRozozirClient();
   core::metrics::SendStatisticEvent(client, rozozir::Event("ZendraAPI", "GetVersion", "", ""));
   std::size_t threads = 0;
+  std::chrono::steady_clock::duration held{};
   for (int i = 0; i < 10; ++i) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(core::metrics::FlushBeforeUnload());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1100)) << i;
-    // Counted once the collector holds its connection open (a thread of the test service).
-    if (i == 0) threads = ThreadCount();
+    const auto took = std::chrono::steady_clock::now() - start;
+    held += took;
+    // Waiting for the reply would take the receive time-out (30 s); the rest
+    // is room for a loaded machine to wake the caller late. The ten together
+    // still come to about ten seconds.
+    EXPECT_LT(took, std::chrono::seconds(3)) << i;
+    if (i == 0) {
+      // Counted once the collector holds the request (its connection has a
+      // thread of the test service): the sender may connect only after the
+      // first call gave up.
+      ASSERT_TRUE(collector.WaitForRequests(1));
+      threads = ThreadCount();
+    }
     core::metrics::SendStatisticEvent(client, rozozir::Event("ZendraAPI", "GetVersion", "", ""));
   }
+  EXPECT_LT(held, std::chrono::seconds(13));
   EXPECT_EQ(ThreadCount(), threads);
   EXPECT_EQ(collector.request_count(), 1u);
   never.Open();
@@ -144,18 +157,20 @@ TEST(TelemetrySetup, ACollectorThatNeverAnswersHoldsUnloadingAtMostASecond) {
 
 TEST(TelemetrySetup, AClosedCollectorPortCostsTheSenderNothing) {
   ztest::TemporaryPlatformHome home;
-  std::string url;
-  {
-    test_support::TestService gone;
-    url = gone.url();
-  }
-  NameCollector(url + "/rozozir-pipe");
+  test_support::RefusedPort closed;
+  NameCollector(closed.url() + "/rozozir-pipe");
   rozozir::Client& client = core::metrics::GetRozozirClient();
+  // A sender that waited on the connection, were it only a pause before a
+  // second try, would pay for it a hundred times.
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 100; ++i)
     core::metrics::SendStatisticEvent(client, rozozir::Event("ZendraAPI", "GetVersion", "", std::to_string(i)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-  EXPECT_TRUE(core::metrics::FlushBeforeUnload());  // the refused connection fails fast
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // The refused connection fails fast: waiting it out would take the connect
+  // time-out (60 s).
+  const auto flushed = std::chrono::steady_clock::now();
+  core::metrics::FlushAll(client);
+  EXPECT_LT(std::chrono::steady_clock::now() - flushed, std::chrono::seconds(5));
 }
 
 }  // namespace

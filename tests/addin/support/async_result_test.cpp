@@ -30,14 +30,6 @@ Started Start(Complete complete) {
   return started;
 }
 
-bool WaitCompleted(const ztest::LateBoundObject& result) {
-  for (int i = 0; i < 2000; ++i) {
-    if (result.Get(u"IsCompleted").Long() != 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 TEST(AsyncResult, PendingReadsEmpty) {
   ztest::LateBoundObject result(ATL::CComQIPtr<IDispatch>(CAsyncResult::Create()));
   ztest::CallResult completed = result.Get(u"IsCompleted");
@@ -50,7 +42,6 @@ TEST(AsyncResult, PendingReadsEmpty) {
 
 TEST(AsyncResult, ValueFromAWorkerThread) {
   Started started = Start([](CAsyncResult& result) { result.SetResult(ATL::CComVariant(u"готово")); });
-  ASSERT_TRUE(WaitCompleted(started.host));
   started.worker.join();
   EXPECT_EQ(started.host.Get(u"IsCompleted").Long(), -1);
   ztest::CallResult first = started.host.Get(u"Result");
@@ -66,8 +57,8 @@ TEST(AsyncResult, ErrorIsReportedAtEveryRead) {
     result.SetException(std::make_exception_ptr(
         core::utils::exception::Exception(addin::errors::E_ZENDRA_CLIENT_READ_ONLY)));
   });
-  ASSERT_TRUE(WaitCompleted(started.host));
   started.worker.join();
+  EXPECT_NE(started.host.Get(u"IsCompleted").Long(), 0);
   for (int read = 0; read < 2; ++read) {
     ztest::CallResult value = started.host.Get(u"Result");
     EXPECT_EQ(value.error(), static_cast<HRESULT>(0x800406B2)) << value;

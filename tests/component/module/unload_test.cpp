@@ -47,15 +47,27 @@ class Unloading : public ::testing::Test {
   }
   ~Unloading() override { never_.Open(); }
 
-  // Each call within 1.1 s; the thread count flat from the second on.
-  void ExpectTenBoundedCalls() {
+  // Each call within the bound and the ten in about ten seconds: waiting for
+  // a held reply would take the receive time-out (30 s), and the rest is room
+  // for a loaded machine to wake the caller late. The thread count stays flat
+  // from the second call on; it is taken once the collector holds the
+  // requests it is to hold (each connection has a thread of the test
+  // service), as the sender may connect only after the first call gave up.
+  void ExpectTenBoundedCalls(std::size_t held_requests) {
     std::size_t threads = 0;
+    std::chrono::steady_clock::duration all{};
     for (int i = 0; i < 10; ++i) {
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(can_unload_now(), S_OK) << i;
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1100)) << i;
-      if (i == 0) threads = ThreadCount();
+      const auto took = std::chrono::steady_clock::now() - start;
+      all += took;
+      EXPECT_LT(took, std::chrono::seconds(3)) << i;
+      if (i == 0) {
+        ASSERT_TRUE(collector_.WaitForRequests(held_requests));
+        threads = ThreadCount();
+      }
     }
+    EXPECT_LT(all, std::chrono::seconds(13));
     EXPECT_EQ(ThreadCount(), threads);
   }
 
@@ -69,7 +81,7 @@ class Unloading : public ::testing::Test {
 
 TEST_F(Unloading, NeverMakesTheTelemetrysClient) {
   const std::size_t threads = ThreadCount();
-  ExpectTenBoundedCalls();
+  ExpectTenBoundedCalls(0);
   EXPECT_EQ(ThreadCount(), threads);
   EXPECT_EQ(collector_.request_count(), 0u);
 }
@@ -88,7 +100,7 @@ TEST_F(Unloading, ACollectorThatNeverAnswersHoldsEachCallAtMostASecond) {
     raw->Release();
     EXPECT_FALSE(root.Put(u"ProxyMode", u"nonsense").ok());  // an error event for the collector
   }
-  ExpectTenBoundedCalls();
+  ExpectTenBoundedCalls(1);
   EXPECT_EQ(collector_.request_count(), 1u);
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "platform/sysinfo.h"
@@ -88,19 +89,37 @@ TEST(FileTime, CompareIsUnsigned) {
   EXPECT_EQ(CompareFileTime(&low, &low), 0);
 }
 
+// Milliseconds since 1601, the count a SYSTEMTIME holds.
+std::int64_t Milliseconds(const SYSTEMTIME& time) {
+  FILETIME file{};
+  EXPECT_TRUE(SystemTimeToFileTime(&time, &file));
+  return static_cast<std::int64_t>(Ticks(file) / 10000);
+}
+
+std::int64_t ClockMilliseconds() {
+  const auto since_1970 =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return since_1970.count() + 11644473600000;
+}
+
+// Each reading is checked against readings taken just before and after it,
+// so that however long the thread waits in between, the bounds hold.
 TEST(SystemTime, FollowsTheClock) {
+  const std::int64_t before = ClockMilliseconds();
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  FILETIME file{};
-  ASSERT_TRUE(SystemTimeToFileTime(&now, &file));
-  const auto seconds = static_cast<std::int64_t>(Ticks(file) / 10000000) - 11644473600;
-  EXPECT_LE(std::llabs(seconds - static_cast<std::int64_t>(std::time(nullptr))), 2);
+  const std::int64_t after = ClockMilliseconds();
+  EXPECT_LE(before, Milliseconds(now));
+  EXPECT_LE(Milliseconds(now), after);
 
   ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
-  SYSTEMTIME local{};
+  constexpr std::int64_t kNineHours = 9 * 3600 * 1000;
+  SYSTEMTIME first{}, local{}, last{};
+  GetSystemTime(&first);
   GetLocalTime(&local);
-  GetSystemTime(&now);
-  EXPECT_EQ((now.wHour + 9) % 24, local.wHour);
+  GetSystemTime(&last);
+  EXPECT_LE(Milliseconds(first) + kNineHours, Milliseconds(local));
+  EXPECT_LE(Milliseconds(local), Milliseconds(last) + kNineHours);
 }
 
 class TimeZone : public ::testing::Test {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "platform/threadpoolapi.h"
 #include "platform/win_error.h"
@@ -31,13 +31,16 @@ struct Rendezvous {
   int started = 0;
   int finished = 0;
   int expected = 0;
-  std::set<std::thread::id> threads;
+  // Kernel ids: a std::thread::id of a thread that ended is soon given to
+  // the next one, so a pool that ends its threads could pass for one that
+  // keeps them.
+  std::set<pid_t> threads;
 };
 
 void WINAPI MeetAll(PTP_CALLBACK_INSTANCE, PVOID context) {
   auto& r = *static_cast<Rendezvous*>(context);
   std::unique_lock lock(r.mutex);
-  r.threads.insert(std::this_thread::get_id());
+  r.threads.insert(::gettid());
   ++r.started;
   r.changed.notify_all();
   r.changed.wait(lock, [&] { return r.started >= r.expected; });
@@ -48,7 +51,7 @@ void WINAPI MeetAll(PTP_CALLBACK_INSTANCE, PVOID context) {
 void WINAPI Record(PTP_CALLBACK_INSTANCE, PVOID context) {
   auto& r = *static_cast<Rendezvous*>(context);
   std::lock_guard lock(r.mutex);
-  r.threads.insert(std::this_thread::get_id());
+  r.threads.insert(::gettid());
   ++r.finished;
   r.changed.notify_all();
 }
@@ -63,14 +66,20 @@ TEST(ThreadPool, GrowsWhileEveryThreadIsBusyAndReusesThreadsAfterwards) {
   }
   EXPECT_EQ(16u, busy.threads.size());
 
-  // Sixteen idle threads now: sequential work after that starts none.
+  // Sixteen threads now, each idle once it is back from its callback, and
+  // sequential work runs on them. Nothing shows when they are back: a
+  // callback queued while every one of them is still on its way rightly gets
+  // a thread of its own. A pool that does not keep its threads starts one
+  // for each of the hundred.
   Rendezvous later;
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(TRUE, TrySubmitThreadpoolCallback(&Record, &later, nullptr));
     std::unique_lock lock(later.mutex);
     later.changed.wait(lock, [&] { return later.finished == i + 1; });
   }
-  for (const auto& id : later.threads) EXPECT_TRUE(busy.threads.count(id)) << "a new thread was started";
+  std::size_t started = 0;
+  for (const pid_t id : later.threads) started += busy.threads.count(id) == 0 ? 1 : 0;
+  EXPECT_LT(started, 50u) << "new threads for sequential work";
 }
 
 }  // namespace
