@@ -1,9 +1,13 @@
 #include "support/late_bound_host.h"
 
+#include "platform/atl/atlbase.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
+#include <thread>
 
 namespace ztest {
 namespace {
@@ -258,6 +262,29 @@ CallResult LateBoundObject::Invoke(DISPID id, WORD flags, const std::vector<Arg>
 ULONG RefCount(IUnknown* object) {
   object->AddRef();
   return object->Release();
+}
+
+namespace {
+
+// Polls `done` for up to `patience`.
+template <typename Done>
+void Await(std::chrono::seconds patience, const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (!done() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
+LONG ModuleLocksAfterWorkers(LONG count) {
+  Await(std::chrono::seconds(30), [&] { return ATL::_pAtlModule->GetLockCount() <= count; });
+  return ATL::_pAtlModule->GetLockCount();
+}
+
+CallResult ResultWhenCompleted(const LateBoundObject& pending) {
+  Await(std::chrono::seconds(60), [&] { return pending.Get(u"IsCompleted").Bool(); });
+  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool()) << "the result has not completed in a minute";
+  return pending.Get(u"Result");
 }
 
 }  // namespace ztest

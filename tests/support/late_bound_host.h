@@ -125,4 +125,14 @@ class LateBoundObject {
 // The object's reference count as AddRef and Release report it.
 ULONG RefCount(IUnknown* object);
 
+// The module's lock count once it has fallen to `count`, or as it stands
+// after thirty seconds: a background worker holds the module until it has
+// completed its result, and a loaded machine can hold a worker that long.
+LONG ModuleLocksAfterWorkers(LONG count);
+
+// What an asynchronous member's result object reads as "Result" once its
+// "IsCompleted" holds; the test fails if it has not completed in a minute,
+// time enough for a worker to wait out the 30-second receive time-out.
+CallResult ResultWhenCompleted(const LateBoundObject& pending);
+
 }  // namespace ztest

@@ -11,12 +11,12 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/api/box_context.h"
 #include "core/domain/id/zendra_id.h"
 #include "core/posting/attachment/friendship_request_attachment.h"
 #include "core/posting/counteragent_acquisition.h"
+#include "foundation/core/utils/detached_worker.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/fs/file.h"
 #include "posting_fixtures.h"
@@ -223,14 +223,15 @@ TEST_F(InvitationTest, TheAsynchronousInvitationCompletesOnceWithTheIdOrTheFailu
   auto refused = std::make_shared<Outcome>();
   AcquireCounteragentAsync(context, invitation, nullptr, completion(refused));
   for (const auto& outcome : {sent, refused})
-    ASSERT_EQ(outcome->done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(outcome->done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 
   EXPECT_EQ(sent->text, kOrg);
   EXPECT_FALSE(sent->error);
   EXPECT_EQ(refused->text, "E_ZENDRA_CLIENT_CERT_EMPTY");
   ASSERT_TRUE(refused->error);
   EXPECT_THROW(std::rethrow_exception(refused->error), Exception);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // No late second call: none can come once the workers have ended.
+  ASSERT_TRUE(core::utils::WaitForDetached(std::chrono::seconds(30)));
   EXPECT_EQ(sent->calls, 1);
   EXPECT_EQ(refused->calls, 1);
 }

@@ -10,12 +10,12 @@
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "core/posting/attachment/resolution_attachments.h"
 #include "core/posting/attachment/signable_attachment.h"
 #include "core/posting/message_patch_to_post.h"
 #include "core/posting/power_of_attorney_to_attach.h"
+#include "foundation/core/utils/detached_worker.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "posting_fixtures.h"
 #include "support/test_service.h"
@@ -189,7 +189,8 @@ TEST(MessagePatch, AnEmptyPatchSendsNothingEvenWithAPowerOfAttorney) {
 TEST(MessagePatch, TheBackgroundPostCompletesOnceWithTheOutcome) {
   for (const int status : {200, 500}) {
     TestService service;
-    service.Script("POST", "/V3/PostMessagePatch", Reply::With(status, "down").After(std::chrono::milliseconds(50)));
+    test_support::Gate answer;
+    service.Script("POST", "/V3/PostMessagePatch", Reply::With(status, "down").Until(answer));
     auto patch = std::make_shared<MessagePatchToPost>(kMessage);
     patch->Attachments.push_back(std::make_shared<RouteRemovementAttachment>(Doc("e1"), "route", ""));
     std::atomic<int> calls{0};
@@ -201,6 +202,7 @@ TEST(MessagePatch, TheBackgroundPostCompletesOnceWithTheOutcome) {
     auto future = outcome.get_future();
     // The call returned before the service answered.
     EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    answer.Open();
     const auto [ok, error] = future.get();
     EXPECT_EQ(ok, status == 200);
     if (status == 200) {
@@ -213,7 +215,8 @@ TEST(MessagePatch, TheBackgroundPostCompletesOnceWithTheOutcome) {
         EXPECT_EQ(e.status, 500);
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Once the worker has ended, no late second call can come.
+    ASSERT_TRUE(core::utils::WaitForDetached(std::chrono::seconds(30)));
     EXPECT_EQ(calls.load(), 1);
   }
 }

@@ -41,13 +41,6 @@ namespace fs = std::filesystem;
 constexpr char kInn[] = "7700000001";
 constexpr HRESULT kCommonError = static_cast<HRESULT>(0x800405E8u);
 
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 3000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
-  return pending.Get(u"Result");
-}
-
 class AttachedPowersOfAttorney : public ReceiptDocflow {
  protected:
   AttachedPowersOfAttorney() {
@@ -73,9 +66,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
     directory = mkdtemp(pattern.data());
   }
   ~AttachedPowersOfAttorney() override {
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > locks; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), locks);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(locks), locks);
     fs::remove_all(directory);
   }
 
@@ -196,7 +187,7 @@ TEST_F(AttachedPowersOfAttorney, ReceiptsGoUnderThePowerOfAttorneyObjectGiven) {
 
   const CallResult pending = document.Call(u"SendReceiptsWithPowerOfAttorney", {held});
   ASSERT_TRUE(pending.ok()) << pending;
-  const CallResult result = Outcome(pending.Object());
+  const CallResult result = ztest::ResultWhenCompleted(pending.Object());
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(result.value.boolVal, VARIANT_TRUE);
 

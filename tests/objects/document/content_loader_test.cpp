@@ -47,14 +47,6 @@ constexpr int kBuyerTitle = 1;
 const std::string kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Файл><Документ/></Файл>";
 const std::string kBuyerXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Файл><Документ></Документ></Файл>";
 
-// The outcome of an asynchronous member, once it is completed.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 1000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
-  return pending.Get(u"Result");
-}
-
 bool StartsWith(const std::u16string& text, std::u16string_view head) { return text.rfind(head, 0) == 0; }
 
 struct Contents {
@@ -66,9 +58,7 @@ class ContentLoader : public BoxService {
  protected:
   ~ContentLoader() override {
     // A background worker holds the module until it has completed.
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > locks; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), locks);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(locks), locks);
   }
 
   // Document `n` of format version `version` as the host gets it; its
@@ -217,7 +207,7 @@ TEST_F(ContentLoader, AVersionInNoListGivesNothingWithoutARequest) {
     const std::size_t before = service.request_count();
     ExpectType(document.Call(u"GetContent"), nullptr);
     ExpectType(document.Call(u"GetBuyerContent"), nullptr);
-    ExpectType(Outcome(document.Call(u"GetContentAsync").Object()), nullptr);
+    ExpectType(ztest::ResultWhenCompleted(document.Call(u"GetContentAsync").Object()), nullptr);
     EXPECT_EQ(service.request_count(), before);
   }
 }
@@ -276,7 +266,7 @@ TEST_F(ContentLoader, AFailedParseFailsTheCallAndCompletesTheAsyncResultWithIt) 
 
   const CallResult started = document.Call(u"GetContentAsync");
   ASSERT_TRUE(started.ok()) << started;
-  const CallResult completed = Outcome(started.Object());
+  const CallResult completed = ztest::ResultWhenCompleted(started.Object());
   EXPECT_EQ(completed.error(), kComError) << completed;
   EXPECT_EQ(completed.description, failed.description);
 }
@@ -295,8 +285,9 @@ TEST_F(ContentLoader, MalformedActXmlIsAnError) {
 }
 
 TEST_F(ContentLoader, TheAsyncLoadRunsOnAfterTheHostReleasesTheDocument) {
-  service.Script("POST", "/ParseUniversalTransferDocumentSellerTitleXml",
-                 Reply::With(200).After(std::chrono::milliseconds(300)));
+  // The parse is answered only once the host has let the document go.
+  test_support::Gate released;
+  service.Script("POST", "/ParseUniversalTransferDocumentSellerTitleXml", Reply::With(200).Until(released));
   LateBoundObject pending;
   {
     const LateBoundObject document = Open(1, "utd_05_01_05", {kXml, std::nullopt});
@@ -305,7 +296,8 @@ TEST_F(ContentLoader, TheAsyncLoadRunsOnAfterTheHostReleasesTheDocument) {
     pending = started.Object();
     EXPECT_FALSE(pending.Get(u"IsCompleted").Bool());
   }
-  ExpectType(Outcome(pending), u"UniversalTransferDocument");
+  released.Open();
+  ExpectType(ztest::ResultWhenCompleted(pending), u"UniversalTransferDocument");
   EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
 }
 

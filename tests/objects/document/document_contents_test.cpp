@@ -74,14 +74,6 @@ Files Written(const fs::path& directory) {
   return files;
 }
 
-// The outcome of an asynchronous member, once it is completed.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 1000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
-  return pending.Get(u"Result");
-}
-
 events::Entity Inline(events::Entity entity, const std::string& bytes) {
   entity.mutable_content()->set_size(static_cast<std::int32_t>(bytes.size()));
   entity.mutable_content()->set_data(bytes);
@@ -104,9 +96,7 @@ class DocumentContents : public BoxService {
   // A background worker holds the module until it has completed its
   // result: waits until only `count` locks are left.
   static void WaitForWorkers(LONG count) {
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), count);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(count), count);
   }
 
   // Serves message `n` as `build` makes it from a letter of document `n`
@@ -167,7 +157,7 @@ TEST_F(DocumentContents, Base64ContentAsyncCompletesWithTheTextOrFailsAtOnceOnAB
 
   const CallResult started = document.Call(u"GetBase64ContentAsync", {u"Buyer"});
   ASSERT_TRUE(started.ok()) << started;
-  const CallResult text = Outcome(started.Object());
+  const CallResult text = ztest::ResultWhenCompleted(started.Object());
   ASSERT_TRUE(text.ok()) << text;
   EXPECT_EQ(text.vt(), VT_BSTR);
   EXPECT_EQ(text.Text(), U16(Base64(kBuyerBytes)));
@@ -355,19 +345,19 @@ TEST_F(PrintForms, AFormGivenAtOnceIsWrittenAsPdfAndKept) {
 }
 
 TEST_F(PrintForms, TheServiceIsPolledAsItAsksWithinTheTimeout) {
-  service.Script("GET", "/GeneratePrintForm",
-                 std::vector<Reply>{Reply::With(202).Header("Retry-After", "2"), Reply::With(200, "%PDF-2")});
+  const Reply later = Reply::With(202).Header("Retry-After", "60");
+  service.Script("GET", "/GeneratePrintForm", std::vector<Reply>{later, later, Reply::With(200, "%PDF-2")});
   const LateBoundObject document = Open(1);
   const auto started = clock.now();
   const auto real = std::chrono::steady_clock::now();
-  const CallResult written = document.Call(u"GetPrintForm", {PathOf("form.pdf")});
+  const CallResult written = document.Call(u"GetPrintForm", {PathOf("form.pdf"), 300});
   ASSERT_TRUE(written.ok()) << written;
   EXPECT_EQ(ReadFile(directory / "form.pdf"), "%PDF-2");
-  EXPECT_EQ(Sent("/GeneratePrintForm").size(), 2u);
-  EXPECT_EQ(clock.now() - started, std::chrono::seconds(2));
-  // The wait went to the test's clock: a real one of 2 s would not fit (the
-  // margin is for a loaded machine).
-  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::seconds(2));
+  EXPECT_EQ(Sent("/GeneratePrintForm").size(), 3u);
+  EXPECT_EQ(clock.now() - started, std::chrono::seconds(120));
+  // The waits went to the test's clock: real ones would take two minutes,
+  // far more than the call takes even on a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::seconds(60));
 }
 
 TEST_F(PrintForms, AFormThatIsNotThereFailsAndWritesNothing) {
@@ -604,7 +594,7 @@ TEST_F(SavingAll, InTheBackgroundTheResultIsTrueOnceEveryFileIsWrittenOrTheFailu
   const LateBoundObject document = Open(1, ActTree);
   const CallResult started = document.Call(u"SaveAllContentAsync", {directory.u16string(), true});
   ASSERT_TRUE(started.ok()) << started;
-  const CallResult done = Outcome(started.Object());
+  const CallResult done = ztest::ResultWhenCompleted(started.Object());
   ASSERT_TRUE(done.ok()) << done;
   EXPECT_EQ(done.vt(), VT_BOOL);
   EXPECT_EQ(done.value.boolVal, VARIANT_TRUE);
@@ -612,7 +602,7 @@ TEST_F(SavingAll, InTheBackgroundTheResultIsTrueOnceEveryFileIsWrittenOrTheFailu
 
   const CallResult failing = document.Call(u"SaveAllContentAsync", {(root / "missing").u16string()});
   ASSERT_TRUE(failing.ok()) << failing;
-  EXPECT_FALSE(Outcome(failing.Object()).ok());
+  EXPECT_FALSE(ztest::ResultWhenCompleted(failing.Object()).ok());
 }
 
 TEST_F(SavingAll, TheArchiveIsWrittenUnderExactlyTheGivenPath) {
@@ -626,7 +616,7 @@ TEST_F(SavingAll, TheArchiveIsWrittenUnderExactlyTheGivenPath) {
   ASSERT_TRUE(document.Call(u"SaveAllContentZip", {PathOf("archive")}).ok());
   const CallResult started = document.Call(u"SaveAllContentZipAsync", {PathOf("copy.zip")});
   ASSERT_TRUE(started.ok()) << started;
-  const CallResult done = Outcome(started.Object());
+  const CallResult done = ztest::ResultWhenCompleted(started.Object());
   EXPECT_EQ(done.vt(), VT_BOOL);
   EXPECT_EQ(done.value.boolVal, VARIANT_TRUE);
   EXPECT_EQ(Written(directory), (Files{{"archive", "PK archive"}, {"copy.zip", "PK archive"}}));
@@ -635,7 +625,7 @@ TEST_F(SavingAll, TheArchiveIsWrittenUnderExactlyTheGivenPath) {
 
   const CallResult failing = document.Call(u"SaveAllContentZipAsync", {(root / "missing" / "a.zip").u16string()});
   ASSERT_TRUE(failing.ok()) << failing;
-  const CallResult failure = Outcome(failing.Object());
+  const CallResult failure = ztest::ResultWhenCompleted(failing.Object());
   EXPECT_FALSE(failure.ok());
 }
 

@@ -79,9 +79,7 @@ class PathArguments : public BoxService {
     std::ofstream(root / "d.xml") << "<d/>";
   }
   ~PathArguments() override {
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > locks; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), locks);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(locks), locks);
     fs::remove_all(root);
   }
 

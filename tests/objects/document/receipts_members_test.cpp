@@ -26,14 +26,6 @@ using namespace receipts_test;
 
 constexpr HRESULT kCommonError = static_cast<HRESULT>(0x80040525u);  // E_ZENDRA_CLIENT_COMMON_ERROR
 
-// The outcome of an asynchronous member, once it is completed.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 3000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
-  return pending.Get(u"Result");
-}
-
 // Another server's object that claims IPowerOfAttorney: only our own check
 // stands between it and a cast. No slot past IDispatch is ever called.
 class ForeignPowerOfAttorney : public ztest::ForeignDispatch {
@@ -47,9 +39,7 @@ class ReceiptMembers : public ReceiptDocflow {
 
   // A worker holds the module until it has completed its result.
   static void WaitForWorkers(LONG count) {
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), count);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(count), count);
   }
 
   // Message `m` with one document owing as `owing` says, as the host gets it.
@@ -78,7 +68,7 @@ TEST_F(ReceiptMembers, CompletesTrueOnceTheReReadDocumentNeedsNoReceiptAndThenSh
 
     const CallResult pending = document.Call(u"SendReceiptsAsync");
     ASSERT_TRUE(pending.ok()) << pending;
-    const CallResult result = Outcome(pending.Object());
+    const CallResult result = ztest::ResultWhenCompleted(pending.Object());
 
     ASSERT_TRUE(result.ok()) << result;
     EXPECT_EQ(result.vt(), VT_BOOL);
@@ -115,7 +105,7 @@ TEST_F(ReceiptMembers, FailuresReachTheHostAtResult) {
 
     const CallResult pending = document.Call(u"SendReceiptsAsync");
     ASSERT_TRUE(pending.ok()) << c.name << pending;
-    const CallResult result = Outcome(pending.Object());
+    const CallResult result = ztest::ResultWhenCompleted(pending.Object());
 
     EXPECT_FALSE(result.ok()) << c.name;
     if (c.error) {
@@ -138,7 +128,7 @@ TEST_F(ReceiptMembers, AnythingButOurPowerOfAttorneyObjectSendsTheDefaultOne) {
 
     const CallResult pending = document.Call(u"SendReceiptsWithPowerOfAttorney", argument);
     ASSERT_TRUE(pending.ok()) << m << pending;
-    const CallResult result = Outcome(pending.Object());
+    const CallResult result = ztest::ResultWhenCompleted(pending.Object());
     ASSERT_TRUE(result.ok()) << m << result;
 
     const auto patches = Posted();
@@ -150,7 +140,7 @@ TEST_F(ReceiptMembers, AnythingButOurPowerOfAttorneyObjectSendsTheDefaultOne) {
   }
   // SendReceiptsAsync sends none.
   const LateBoundObject document = Open(++m, {});
-  ASSERT_TRUE(Outcome(document.Call(u"SendReceiptsAsync").Object()).ok());
+  ASSERT_TRUE(ztest::ResultWhenCompleted(document.Call(u"SendReceiptsAsync").Object()).ok());
   EXPECT_FALSE(Posted().back().receipts(0).signedcontent().has_powerofattorney());
 }
 
@@ -160,7 +150,7 @@ TEST_F(ReceiptMembers, CachedChildrenAreMadeAnewAfterTheCall) {
   ASSERT_TRUE(before.ok()) << before;
   EXPECT_EQ(document.Get(u"Resolutions").Object().get(), before.Object().get());
 
-  ASSERT_TRUE(Outcome(document.Call(u"SendReceiptsAsync").Object()).ok());
+  ASSERT_TRUE(ztest::ResultWhenCompleted(document.Call(u"SendReceiptsAsync").Object()).ok());
 
   const CallResult after = document.Get(u"Resolutions");
   ASSERT_TRUE(after.ok()) << after;
@@ -178,7 +168,7 @@ TEST_F(ReceiptMembers, TheResultCompletesAfterTheDocumentObjectIsReleased) {
   for (int i = 0; i < 1000 && Posted().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(pending.Get(u"IsCompleted").Bool());
   hold->Open();
-  const CallResult result = Outcome(pending);
+  const CallResult result = ztest::ResultWhenCompleted(pending);
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(result.value.boolVal, VARIANT_TRUE);
   EXPECT_EQ(Receipted(), std::vector<std::string>{EntityId(1)});
@@ -187,8 +177,8 @@ TEST_F(ReceiptMembers, TheResultCompletesAfterTheDocumentObjectIsReleased) {
 TEST_F(ReceiptMembers, EachCallSendsItsUsageEvent) {
   const LateBoundObject document = Open(1, {.rounds = 0});
   recorded.Take();
-  Outcome(document.Call(u"SendReceiptsAsync").Object());
-  Outcome(document.Call(u"SendReceiptsWithPowerOfAttorney").Object());
+  ztest::ResultWhenCompleted(document.Call(u"SendReceiptsAsync").Object());
+  ztest::ResultWhenCompleted(document.Call(u"SendReceiptsWithPowerOfAttorney").Object());
   EXPECT_EQ(recorded.Take(), (std::vector<std::string>{"DocumentBase.SendReceiptsAsync",
                                                         "DocumentBase.SendReceiptsWithPowerOfAttorney"}));
 }

@@ -84,11 +84,7 @@ std::string Word(const CallResult& result) {
 // The result of an asynchronous member once it has completed.
 CallResult Completed(const CallResult& started) {
   if (!started.ok()) return started;
-  const LateBoundObject pending = started.Object();
-  for (int i = 0; i < 1000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pending.Get(u"IsCompleted").Bool());
-  return pending.Get(u"Result");
+  return ztest::ResultWhenCompleted(started.Object());
 }
 
 constexpr char kFormat[] = "utd_05_01_02";
@@ -111,8 +107,7 @@ class SparseMessages : public BoxService {
   }
   ~SparseMessages() override {
     // The asynchronous members' workers hold the module until they end.
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > locks; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ztest::ModuleLocksAfterWorkers(locks);
     fs::remove_all(directory);
   }
 

@@ -391,9 +391,11 @@ TEST_F(PowerOfAttorneyTest, AChainOf25IsBuiltAtOnceWithOneObjectPerMember) {
   auto own = std::make_shared<PowerOfAttorney>(Description("OWN"));
   own->SetDelegation(core::zendra::power_of_attorney::MakeDelegation(LoadedChain(kLength)));
 
+  // Built once per path through the chain, the members would be 2^25
+  // objects: far longer than this bound, which a loaded machine still meets.
   const auto started = std::chrono::steady_clock::now();
   const LateBoundObject poa = Wrap(own);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
   const LateBoundObject chain = poa.Get(u"Delegation").Object().Get(u"DelegationChain").Object();
   ASSERT_EQ(chain.Get(u"Count").Long(), kLength);

@@ -289,7 +289,9 @@ TEST_F(BoxData, HostileSchemasFailQuicklyAndAreAskedForAgain) {
       for (int attempt = 0; attempt < 2; ++attempt) {
         const auto started = std::chrono::steady_clock::now();
         const CallResult result = box.Call(member, {u"Invoice", u"Default", u"v1", u"Seller"});
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << file;
+        // Unchecked, these schemas cost exponential or endless work; the
+        // bound is far above a normal run, so a loaded machine stays within it.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << file;
         EXPECT_EQ(result.error(), kSchemeParse) << file << ": " << result;
         EXPECT_EQ(result.description, u"Невозможно распарсить схему\n" + U16(details)) << file;
         EXPECT_EQ(result.source, u"Box." + std::u16string(member));

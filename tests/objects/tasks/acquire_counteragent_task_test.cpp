@@ -163,13 +163,6 @@ class AcquireCounteragentTaskTest : public ::testing::Test {
   TestService service;
 };
 
-// Waits for the background result and returns its Result read.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 4000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return pending.Get(u"Result");
-}
-
 TEST_F(AcquireCounteragentTaskTest, AnInvitationByInnIsPostedAndPolledUntilTheServiceNamesTheOrganization) {
   const LateBoundObject task = NewTask();
   for (const char16_t* text : {u"CounteragentBoxId", u"Inn", u"Message", u"FileName"})
@@ -204,7 +197,7 @@ TEST_F(AcquireCounteragentTaskTest, AnInvitationByInnIsPostedAndPolledUntilTheSe
   ASSERT_TRUE(task.Put(u"Message", u"hello again").ok());
   const CallResult pending = task.Call(u"SendAsync");
   ASSERT_TRUE(pending.ok()) << pending;
-  const CallResult result = Outcome(pending.Object());
+  const CallResult result = ztest::ResultWhenCompleted(pending.Object());
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(result.vt(), VT_BSTR);
   EXPECT_EQ(result.Text(), U16(kAcquiredOrg));
@@ -342,7 +335,7 @@ TEST_F(AcquireCounteragentTaskTest, ALoginSessionTestMarksADocumentToATestBoxAnd
       if (async) {
         const CallResult pending = task.Call(u"SendAsync");
         ASSERT_TRUE(pending.ok()) << pending;
-        sent = Outcome(pending.Object());
+        sent = ztest::ResultWhenCompleted(pending.Object());
       } else {
         sent = task.Call(u"Send");
       }
@@ -397,7 +390,7 @@ TEST_F(AcquireCounteragentTaskTest, AFailedAcquisitionIsReportedOnceAndNeverPost
     const CallResult pending = task.Call(u"SendAsync");
     ASSERT_TRUE(pending.ok()) << pending;
     const LateBoundObject result = pending.Object();
-    const CallResult read = Outcome(result);
+    const CallResult read = ztest::ResultWhenCompleted(result);
     EXPECT_EQ(read.error(), failed.error()) << read;
     EXPECT_EQ(read.source, u"AsyncResult.Result");
     EXPECT_EQ(read.description, failed.description);

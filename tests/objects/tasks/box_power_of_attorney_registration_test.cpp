@@ -65,18 +65,13 @@ class BoxRegistration : public ::testing::Test {
   }
   ~BoxRegistration() override {
     // The worker holds the module until it has completed its result.
-    for (int i = 0; i < 1000 && ATL::_pAtlModule->GetLockCount() > locks; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ATL::_pAtlModule->GetLockCount(), locks);
+    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(locks), locks);
   }
 
   // The result object the host reads once the registration has completed.
   static LateBoundObject Outcome(const CallResult& started) {
     EXPECT_TRUE(started.ok()) << started;
-    const LateBoundObject pending = started.Object();
-    for (int i = 0; i < 1000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const CallResult result = pending.Get(u"Result");
+    const CallResult result = ztest::ResultWhenCompleted(started.Object());
     EXPECT_TRUE(result.ok()) << result;
     EXPECT_EQ(result.vt(), VT_DISPATCH);
     return result.Object();

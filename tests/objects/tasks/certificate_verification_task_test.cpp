@@ -17,14 +17,17 @@ namespace {
 
 using test_support::Received;
 using test_support::Reply;
+using test_support::Route;
 using ztest::CallResult;
 using ztest::LateBoundObject;
 namespace certificates = Zendra::Api::Proto::Certificates;
 
+// Waits up to 30 s: a loaded machine can hold the service's replies for many seconds.
 CallResult Await(const LateBoundObject& pending) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (pending.Get(u"IsCompleted").value.lVal == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(pending.Get(u"IsCompleted").value.lVal, 0) << "not completed in time";
   return pending.Get(u"Result");
 }
 
@@ -44,8 +47,14 @@ class CertificateVerification : public ::testing::Test, protected admin_test::Se
   }
 
   // Answers each certificate (by its DER) after its delay, or with its status.
-  void Answer(std::map<std::string, std::chrono::milliseconds> delays, std::map<std::string, Reply> failures = {}) {
-    service.Handle("POST", "/VerifyCertificate", [delays, failures](const Received& request, std::size_t) {
+  // With `together`, no verdict goes out before that many certificates have
+  // been asked about.
+  Route Answer(std::map<std::string, std::chrono::milliseconds> delays, std::map<std::string, Reply> failures = {},
+               std::size_t together = 0) {
+    test_support::Gate all;
+    return service.Handle("POST", "/VerifyCertificate", [delays, failures, together, all](const Received& request,
+                                                                                           std::size_t call) {
+      if (call == together) all.Open();
       certificates::CertificateVerificationRequest asked;
       if (!asked.ParseFromString(request.body)) return Reply::With(400, "bad body");
       if (auto failure = failures.find(asked.certificatedata()); failure != failures.end()) return failure->second;
@@ -54,6 +63,7 @@ class CertificateVerification : public ::testing::Test, protected admin_test::Se
       verdict.mutable_verificationtimestamp()->set_ticks(638000000000000000);
       Reply reply = Reply::With(200, verdict.SerializeAsString());
       if (auto delay = delays.find(asked.certificatedata()); delay != delays.end()) reply.After(delay->second);
+      if (together) reply.Until(all);
       return reply;
     });
   }
@@ -82,21 +92,21 @@ TEST_F(CertificateVerification, VerifiesConcurrentlyAndListsInTheOrderAdded) {
   const ztest::IssuedCertificate third = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Третий"}}));
   ztest::Install(third, ztest::StoreLocation::User);
   using std::chrono::milliseconds;
-  Answer({{Der(user), milliseconds(300)}, {Der(machine), milliseconds(100)}, {Der(third), milliseconds(200)}});
+  // No verdict before all four are asked: verified one at a time, the first
+  // would wait out its receive time-out.
+  const Route verifications = Answer(
+      {{Der(user), milliseconds(300)}, {Der(machine), milliseconds(100)}, {Der(third), milliseconds(200)}}, {}, 4);
   for (const ztest::IssuedCertificate* certificate :
        std::initializer_list<const ztest::IssuedCertificate*>{&user, &machine, &third, &user})
     ASSERT_TRUE(task.Call(u"AddCertificate", {View(*certificate)}).ok());
 
-  const auto started = std::chrono::steady_clock::now();
   const CallResult result = Await(task.Call(u"Verify").Object());
-  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(verifications.calls(), 4u) << "the verifications were not made together";
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(Thumbprints(result.Object()),
             (std::vector<std::u16string>{Thumbprint(user), Thumbprint(machine), Thumbprint(third), Thumbprint(user)}));
   EXPECT_EQ(Sent("/VerifyCertificate").size(), 4u);
   EXPECT_EQ(Sent("/VerifyCertificate").at(0).target, std::string("/VerifyCertificate?boxId=") + admin_test::kBox);
-  // In sequence the four would take 900 ms.
-  EXPECT_LT(took, milliseconds(850));
   const LateBoundObject first = result.Object().Call(u"GetItem", {0}).Object();
   EXPECT_TRUE(first.Get(u"VerificationInfo").Object());
 

@@ -15,6 +15,7 @@
 
 #include "crypto/cms.h"
 #include "package_task_fixture.h"
+#include "support/late_bound_host.h"
 #include "tests/objects/session/view_fixtures.h"
 
 namespace {
@@ -174,13 +175,6 @@ TEST_F(PackageSendTask2Test, AnAddWithoutAContentAddsNothingAndOneWithASchemaHan
   EXPECT_EQ(task.Get(u"DocumentsToSend").Object().Get(u"Count").Long(), 1);
 }
 
-// Waits for the background result and returns its Result read.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 4000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return pending.Get(u"Result");
-}
-
 TEST_F(PackageSendTask2Test, AFailedPostIsReportedOnceAndNeverRepeated) {
   struct Case {
     const char* name;
@@ -200,7 +194,7 @@ TEST_F(PackageSendTask2Test, AFailedPostIsReportedOnceAndNeverRepeated) {
     ASSERT_TRUE(task.Put(u"OperationId", u"op-1").ok());
     ASSERT_TRUE(task.Call(u"AddDocumentFromBase64", {u"Plain", u"default", u"v1", u"PGEvPg=="}).ok());
 
-    const CallResult failed = c.async ? Outcome(task.Call(u"SendAsync").Object()) : task.Call(u"Send");
+    const CallResult failed = c.async ? ztest::ResultWhenCompleted(task.Call(u"SendAsync").Object()) : task.Call(u"Send");
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(failed.source, c.async ? u"AsyncResult.Result" : u"PackageSendTask2.Send");
     EXPECT_EQ(Count("/V3/PostMessage"), before + 1);

@@ -123,13 +123,6 @@ class PackageSendTaskTest : public ::testing::Test {
   TestService service;
 };
 
-// Waits for the background result and returns its Result read.
-CallResult Outcome(const LateBoundObject& pending) {
-  for (int i = 0; i < 4000 && !pending.Get(u"IsCompleted").Bool(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return pending.Get(u"Result");
-}
-
 TEST_F(PackageSendTaskTest, ATorg12FileGoesOutSignedWithItsHeaderValues) {
   views_test::RecordedEvents events;
   const LateBoundObject task = NewTask();
@@ -360,7 +353,7 @@ TEST_F(PackageSendTaskTest, AFailedPostIsReportedOnceAndNeverRepeated) {
     if (c.async) {
       const CallResult pending = task.Call(u"SendAsync");
       ASSERT_TRUE(pending.ok()) << pending;
-      failed = Outcome(pending.Object());
+      failed = ztest::ResultWhenCompleted(pending.Object());
       EXPECT_EQ(failed.source, u"AsyncResult.Result");
     } else {
       failed = task.Call(u"Send");
@@ -391,7 +384,7 @@ TEST_F(PackageSendTaskTest, APostHeldPastTheReceiveTimeOutFailsTheBackgroundSend
   ASSERT_TRUE(task.Call(u"AddDocumentFromFile", {u"Torg12", File("t.pdf", "a")}).ok());
   const CallResult pending = task.Call(u"SendAsync");
   ASSERT_TRUE(pending.ok());
-  const CallResult failed = Outcome(pending.Object());
+  const CallResult failed = ztest::ResultWhenCompleted(pending.Object());
   EXPECT_FALSE(failed.ok());
   gate.Open();
   EXPECT_EQ(Sent("/V3/PostMessage").size(), 1u);
@@ -417,7 +410,7 @@ TEST_F(PackageSendTaskTest, ChangesWaitWhileABackgroundSendConverts) {
   EXPECT_EQ(change.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   gate.Open();
   EXPECT_TRUE(change.get());
-  ASSERT_TRUE(Outcome(pending.Object()).ok());
+  ASSERT_TRUE(ztest::ResultWhenCompleted(pending.Object()).ok());
   EXPECT_EQ(Posted().documentattachments(0).comment(), "before");
 }
 

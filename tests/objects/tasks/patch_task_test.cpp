@@ -366,14 +366,18 @@ TEST_F(PatchTask, AFlaggedDocumentIsReadAgainAfterThePatch) {
 }
 
 TEST_F(PatchTask, PatchesOfTwoMessagesArePostedTogetherAndComeBackInMessageOrder) {
-  AnswerPosts({{MessageId(1), Reply::With(200).After(500ms)}, {MessageId(2), Reply::With(200).After(500ms)}});
+  // Neither post is answered before both are in. Posted one after the
+  // other, the first waits out its receive time-out and fails.
+  test_support::Gate both;
+  service.Handle("POST", "/V3/PostMessagePatch", [both](const Received&, std::size_t call) {
+    if (call == 2) both.Open();
+    return Reply::With(200).Until(both);
+  });
   Add(Collection({Doc(2, 1), Doc(1, 2)}), u"Approve");
-  const auto start = std::chrono::steady_clock::now();
   const auto results = Send();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 500ms);
-  EXPECT_LT(took, 1000ms) << "two posts one after the other take 1000 ms";
   ASSERT_EQ(results.size(), 2u);
+  for (const LateBoundObject& result : results)
+    EXPECT_EQ(result.Get(u"Error").Text(), u"") << "the posts were not made together";
   EXPECT_EQ(views_test::Utf8(results[0].Get(u"Patch").Object().Get(u"MessageId").Text()), MessageId(1));
   EXPECT_EQ(views_test::Utf8(results[1].Get(u"Patch").Object().Get(u"MessageId").Text()), MessageId(2));
   const auto posted = PatchService::Patches();

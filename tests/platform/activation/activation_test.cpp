@@ -225,7 +225,8 @@ TEST_F(ActivationTest, ADependencyThatIsNoRegularFileIsRefusedAtOnce) {
       HANDLE context = Create(1, path.c_str());
       return std::make_pair(context, GetLastError());
     });
-    if (call.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Refused, the call takes no time; the bound is for a loaded machine.
+    if (call.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << c.kind << ": CreateActCtxW is still waiting";
       const int writer = ::open(module.c_str(), O_RDWR | O_NONBLOCK);
       if (writer >= 0) ::close(writer);

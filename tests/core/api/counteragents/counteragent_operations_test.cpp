@@ -13,9 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/api/box_context.h"
@@ -23,6 +21,7 @@
 #include "core/api/reads/reads_fixture.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
+#include "foundation/core/utils/detached_worker.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/message_fixtures.h"
@@ -84,9 +83,13 @@ std::u16string Message(const Exception& e) { return e.message; }
 class CounteragentOperations : public ::testing::Test {
  protected:
   // Answers every INN list with one organization per INN, in request order,
-  // and records the lists asked for.
-  void AnswerInnLists(std::optional<Gate> hold = std::nullopt) {
-    service.Handle("POST", "/GetOrganizationsByInnList", [this, hold](const Received& request, std::size_t) {
+  // and records the lists asked for. With `together`, no list is answered
+  // before that many have been asked.
+  void AnswerInnLists(std::size_t together = 0) {
+    const Gate all;
+    service.Handle("POST", "/GetOrganizationsByInnList", [this, together, all](const Received& request,
+                                                                                std::size_t call) {
+      if (call == together) all.Open();
       proto::GetOrganizationsByInnListRequest asked;
       if (!asked.ParseFromString(request.body)) return Reply::With(400);
       proto::GetOrganizationsByInnListResponse reply;
@@ -95,7 +98,7 @@ class CounteragentOperations : public ::testing::Test {
       for (const auto& inn : asked.innlist())
         *reply.add_organizations() = Found(inn, static_cast<int>(reply.organizations_size()) + 1, "KPP" + inn);
       auto answer = Reply::With(200, reply.SerializeAsString());
-      if (hold) answer.Until(*hold);
+      if (together) answer.Until(all);
       return answer;
     });
   }
@@ -254,8 +257,9 @@ TEST_F(CounteragentOperations, InnTextsAreSplitIntoDistinctSortedInns) {
 }
 
 TEST_F(CounteragentOperations, ALongInnListGoesOutInBatchesOfAHundredAtOnce) {
-  Gate both;
-  AnswerInnLists(both);
+  // Each reply is held until both batches are asked: one at a time, the
+  // first would wait out its receive time-out and fail the list.
+  AnswerInnLists(2);
   std::string text;
   std::vector<std::string> all;
   for (int n = 101; n >= 1; --n) {
@@ -264,13 +268,8 @@ TEST_F(CounteragentOperations, ALongInnListGoesOutInBatchesOfAHundredAtOnce) {
   }
   std::sort(all.begin(), all.end());
 
-  auto list = std::async(std::launch::async, [&] { return operations.GetCounteragentListByInnList(text); });
-  // Each reply is held until both requests are in: one at a time, the
-  // second would never come.
-  const bool together = service.WaitForRequests(2, std::chrono::seconds(5));
-  both.Open();
-  const auto found = list.get();
-  EXPECT_TRUE(together);
+  decltype(operations.GetCounteragentListByInnList(text)) found;
+  ASSERT_NO_THROW(found = operations.GetCounteragentListByInnList(text)) << "the batches were not asked together";
 
   ASSERT_EQ(asks.size(), 2u);
   std::vector<std::size_t> sizes{asks[0].size(), asks[1].size()};
@@ -330,7 +329,7 @@ TEST_F(CounteragentOperations, AsynchronousListsCompleteOnceWithTheListOrTheFail
   operations.GetCounteragentListByStatusAsync("", completion(byStatus));
   operations.GetCounteragentListByStatusAsync("invitesMe", completion(unknown));
   for (const auto& outcome : {byKpp, byStatus, unknown})
-    ASSERT_EQ(outcome->done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(outcome->done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 
   EXPECT_FALSE(byKpp->error);
   EXPECT_EQ(Inns(byKpp->list), (std::vector<std::string>{"7701"}));
@@ -344,8 +343,8 @@ TEST_F(CounteragentOperations, AsynchronousListsCompleteOnceWithTheListOrTheFail
   EXPECT_EQ(service.sent("/GetCounteragents"), 2u);
   ASSERT_TRUE(unknown->error);
   EXPECT_THROW(std::rethrow_exception(unknown->error), Exception);
-  // No late second call.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // No late second call: none can come once the workers have ended.
+  ASSERT_TRUE(core::utils::WaitForDetached(std::chrono::seconds(30)));
   for (const auto& outcome : {byKpp, byStatus, unknown}) EXPECT_EQ(outcome->calls, 1);
 }
 

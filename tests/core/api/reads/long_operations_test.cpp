@@ -6,6 +6,7 @@
 
 #include <date/date.h>
 
+#include <algorithm>
 #include <chrono>
 #include <locale>
 #include <sstream>
@@ -92,15 +93,20 @@ class LongOperationsTest : public ::testing::Test {
 };
 
 TEST_F(LongOperationsTest, APrintFormWaitsOutEveryRetryAfterWhateverTheStatus) {
-  const auto date = HttpDate(std::chrono::system_clock::now() + seconds(6));
+  // The date is read against the real time of its reply, some moment of the call.
+  const auto before = std::chrono::system_clock::now();
+  const auto due = date::floor<seconds>(before + seconds(6));
   service.Script("GET", "/GeneratePrintForm",
-                 {Wait("2", 503), Wait("0"), Wait("-3"), Wait("010"), Wait(date), Wait("99999999999"),
+                 {Wait("2", 503), Wait("0"), Wait("-3"), Wait("010"), Wait(HttpDate(due)), Wait("99999999999"),
                   Reply::With(200, "%PDF")});
   const auto form = context->GeneratePrintForm(document, seconds(3600));
+  const auto after = std::chrono::system_clock::now();
 
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.data()), form.size()), "%PDF");
-  // 2 + 0 + 0 + 10 + about 6 (the date, to the second) + 60.
-  EXPECT_NEAR(Waited(), 78, 1);
+  // 2 + 0 + 0 + 10 + 60, and what was left of the date's 6 seconds.
+  const long long forTheDate = Waited() - 72;
+  EXPECT_LE(forTheDate, std::chrono::ceil<seconds>(due - before).count());
+  EXPECT_GE(forTheDate, std::max<long long>(0, std::chrono::ceil<seconds>(due - after).count()));
   const auto sent = service.requests();
   ASSERT_EQ(sent.size(), 7u);
   for (const auto& request : sent)

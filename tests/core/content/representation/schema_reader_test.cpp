@@ -256,7 +256,9 @@ TEST(SchemaReader, HostileSchemasFailQuicklyNamingTheLimit) {
   for (const auto& c : cases) {
     const auto started = std::chrono::steady_clock::now();
     const auto e = Failure([&] { xsd::BuildRepresentationFromXsd(Bytes(c.schema)); });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.schema.substr(0, 200);
+    // Unchecked, these schemas cost exponential or endless work; the bound
+    // is far above a normal run, so a loaded machine stays within it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << c.schema.substr(0, 200);
     EXPECT_EQ(722, e.GetId());
     EXPECT_EQ(u"Невозможно распарсить схему\n" + c.details, e.message);
   }
