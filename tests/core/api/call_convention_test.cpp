@@ -185,12 +185,8 @@ TEST_F(CallConventionTest, TransportFailuresPassThrough) {
   service.Script("GET", "/drop", Reply::Dropped());
   EXPECT_THROW(Get("/drop"), liberror::Exception);
 
-  int closedPort = 0;
-  {
-    TestService gone;
-    closedPort = gone.port();
-  }
-  client->SetBaseUrl("http://127.0.0.1:" + std::to_string(closedPort));
+  const test_support::RefusedPort refused;
+  client->SetBaseUrl(refused.url());
   EXPECT_THROW(Get("/x"), liberror::Exception);
 }
 

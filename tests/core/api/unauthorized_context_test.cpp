@@ -263,12 +263,8 @@ TEST_F(CertificateSignIn, ProbesOfAnUnreachableServer) {
   EXPECT_FALSE(context.TestConnection());
   EXPECT_NE(context.TestConnection2(), "");
 
-  int closedPort = 0;
-  {
-    TestService gone;
-    closedPort = gone.port();
-  }
-  context.SetServerUrl("http://127.0.0.1:" + std::to_string(closedPort));
+  const test_support::RefusedPort refused;
+  context.SetServerUrl(refused.url());
   EXPECT_FALSE(context.TestConnection());
   EXPECT_NE(context.TestConnection2(), "");
   EXPECT_ANY_THROW(context.VerifyThatUserHasAccessToAnyBox(certificate));

@@ -256,13 +256,8 @@ TEST_F(RootObject, HashFileDigestsTheWholeFile) {
 }
 
 TEST_F(RootObject, ProbesOfAClosedPortFailQuietly) {
-  int closedPort = 0;
-  {
-    test_support::TestService gone;
-    closedPort = gone.port();
-  }
-  ASSERT_TRUE(
-      root_.Put(u"ServerUrl", u"http://127.0.0.1:" + zn1cutils::utf8_to_utf16(std::to_string(closedPort))).ok());
+  const test_support::RefusedPort refused;
+  ASSERT_TRUE(root_.Put(u"ServerUrl", zn1cutils::utf8_to_utf16(refused.url())).ok());
   const CallResult probe = root_.Call(u"TestConnection");
   ASSERT_TRUE(probe.ok()) << probe;
   EXPECT_FALSE(probe.Bool());
