@@ -1,13 +1,13 @@
 #include "support/late_bound_host.h"
 
-#include "platform/atl/atlbase.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <thread>
+
+#include "platform/atl/atlbase.h"
 
 namespace ztest {
 namespace {

@@ -95,9 +95,7 @@ class DocumentContents : public BoxService {
 
   // A background worker holds the module until it has completed its
   // result: waits until only `count` locks are left.
-  static void WaitForWorkers(LONG count) {
-    EXPECT_EQ(ztest::ModuleLocksAfterWorkers(count), count);
-  }
+  static void WaitForWorkers(LONG count) { EXPECT_EQ(ztest::ModuleLocksAfterWorkers(count), count); }
 
   // Serves message `n` as `build` makes it from a letter of document `n`
   // titled "A/B: 1", and opens that document as the host gets it.

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/objects/tasks/admin_fixtures.h"
@@ -21,15 +20,6 @@ using test_support::Route;
 using ztest::CallResult;
 using ztest::LateBoundObject;
 namespace certificates = Zendra::Api::Proto::Certificates;
-
-// Waits up to 30 s: a loaded machine can hold the service's replies for many seconds.
-CallResult Await(const LateBoundObject& pending) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (pending.Get(u"IsCompleted").value.lVal == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE(pending.Get(u"IsCompleted").value.lVal, 0) << "not completed in time";
-  return pending.Get(u"Result");
-}
 
 std::vector<std::u16string> Thumbprints(const LateBoundObject& collection) {
   std::vector<std::u16string> thumbprints;
@@ -52,20 +42,22 @@ class CertificateVerification : public ::testing::Test, protected admin_test::Se
   Route Answer(std::map<std::string, std::chrono::milliseconds> delays, std::map<std::string, Reply> failures = {},
                std::size_t together = 0) {
     test_support::Gate all;
-    return service.Handle("POST", "/VerifyCertificate", [delays, failures, together, all](const Received& request,
-                                                                                           std::size_t call) {
-      if (call == together) all.Open();
-      certificates::CertificateVerificationRequest asked;
-      if (!asked.ParseFromString(request.body)) return Reply::With(400, "bad body");
-      if (auto failure = failures.find(asked.certificatedata()); failure != failures.end()) return failure->second;
-      certificates::CertificateVerificationResponse verdict;
-      verdict.set_extraflag1(true);
-      verdict.mutable_verificationtimestamp()->set_ticks(638000000000000000);
-      Reply reply = Reply::With(200, verdict.SerializeAsString());
-      if (auto delay = delays.find(asked.certificatedata()); delay != delays.end()) reply.After(delay->second);
-      if (together) reply.Until(all);
-      return reply;
-    });
+    return service.Handle("POST", "/VerifyCertificate",
+                          [delays, failures, together, all](const Received& request, std::size_t call) {
+                            if (call == together) all.Open();
+                            certificates::CertificateVerificationRequest asked;
+                            if (!asked.ParseFromString(request.body)) return Reply::With(400, "bad body");
+                            if (auto failure = failures.find(asked.certificatedata()); failure != failures.end())
+                              return failure->second;
+                            certificates::CertificateVerificationResponse verdict;
+                            verdict.set_extraflag1(true);
+                            verdict.mutable_verificationtimestamp()->set_ticks(638000000000000000);
+                            Reply reply = Reply::With(200, verdict.SerializeAsString());
+                            if (auto delay = delays.find(asked.certificatedata()); delay != delays.end())
+                              reply.After(delay->second);
+                            if (together) reply.Until(all);
+                            return reply;
+                          });
   }
 
   std::u16string Thumbprint(const ztest::IssuedCertificate& certificate) const {
@@ -80,7 +72,7 @@ class CertificateVerification : public ::testing::Test, protected admin_test::Se
 };
 
 TEST_F(CertificateVerification, NothingAddedCompletesEmptyWithoutARequest) {
-  const CallResult result = Await(task.Call(u"Verify").Object());
+  const CallResult result = ztest::ResultWhenCompleted(task.Call(u"Verify").Object());
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(result.Object().Get(u"Count").Long(), 0);
   EXPECT_TRUE(Sent("/VerifyCertificate").empty());
@@ -100,7 +92,7 @@ TEST_F(CertificateVerification, VerifiesConcurrentlyAndListsInTheOrderAdded) {
        std::initializer_list<const ztest::IssuedCertificate*>{&user, &machine, &third, &user})
     ASSERT_TRUE(task.Call(u"AddCertificate", {View(*certificate)}).ok());
 
-  const CallResult result = Await(task.Call(u"Verify").Object());
+  const CallResult result = ztest::ResultWhenCompleted(task.Call(u"Verify").Object());
   EXPECT_EQ(verifications.calls(), 4u) << "the verifications were not made together";
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(Thumbprints(result.Object()),
@@ -110,7 +102,7 @@ TEST_F(CertificateVerification, VerifiesConcurrentlyAndListsInTheOrderAdded) {
   const LateBoundObject first = result.Object().Call(u"GetItem", {0}).Object();
   EXPECT_TRUE(first.Get(u"VerificationInfo").Object());
 
-  const CallResult again = Await(task.Call(u"Verify").Object());
+  const CallResult again = ztest::ResultWhenCompleted(task.Call(u"Verify").Object());
   ASSERT_TRUE(again.ok()) << again;
   EXPECT_EQ(again.Object().Get(u"Count").Long(), 0);
   EXPECT_EQ(Sent("/VerifyCertificate").size(), 4u);
@@ -120,7 +112,7 @@ TEST_F(CertificateVerification, OneRefusedCertificateFailsTheWholeResult) {
   Answer({}, {{Der(machine), Reply::With(500, "сервис недоступен")}});
   ASSERT_TRUE(task.Call(u"AddCertificate", {View(user)}).ok());
   ASSERT_TRUE(task.Call(u"AddCertificate", {View(machine)}).ok());
-  const CallResult result = Await(task.Call(u"Verify").Object());
+  const CallResult result = ztest::ResultWhenCompleted(task.Call(u"Verify").Object());
   EXPECT_EQ(result.error(), admin_test::kComError) << result;
   EXPECT_NE(result.description.find(u"сервис недоступен"), std::u16string::npos) << result;
 }
@@ -137,9 +129,10 @@ TEST_F(CertificateVerification, AddCertificateTakesOnlyOurCertificateViews) {
   // A verified certificate is verified anew.
   Answer({});
   ASSERT_TRUE(task.Call(u"AddCertificate", {View(user)}).ok());
-  const LateBoundObject verified = Await(task.Call(u"Verify").Object()).Object().Call(u"GetItem", {0}).Object();
+  const LateBoundObject verified =
+      ztest::ResultWhenCompleted(task.Call(u"Verify").Object()).Object().Call(u"GetItem", {0}).Object();
   ASSERT_TRUE(task.Call(u"AddCertificate", {verified}).ok());
-  const CallResult result = Await(task.Call(u"Verify").Object());
+  const CallResult result = ztest::ResultWhenCompleted(task.Call(u"Verify").Object());
   ASSERT_TRUE(result.ok()) << result;
   EXPECT_EQ(Thumbprints(result.Object()), std::vector<std::u16string>{Thumbprint(user)});
   EXPECT_EQ(Sent("/VerifyCertificate").size(), 2u);

@@ -87,20 +87,20 @@ class CounteragentOperations : public ::testing::Test {
   // before that many have been asked.
   void AnswerInnLists(std::size_t together = 0) {
     const Gate all;
-    service.Handle("POST", "/GetOrganizationsByInnList", [this, together, all](const Received& request,
-                                                                                std::size_t call) {
-      if (call == together) all.Open();
-      proto::GetOrganizationsByInnListRequest asked;
-      if (!asked.ParseFromString(request.body)) return Reply::With(400);
-      proto::GetOrganizationsByInnListResponse reply;
-      std::lock_guard guard(lock);
-      asks.emplace_back(asked.innlist().begin(), asked.innlist().end());
-      for (const auto& inn : asked.innlist())
-        *reply.add_organizations() = Found(inn, static_cast<int>(reply.organizations_size()) + 1, "KPP" + inn);
-      auto answer = Reply::With(200, reply.SerializeAsString());
-      if (together) answer.Until(all);
-      return answer;
-    });
+    service.Handle(
+        "POST", "/GetOrganizationsByInnList", [this, together, all](const Received& request, std::size_t call) {
+          if (call == together) all.Open();
+          proto::GetOrganizationsByInnListRequest asked;
+          if (!asked.ParseFromString(request.body)) return Reply::With(400);
+          proto::GetOrganizationsByInnListResponse reply;
+          std::lock_guard guard(lock);
+          asks.emplace_back(asked.innlist().begin(), asked.innlist().end());
+          for (const auto& inn : asked.innlist())
+            *reply.add_organizations() = Found(inn, static_cast<int>(reply.organizations_size()) + 1, "KPP" + inn);
+          auto answer = Reply::With(200, reply.SerializeAsString());
+          if (together) answer.Until(all);
+          return answer;
+        });
   }
 
   TestService service;

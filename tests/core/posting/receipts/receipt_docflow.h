@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/api/box_context.h"
@@ -30,6 +33,16 @@
 #include "zendra/api/proto/events/posting.pb.h"
 
 namespace receipts_test {
+
+// Polls `done` for up to thirty seconds: a loaded machine can hold the
+// service's requests for more than ten.
+inline bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
 
 using namespace operations;
 

@@ -100,16 +100,6 @@ class HeldClock final : public core::utils::Clock {
   std::vector<std::chrono::milliseconds> waits_;
 };
 
-// Polls `done` for up to thirty seconds: a loaded machine can hold a pass's
-// requests for more than ten.
-inline bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 6000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
 // One listed document: its message, its entity and its index key.
 struct Listed {
   int message;
@@ -179,8 +169,8 @@ class ReceiptWorkerService : public ReceiptDocflow {
       return seen[0] == inbound && seen[1] == outbound && seen[2] == waits;
     };
     if (Eventually(counts)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "searched " << seen[0] << " inbound and " << seen[1]
-                                       << " outbound, waited " << seen[2] << " times";
+    return testing::AssertionFailure() << "searched " << seen[0] << " inbound and " << seen[1] << " outbound, waited "
+                                       << seen[2] << " times";
   }
 
  private:

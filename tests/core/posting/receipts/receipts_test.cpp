@@ -52,10 +52,7 @@ TEST_F(Receipts, OnePatchPerMessageAndAFailedPatchIsOneEntryWhileTheOthersPost) 
 
   // The three patches are all on the wire before any is answered.
   auto sending = std::async(std::launch::async, [&] { return DocumentContext(context).SendReceipts(documents, nullptr); });
-  // A loaded machine can take many seconds to sign and send them.
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       Sent("/V3/PostMessagePatch").size() < 3 && std::chrono::steady_clock::now() < until;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Eventually([&] { return Sent("/V3/PostMessagePatch").size() >= 3; });
   EXPECT_EQ(Sent("/V3/PostMessagePatch").size(), 3u);
   hold->Open();
   const auto failures = sending.get();
