@@ -4,35 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <exception>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "addin/details/errors/com_exception.h"
 #include "addin/details/errors/error_handler.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/core/utils/exception/web_exception.h"
+#include "platform/oleauto.h"
 #include "platform/win_error.h"
-#include "telemetry/metrics/telemetry.h"
+#include "tests/telemetry/metrics/recording_sink.h"
 
 namespace {
-
-class ErrMessageSink final : public rozozir::Sink {
- public:
-  explicit ErrMessageSink(std::vector<std::string>* texts) : texts_(texts) {}
-  void send(std::vector<rozozir::Event> events) override {
-    for (auto& event : events) send(std::move(event));
-  }
-  void send(rozozir::Event event) override {
-    for (const auto& variable : event.variables)
-      if (variable.name == "ErrMessage") texts_->push_back(std::get<std::string>(variable.value));
-  }
-  void flush() override {}
-
- private:
-  std::vector<std::string>* texts_;
-};
 
 TEST(ErrorEvent, CarriesTheHresultAndFixedTextsOnly) {
   const core::utils::exception::Error readOnly{12, "E_TEST_READ_ONLY", u"Объект только для чтения"};
@@ -51,12 +36,15 @@ TEST(ErrorEvent, CarriesTheHresultAndFixedTextsOnly) {
       {std::make_exception_ptr(42), "0x800405E8"},
   };
 
-  std::vector<std::string> texts;
-  rozozir::Client& client = core::metrics::GetRozozirClient();
-  ASSERT_TRUE(client.attach_sink(core::metrics::MakeTopic("ZN_Logs"), std::make_unique<ErrMessageSink>(&texts)));
+  metrics_test::TopicRecording log("ZN_Logs");
   for (const Case& c : cases) addin::details::errors::HandleException(c.error, IID_NULL, u"Box.Name");
   addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"Box.Name", u"C:\\Users\\me\\file.xml");
+  SetErrorInfo(0, nullptr);  // the thread's error object outlives the test
 
+  std::vector<std::string> texts;
+  for (const rozozir::Event& event : log.Take())
+    for (const auto& variable : event.variables)
+      if (variable.name == "ErrMessage") texts.push_back(std::get<std::string>(variable.value));
   std::vector<std::string> expected;
   for (const Case& c : cases) expected.push_back(c.expected);
   expected.push_back("0x80004005");

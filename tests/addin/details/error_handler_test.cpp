@@ -1,3 +1,5 @@
+#include "addin/details/errors/error_handler.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "addin/details/errors/com_exception.h"
-#include "addin/details/errors/error_handler.h"
 #include "addin/details/host_level.h"
 #include "addin/details/split_wide.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
@@ -18,6 +19,7 @@
 #include "platform/oleauto.h"
 #include "platform/win_error.h"
 #include "telemetry/metrics/telemetry.h"
+#include "tests/telemetry/metrics/recording_sink.h"
 
 namespace {
 
@@ -93,8 +95,8 @@ TEST(HandleException, MapsEachKindOfFailure) {
       {"library exception",
        Captured(liberror::Exception("LIBHTTP", 0x19, "", "can create request use relative uri only", "")),
        static_cast<HRESULT>(0x800405E8), u"LIBHTTP[0x00000019] can create request use relative uri only"},
-      {"standard exception", Captured(std::invalid_argument("invalid stod argument")),
-       static_cast<HRESULT>(0x800405E8), u"invalid stod argument"},
+      {"standard exception", Captured(std::invalid_argument("invalid stod argument")), static_cast<HRESULT>(0x800405E8),
+       u"invalid stod argument"},
       {"not a std::exception", Captured(42), static_cast<HRESULT>(0x800405E8), u"unknown exception"},
   };
   for (const Case& c : cases) {
@@ -133,10 +135,7 @@ TEST(SetComErrorInfo, CutsLongDescriptionsAtHostLevelOne) {
     std::u16string seen;
   };
   const Case cases[] = {
-      {0, longer, longer},
-      {1, exact, exact},
-      {1, longer, exact},
-      {1, pair, std::u16string(299, u'a')},
+      {0, longer, longer}, {1, exact, exact}, {1, longer, exact}, {1, pair, std::u16string(299, u'a')},
       {2, longer, longer},
   };
   for (const Case& c : cases) {
@@ -171,31 +170,17 @@ TEST(SplitWide, Pieces) {
   EXPECT_EQ(SplitWide(u"a::b", u"::"), (V{u"a", u"b"}));
 }
 
-// Names what reaches a chain of the telemetry's log topic.
-class LogTopicSink final : public rozozir::Sink {
- public:
-  explicit LogTopicSink(std::vector<std::string>* log) : log_(log) {}
-  void send(std::vector<rozozir::Event> events) override {
-    for (auto& event : events) send(std::move(event));
-  }
-  void send(rozozir::Event event) override { log_->push_back("send " + event.category + "." + event.action); }
-  void flush() override { log_->push_back("flush"); }
-
- private:
-  std::vector<std::string>* log_;
-};
-
 // The COM boundary's failures reach the log topic as error events; only a
 // "Class.Member" context names one.
 TEST(ErrorHandler, FailuresAtTheComBoundaryAreLogged) {
-  std::vector<std::string> log;
-  rozozir::Client& client = core::metrics::GetRozozirClient();
-  ASSERT_TRUE(client.attach_sink(core::metrics::MakeTopic("ZN_Logs"), std::make_unique<LogTopicSink>(&log)));
+  metrics_test::TopicRecording log("ZN_Logs");
   addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"PackageSendTask.Send", u"failed");
   addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"NoMember", u"failed");
   addin::details::errors::SetComErrorInfo(E_FAIL, IID_NULL, u"A.B.C", u"failed");
-  core::metrics::FlushAll(client);
-  EXPECT_EQ(log, (std::vector<std::string>{"send PackageSendTask.Send", "flush"}));
+  TakeErrorInfo();  // the thread's error object outlives the test
+  std::vector<std::string> names;
+  for (const rozozir::Event& event : log.Take()) names.push_back(event.category + "." + event.action);
+  EXPECT_EQ(names, std::vector<std::string>{"PackageSendTask.Send"});
 }
 
 }  // namespace
