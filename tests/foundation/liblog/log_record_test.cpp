@@ -19,17 +19,26 @@ class CollectingLogger : public liblog::Logger {
   std::vector<std::string> lines;
 };
 
-class LogLines : public ::testing::Test {
- protected:
-  void Install(liblog::Logger* logger) { liblog::details::global_logger.store(logger); }
-  void TearDown() override { Install(nullptr); }
-};
-
+// How many times a line's arguments were formatted; each test starts at 0.
 int formatted = 0;
 int Counted() {
   ++formatted;
   return 1;
 }
+
+// Each test starts with no logger and gives back the one it found.
+class LogLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    found_ = liblog::details::global_logger.exchange(nullptr);
+    formatted = 0;
+  }
+  void TearDown() override { Install(found_); }
+  void Install(liblog::Logger* logger) { liblog::details::global_logger.store(logger); }
+
+ private:
+  liblog::Logger* found_ = nullptr;
+};
 
 TEST_F(LogLines, NothingHappensWithoutALogger) {
   LIBLOG(liblog::kError, "f") << Counted();
