@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/core/utils/datetime.h"
 #include "foundation/core/utils/exception/win32_exception.h"
+#include "support/fresh_process.h"
 
 namespace {
 
@@ -191,14 +193,30 @@ TEST(DateTime, ComparesByInstantAndMovesByDays) {
   EXPECT_EQ(Fields(DateTime().EndOfDay().value), Fields(Time(1, 1, 1, 23, 59, 59, 999, 1)));
 }
 
+// The process reads its zone once, at the first conversion that needs it, and
+// never again: each test runs in a fresh process, where the zone is still
+// unread and is read under the TZ that the test sets. The parent's TZ is
+// given back.
 class DateTimeZone : public ::testing::Test {
  protected:
-  // Each test runs in a process of its own, so the process's zone is read
-  // afresh under the TZ set here.
-  void SetUp() override { ::setenv("TZ", "Europe/Berlin", 1); }
+  void SetUp() override {
+    if (const char* found = std::getenv("TZ")) found_ = found;
+    ::setenv("TZ", "Europe/Berlin", 1);
+  }
+  void TearDown() override {
+    if (found_) {
+      ::setenv("TZ", found_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+  }
+
+ private:
+  std::optional<std::string> found_;
 };
 
 TEST_F(DateTimeZone, ConvertsBetweenUtcAndLocalTime) {
+  if (ztest::RanInFreshProcess()) return;
   const DateTime summer(Time(2024, 7, 1, 10, 30), DateTime::kUtc);
   const DateTime local = summer.ToLocalTime();
   EXPECT_EQ(local.kind, DateTime::kLocal);
@@ -227,6 +245,7 @@ TEST_F(DateTimeZone, ConvertsBetweenUtcAndLocalTime) {
 
 // The zone is read once: a later change of TZ is not seen.
 TEST_F(DateTimeZone, ZoneIsReadOnce) {
+  if (ztest::RanInFreshProcess()) return;
   const DateTime summer(Time(2024, 7, 1, 10), DateTime::kUtc);
   EXPECT_EQ(summer.ToLocalTime().value.wHour, 12);
   ::setenv("TZ", "Asia/Tokyo", 1);
@@ -235,6 +254,7 @@ TEST_F(DateTimeZone, ZoneIsReadOnce) {
 
 // A zone that cannot be read fails the conversion and is tried again next time.
 TEST_F(DateTimeZone, UnreadableZoneIsTriedAgain) {
+  if (ztest::RanInFreshProcess()) return;
   ::setenv("TZ", "Nowhere/Atlantis", 1);
   const DateTime summer(Time(2024, 7, 1, 10), DateTime::kUtc);
   EXPECT_EQ(RaisedId([&] { summer.ToLocalTime(); }), 15);
