@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@
 namespace {
 
 using namespace std::string_literals;
+
+// Sets the process's host level for one test and gives back the level found:
+// the level lives once per process, and a boolean read later depends on it.
+class HostLevelFor {
+ public:
+  explicit HostLevelFor(std::uint32_t level) : found_(GetHostLevel()) { SetHostLevel(level); }
+  HostLevelFor(const HostLevelFor&) = delete;
+  HostLevelFor& operator=(const HostLevelFor&) = delete;
+  ~HostLevelFor() { SetHostLevel(found_); }
+
+ private:
+  std::uint32_t found_;
+};
 
 // A collection of the texts, made the way the system's code makes one.
 ATL::CComPtr<IValueCollection> Collection(std::initializer_list<const char16_t*> texts) {
@@ -126,7 +140,7 @@ TEST(FlagAndKeyValue, ReadLateBound) {
 }
 
 TEST(FlagAndKeyValue, FlagFollowsTheHostLevel) {
-  SetHostLevel(1);
+  HostLevelFor level(1);
   EXPECT_EQ(Host(CFlag::Create({"CanSign", true})).Get(u"Value").Long(), 1);
 }
 
