@@ -11,6 +11,7 @@
 #include "component/module/guids.h"
 #include "platform/actctx.h"
 #include "platform/objbase.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/native_host.h"
 #include "support/platform_home.h"
@@ -135,7 +136,10 @@ TEST_F(NativeTest, InitMakesTheClassesCreatableByProgIdUntilDone) {
   host.Detach(object);
 }
 
+// The variable is read once per process, at the first Init: in a process
+// whose first Init has run, it has no effect any more.
 TEST_F(NativeTest, DisablingVariableMakesInitFail) {
+  if (ztest::RanInFreshProcess()) return;
   ::setenv("ZENDRA1C_DISABLEACTCONTEXT", "", 1);
   bool initialised = true;
   IComponentBase* object = host.Attach(kClassName, &initialised);
@@ -185,22 +189,29 @@ TEST_F(NativeTest, TwoObjectsEndingInEitherOrder) {
   }
 }
 
+// Done on a thread other than Init's leaves Init's activation on Init's thread
+// for as long as that thread lives, so the host's side runs on a thread of its
+// own: its activations end with it, and this thread's stack stays as found.
 TEST_F(NativeTest, DoneOnAnotherThreadReleasesWithoutDeactivating) {
-  bool initialised = false;
-  IComponentBase* object = host.Attach(kClassName, &initialised);
-  ASSERT_TRUE(initialised);
-  std::thread([&] { object->Done(); }).join();
-  // This thread's activation stays; the holder is empty, so Init activates anew.
-  EXPECT_TRUE(RootObjectKnown());
-  HANDLE before = nullptr;
-  ASSERT_TRUE(GetCurrentActCtx(&before));
-  EXPECT_TRUE(object->Init(nullptr));
-  HANDLE after = nullptr;
-  ASSERT_TRUE(GetCurrentActCtx(&after));
-  EXPECT_NE(before, after);
-  ReleaseActCtx(before);
-  ReleaseActCtx(after);
-  host.Detach(object);
+  std::thread([&] {
+    bool initialised = false;
+    IComponentBase* object = host.Attach(kClassName, &initialised);
+    ASSERT_TRUE(initialised);
+    std::thread([&] { object->Done(); }).join();
+    // This thread's activation stays; the holder is empty, so Init activates anew.
+    EXPECT_TRUE(RootObjectKnown());
+    HANDLE before = nullptr;
+    ASSERT_TRUE(GetCurrentActCtx(&before));
+    EXPECT_TRUE(object->Init(nullptr));
+    HANDLE after = nullptr;
+    ASSERT_TRUE(GetCurrentActCtx(&after));
+    EXPECT_NE(before, after);
+    ReleaseActCtx(before);
+    ReleaseActCtx(after);
+    host.Detach(object);
+    EXPECT_TRUE(RootObjectKnown());  // the first activation, left behind
+  }).join();
+  EXPECT_FALSE(RootObjectKnown());
 }
 
 }  // namespace
