@@ -18,13 +18,13 @@
 
 namespace rozozir_test {
 
-// Installed for its lifetime; keeps every line from `level` up, from any thread.
+// Installed for its lifetime, then the logger it found is put back; keeps
+// every line from `level` up, from any thread.
 class Log : public liblog::Logger {
  public:
-  explicit Log(std::uint8_t level = liblog::kDebug) : liblog::Logger(level, "test") {
-    liblog::details::global_logger.store(this);
-  }
-  ~Log() override { liblog::details::global_logger.store(nullptr); }
+  explicit Log(std::uint8_t level = liblog::kDebug)
+      : liblog::Logger(level, "test"), found_(liblog::details::global_logger.exchange(this)) {}
+  ~Log() override { liblog::details::global_logger.store(found_); }
   void write(const char* data, std::size_t size) override {
     std::lock_guard lock(mutex_);
     lines_.emplace_back(data, size);
@@ -55,6 +55,7 @@ class Log : public liblog::Logger {
   }
 
  private:
+  liblog::Logger* found_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
