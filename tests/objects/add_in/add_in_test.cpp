@@ -13,6 +13,7 @@
 #include "platform/addin_com.h"
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 
@@ -124,7 +125,10 @@ struct Host {
   HostObject system_info;
 };
 
-// The component, registered for this user in a fresh platform home.
+// The component, registered for this user in a fresh platform home. The
+// host probe runs once per process and sets the host level for good, so a
+// test that needs the probe still to run, or the level still unset, runs in
+// a fresh process.
 class AddInObject : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,6 +141,9 @@ class AddInObject : public ::testing::Test {
     ASSERT_EQ(addin_.get()->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&extender_)), S_OK);
   }
   void TearDown() override {
+    // The host's objects live on the test's stack: a test that stopped early
+    // must not leave the add-in holding them.
+    if (init_done_) init_done_->Done();
     init_done_.Release();
     extender_.Release();
     addin_ = {};
@@ -167,6 +174,7 @@ class AddInObject : public ::testing::Test {
 };
 
 TEST_F(AddInObject, ProbeReadsTheHostVersionOnceAndEachCallMakesARootObject) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   Host host;
   ASSERT_EQ(init_done_->Init(&host.connection), S_OK);
   ztest::LateBoundObject first = CreateObject();
@@ -183,6 +191,7 @@ TEST_F(AddInObject, ProbeReadsTheHostVersionOnceAndEachCallMakesARootObject) {
 }
 
 TEST_F(AddInObject, HostWithoutItsVersionLeavesLevelOne) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   Host host(/*with_version=*/false);
   ASSERT_EQ(init_done_->Init(&host.connection), S_OK);
   ztest::LateBoundObject root = CreateObject();
@@ -193,12 +202,14 @@ TEST_F(AddInObject, HostWithoutItsVersionLeavesLevelOne) {
 }
 
 TEST_F(AddInObject, BeforeInitTheProbeStopsAtLevelOneAndStillGivesARootObject) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   ztest::LateBoundObject root = CreateObject();
   ASSERT_TRUE(root);
   EXPECT_EQ(TrueAsSeen(root), 1);
 }
 
 TEST_F(AddInObject, AnyMethodNumberProbesButOnlyZeroCreates) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   Host host;
   ASSERT_EQ(init_done_->Init(&host.connection), S_OK);
   VARIANT untouched;
@@ -222,6 +233,7 @@ HostObject::Member BrokenReference() {
 }
 
 TEST_F(AddInObject, ProbeThatThrowsIsReportedAndRunsAgain) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   Host host;
   HostObject broken;
   broken.Add(u"AppDispatch", BrokenReference());
@@ -245,6 +257,7 @@ TEST_F(AddInObject, ProbeThatThrowsIsReportedAndRunsAgain) {
 }
 
 TEST_F(AddInObject, FailureGoesToTheHostsErrorLogWhenItHasOne) {
+  if (ztest::RanInFreshProcess()) return;  // the probe still to run
   HostObject connection(/*error_log=*/true);
   connection.Add(u"AppDispatch", BrokenReference());
   ASSERT_EQ(init_done_->Init(&connection), S_OK);
@@ -327,6 +340,7 @@ TEST_F(AddInObject, GetInfoGivesTheVersion2000) {
 }
 
 TEST_F(AddInObject, RootObjectMadeByProgIdLeavesLevelZero) {
+  if (ztest::RanInFreshProcess()) return;  // the level still unset
   ztest::LateBoundObject root = ztest::LateBoundObject::Create(u"Zendra.Api.InvoiceApi");
   ASSERT_TRUE(root);
   EXPECT_EQ(TrueAsSeen(root), -1);
