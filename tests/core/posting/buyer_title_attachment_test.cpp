@@ -21,6 +21,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "operations_fixture.h"
+#include "posting_fixtures.h"
 #include "zendra/api/proto/events/posting.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
@@ -38,12 +39,14 @@ constexpr char kSchema[] =
     "<xs:element name=\"Accepted\" type=\"xs:string\"/>"
     "</xs:sequence></xs:complexType></xs:element></xs:schema>";
 
-// Workflow 10 + n: the recipient's title receipt behaviour is n; any other
-// workflow is not listed.
-int Workflow(int behaviour) { return 10 + behaviour; }
-
 class BuyerTitle : public BoxService {
  protected:
+  // Under Workflow(n) the recipient's title receipt behaviour is n; any other
+  // workflow is not listed. The process keeps the settings it fetched until a
+  // workflow it lacks is asked for, so each test lists workflows of its own.
+  int Workflow(int behaviour) const { return workflows + behaviour; }
+  const int workflows = 1000 * posting_fixtures::UniqueNumber();
+
   BuyerTitle() {
     proto::Workflows::DocumentWorkflowSettingsList settings;
     for (int behaviour = 1; behaviour <= 3; ++behaviour) {

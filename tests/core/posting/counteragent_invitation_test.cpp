@@ -38,7 +38,6 @@ using test_support::Reply;
 using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 
-constexpr char kBox[] = "b0000000-0000-0000-0000-000000000001";
 constexpr char kOrg[] = "e0000000-0000-0000-0000-000000000001";
 constexpr char kEmpty[] = "00000000-0000-0000-0000-000000000000";
 
@@ -51,7 +50,7 @@ class InvitationTest : public ::testing::Test {
     *box.mutable_organization() = fixtures::OrganizationWithBox(kOrg, "2BM-1", nullptr);
     box.mutable_organization()->set_inn("7712345678");
     box.mutable_organization()->set_istest(test);
-    box.set_boxid(kBox);
+    box.set_boxid(boxId);
     box.set_extratext2("");
     box.set_extratext6("");
     service.Script("GET", "/GetBox", Reply::With(200, box.SerializeAsString()));
@@ -79,6 +78,8 @@ class InvitationTest : public ::testing::Test {
     return posted;
   }
 
+  // The process keeps every box it fetched, test or not, under its id.
+  const std::string boxId = posting_fixtures::UniqueBoxId();
   TestService service;
   test_support::JumpClock time;
   std::shared_ptr<core::zendra::api::BoxContext> context = posting_fixtures::MakeContext(service.url());
@@ -98,7 +99,7 @@ TEST_F(InvitationTest, TheRequestNamesTheOrganizationOrElseTheInn) {
   EXPECT_FALSE(request.has_invitationdocument());
 
   FriendshipRequestAttachment byBox(context);
-  byBox.SetCounteragentBoxId(BoxId(kBox));
+  byBox.SetCounteragentBoxId(BoxId(boxId));
   EXPECT_EQ(byBox.GetInn(), "7712345678");
   EXPECT_FALSE(byBox.IsTest());
   byBox.SetInn("7712345678");
@@ -117,7 +118,7 @@ TEST_F(InvitationTest, TheRequestNamesTheOrganizationOrElseTheInn) {
 TEST_F(InvitationTest, ATestBoxAllowsTheTestSignatureAndNoBoxIsNotFound) {
   ServeBox(true);
   FriendshipRequestAttachment invitation(context);
-  invitation.SetCounteragentBoxId(BoxId(kBox));
+  invitation.SetCounteragentBoxId(BoxId(boxId));
   EXPECT_TRUE(invitation.IsTest());
 
   try {
@@ -137,7 +138,7 @@ TEST_F(InvitationTest, AnotherInnTakesBackTheTestSignatureOfTheBox) {
   Accept({Done()});
   FriendshipRequestAttachment invitation(context);
   invitation.SetContent(posting_fixtures::Bytes(10));
-  invitation.SetCounteragentBoxId(BoxId(kBox));
+  invitation.SetCounteragentBoxId(BoxId(boxId));
   invitation.SetInn("7712345678");
   EXPECT_EQ(AcquireCounteragent(context, invitation, nullptr).Text(), kOrg);
   EXPECT_TRUE(Posted().invitationdocument().signedcontent().signwithtestsignature());

@@ -54,8 +54,6 @@ using posting_fixtures::kOwnBox;
 using test_support::Reply;
 using test_support::TestService;
 
-using package_fixtures::kOtherBox;
-
 class MessageToPostTest : public ::testing::Test {
  protected:
   MessageToPostTest() {
@@ -68,10 +66,10 @@ class MessageToPostTest : public ::testing::Test {
                                                {"Grounds", 1, false},
                                                {"TotalVat", 1, false},
                                                {"Note", 0, false}})));
-    // The own box and kOtherBox (a test box when recipientIsTest); no other.
+    // The own box and otherBox (a test box when recipientIsTest); no other.
     service.Handle("GET", "/GetBox", [this](const test_support::Received& request, std::size_t) {
-      if (request.target.find(kOtherBox) != std::string::npos)
-        return Reply::With(200, ServedBox(kOtherBox, recipientIsTest));
+      if (request.target.find(otherBox) != std::string::npos)
+        return Reply::With(200, ServedBox(otherBox, recipientIsTest));
       if (request.target.find(kOwnBox) != std::string::npos) return Reply::With(200, ServedBox(kOwnBox, false));
       return Reply::With(404, "no such box");
     });
@@ -95,6 +93,8 @@ class MessageToPostTest : public ::testing::Test {
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
   ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Seller"}}));
+  // The process keeps every box it fetched, test or not, under its id.
+  const std::string otherBox = posting_fixtures::UniqueBoxId();
   std::atomic<bool> recipientIsTest{false};
   TestService service;
 };
@@ -102,7 +102,7 @@ class MessageToPostTest : public ::testing::Test {
 TEST_F(MessageToPostTest, Torg12GoesOutSignedWithItsHeaderValuesAsMetadataOncePerPost) {
   auto context = Context(true);
   auto message = std::make_shared<MessageToPost>(context);
-  message->SetToBoxId(BoxId(kOtherBox));
+  message->SetToBoxId(BoxId(otherBox));
   message->SetOperationId("a&b");
   auto torg12 = std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("waybill"), "t.pdf");
   torg12->SetDocumentNumber("12");
@@ -120,10 +120,10 @@ TEST_F(MessageToPostTest, Torg12GoesOutSignedWithItsHeaderValuesAsMetadataOncePe
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0].target, "/V3/PostMessage?operationId=a%26b");
   EXPECT_EQ(posts[1].target, posts[0].target);
-  EXPECT_EQ(torg12->buyerBoxId, kOtherBox);
+  EXPECT_EQ(torg12->buyerBoxId, otherBox);
   const auto posted = Posted();
   EXPECT_EQ(posted.fromboxid(), kOwnBox);
-  EXPECT_EQ(posted.toboxid(), kOtherBox);
+  EXPECT_EQ(posted.toboxid(), otherBox);
   EXPECT_FALSE(posted.isdraft() || posted.isinternal() || posted.delaysend() || posted.lockdraft() ||
                posted.strictdraftvalidation());
   EXPECT_TRUE(posted.has_isdraft() && posted.has_strictdraftvalidation() && posted.has_lockmode());
@@ -205,7 +205,7 @@ TEST_F(MessageToPostTest, RefusedPackagesLeaveBeforeAnyShelfPartOrPost) {
     SCOPED_TRACE(c.name);
     auto context = Context(c.withCertificate);
     auto message = std::make_shared<MessageToPost>(context);
-    message->SetToBoxId(BoxId(kOtherBox));
+    message->SetToBoxId(BoxId(otherBox));
     // A large first document: its shelf upload would come before the
     // refused second one is written.
     message->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes(600000), "big"));
@@ -256,7 +256,7 @@ TEST_F(MessageToPostTest, LoginSessionsMarkTestPackagesAndPostDraftsUnsigned) {
   recipientIsTest = true;
   auto context = Context(false);
   auto toTestBox = std::make_shared<MessageToPost>(context);
-  toTestBox->SetToBoxId(BoxId(kOtherBox));
+  toTestBox->SetToBoxId(BoxId(otherBox));
   toTestBox->AddAttachment(std::make_shared<attachment::Torg12SellerAttachment>(context, Bytes("a"), ""));
   MessagePoster(context).Post(toTestBox);
 
@@ -297,11 +297,11 @@ TEST_F(MessageToPostTest, RecipientsDecideIsInternalAndAreCheckedBeforeTheyAreTa
 
   // Internal, then not: the own box stays the recipient.
   message->SetIsInternal(false);
-  message->SetProxyBoxId(BoxId(kOtherBox));
+  message->SetProxyBoxId(BoxId(otherBox));
   message->SetLockMode(MessageToPost::kLockFull);
   MessagePoster(context).Post(message);
   EXPECT_EQ(Posted(1).toboxid(), kOwnBox);
-  EXPECT_EQ(Posted(1).proxyboxid(), kOtherBox);
+  EXPECT_EQ(Posted(1).proxyboxid(), otherBox);
   EXPECT_EQ(Posted(1).lockmode(), events::Full);
   EXPECT_EQ(Sent("/V3/PostMessage")[1].target, "/V3/PostMessage");
 }

@@ -66,7 +66,7 @@ inline std::string Catalogue(const std::vector<Item>& items,
   return catalogue.SerializePartialAsString();
 }
 
-inline std::string ServedBox(const char* boxId, bool test) {
+inline std::string ServedBox(const std::string& boxId, bool test) {
   proto::Box box;
   *box.mutable_organization() = fixtures::OrganizationWithBox("e0000000-0000-0000-0000-000000000001", "2BM-1", nullptr);
   box.mutable_organization()->set_istest(test);

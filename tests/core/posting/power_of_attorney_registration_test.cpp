@@ -1,8 +1,9 @@
 // Registering a box's power of attorney by id or by signed content: every
 // failure of the service's side becomes a completed "Error" result, a
 // registration by content fills the content cache, and the asynchronous
-// entry points complete once on their own thread. Every test runs in its own
-// process, so the process-wide caches start empty.
+// entry points complete once on their own thread. The process-wide caches
+// keep what every earlier test stored, so each test registers numbers of its
+// own.
 
 #include "core/posting/power_of_attorney_registration.h"
 
@@ -71,6 +72,9 @@ class RegistrationTest : public ::testing::Test {
     service.Script("POST", "/RegisterPowerOfAttorney", Reply::With(200, started.SerializeAsString()));
   }
 
+  // A registration number that no earlier test of the process used.
+  static std::string Number() { return "77-R" + std::to_string(posting_fixtures::UniqueNumber()); }
+
   std::unique_ptr<RegistrationResult> ById(const std::string& number) {
     return RegisterPowerOfAttorney(context, PowerOfAttorneyToRegister(POAId(number, kInn)));
   }
@@ -95,33 +99,35 @@ class RegistrationTest : public ::testing::Test {
 };
 
 TEST_F(RegistrationTest, ARegistrationByIdEndsDoneWithTheRegisteredPowerOfAttorney) {
+  const auto number = Number();
   service.Script("GET", "/RegisterPowerOfAttorneyResult",
-                 {Status("Queued"), Status("processing"), Status("Done", "77-1")});
-  const auto result = ById("77-1");
+                 {Status("Queued"), Status("processing"), Status("Done", number)});
+  const auto result = ById(number);
 
   EXPECT_EQ(result->status, "Done");
   ASSERT_NE(result->powerOfAttorney, nullptr);
-  EXPECT_EQ(result->powerOfAttorney->GetId(), POAId("77-1", kInn));
+  EXPECT_EQ(result->powerOfAttorney->GetId(), POAId(number, kInn));
   EXPECT_TRUE(result->errors.empty());
   const auto posted = Posted();
-  EXPECT_EQ(posted.fullid().registrationnumber(), "77-1");
+  EXPECT_EQ(posted.fullid().registrationnumber(), number);
   EXPECT_EQ(posted.fullid().issuerinn(), kInn);
   EXPECT_FALSE(posted.has_signedcontent());
   EXPECT_EQ(service.request_count(), 4u);
   // Nothing goes into the content cache.
-  EXPECT_EQ(context->GetCachedPowerOfAttorneyContent(POAId("77-1", kInn)), nullptr);
+  EXPECT_EQ(context->GetCachedPowerOfAttorneyContent(POAId(number, kInn)), nullptr);
 }
 
 TEST_F(RegistrationTest, APowerOfAttorneyAlreadyCachedIsTheOneReturned) {
-  service.Script("GET", "/GetPowerOfAttorneyInfo", Reply::With(200, Described("77-1").SerializeAsString()));
-  const auto cached = context->GetPowerOfAttorneyInfo(POAId("77-1", kInn), {"m1", "e1"});
+  const auto cachedNumber = Number(), builtNumber = Number();
+  service.Script("GET", "/GetPowerOfAttorneyInfo", Reply::With(200, Described(cachedNumber).SerializeAsString()));
+  const auto cached = context->GetPowerOfAttorneyInfo(POAId(cachedNumber, kInn), {"m1", "e1"});
   ASSERT_NE(cached, nullptr);
-  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", "77-1"));
-  EXPECT_EQ(ById("77-1")->powerOfAttorney, cached);
+  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", cachedNumber));
+  EXPECT_EQ(ById(cachedNumber)->powerOfAttorney, cached);
   // One built from a reply is not cached.
-  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", "77-2"));
-  EXPECT_NE(ById("77-2")->powerOfAttorney, nullptr);
-  EXPECT_EQ(context->GetCachedPowerOfAttorney(POAId("77-2", kInn)), nullptr);
+  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", builtNumber));
+  EXPECT_NE(ById(builtNumber)->powerOfAttorney, nullptr);
+  EXPECT_EQ(context->GetCachedPowerOfAttorney(POAId(builtNumber, kInn)), nullptr);
 }
 
 TEST_F(RegistrationTest, EveryFailureOfTheServiceSideIsAnErrorResult) {
@@ -145,9 +151,10 @@ TEST_F(RegistrationTest, EveryFailureOfTheServiceSideIsAnErrorResult) {
        {Status("Queued")},
        {{"805", "При выполнении операции произошли ошибки\nRegisterPowerOfAttorney: timed out"}}},
   };
+  const auto number = Number();
   for (const auto& c : cases) {
     service.Script("GET", "/RegisterPowerOfAttorneyResult", c.results);
-    const auto result = ById("77-1");
+    const auto result = ById(number);
     EXPECT_EQ(result->status, "Error") << c.name;
     EXPECT_EQ(result->powerOfAttorney, nullptr) << c.name;
     EXPECT_EQ(result->errors, c.errors) << c.name;
@@ -155,14 +162,15 @@ TEST_F(RegistrationTest, EveryFailureOfTheServiceSideIsAnErrorResult) {
 
   // Any other standard exception gives its text and no code.
   service.Script("GET", "/RegisterPowerOfAttorneyResult", Reply::With(200, "\x0a\xff"));
-  const auto unreadable = ById("77-1");
+  const auto unreadable = ById(number);
   ASSERT_EQ(unreadable->errors.size(), 1u);
   EXPECT_EQ(unreadable->errors[0].first, "");
   EXPECT_EQ(unreadable->errors[0].second.rfind("Protobuf parse error", 0), 0u) << unreadable->errors[0].second;
 }
 
 TEST_F(RegistrationTest, ARegistrationByContentPostsItAndCachesTheContent) {
-  service.Script("GET", "/RegisterPowerOfAttorneyResult", {Status("QUEUED"), Status("Done", "77-5")});
+  const auto number = Number();
+  service.Script("GET", "/RegisterPowerOfAttorneyResult", {Status("QUEUED"), Status("Done", number)});
   const auto signature = ztest::SignedByAll(xml, {&issuer});
   const auto result = RegisterPowerOfAttorneyByContent(context, Base64(xml), Base64(signature));
 
@@ -172,7 +180,7 @@ TEST_F(RegistrationTest, ARegistrationByContentPostsItAndCachesTheContent) {
   EXPECT_EQ(posted.signedcontent().content().content(), "<poa/>");
   EXPECT_EQ(posted.signedcontent().signature().content(), Text(Bytes(signature)));
   const auto sent = service.request_count();
-  const auto content = context->GetCachedPowerOfAttorneyContent(POAId("77-5", kInn));
+  const auto content = context->GetCachedPowerOfAttorneyContent(POAId(number, kInn));
   ASSERT_NE(content, nullptr);
   EXPECT_EQ(Text(content->content), "<poa/>");
   EXPECT_EQ(content->signature, Bytes(signature));
@@ -210,9 +218,10 @@ std::pair<core::zendra::posting::RegistrationCompletion, std::future<Outcome>> C
 }
 
 TEST_F(RegistrationTest, TheAsynchronousEntryPointsCompleteOnceWithAResultOrTheBadInput) {
-  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", "77-1"));
+  const auto number = Number();
+  service.Script("GET", "/RegisterPowerOfAttorneyResult", Status("Done", number));
   auto [byId, byIdDone] = Completion();
-  core::zendra::posting::RegisterPowerOfAttorneyByIdAsync(context, "77-1", kInn, byId);
+  core::zendra::posting::RegisterPowerOfAttorneyByIdAsync(context, number, kInn, byId);
   auto outcome = byIdDone.get();
   ASSERT_NE(outcome.first, nullptr);
   EXPECT_EQ(outcome.first->status, "Done");

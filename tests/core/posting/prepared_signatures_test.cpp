@@ -38,7 +38,6 @@ namespace {
 namespace attachment = core::zendra::posting::attachment;
 namespace events = Zendra::Api::Proto::Events;
 using content_patch_fixtures::kSimple;
-using package_fixtures::kOtherBox;
 using package_fixtures::ServedBox;
 using core::utils::exception::Exception;
 using test_support::Reply;
@@ -64,9 +63,9 @@ class DraftSignatureTest : public ::testing::Test {
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, "<the draft document/>"));
     service.Script("POST", "/V3/PostMessagePatch", Reply::With(200));
     service.Script("POST", "/SendDraft", Reply::With(200, fixtures::MessageBuilder().Build()->SerializeAsString()));
-    // kOtherBox is a test box; the own box is not; no other box is known.
-    service.Handle("GET", "/GetBox", [](const test_support::Received& request, std::size_t) {
-      if (request.target.find(kOtherBox) != std::string::npos) return Reply::With(200, ServedBox(kOtherBox, true));
+    // otherBox is a test box; the own box is not; no other box is known.
+    service.Handle("GET", "/GetBox", [this](const test_support::Received& request, std::size_t) {
+      if (request.target.find(otherBox) != std::string::npos) return Reply::With(200, ServedBox(otherBox, true));
       if (request.target.find(posting_fixtures::kOwnBox) != std::string::npos)
         return Reply::With(200, ServedBox(posting_fixtures::kOwnBox, false));
       return Reply::With(404, "no such box");
@@ -88,12 +87,14 @@ class DraftSignatureTest : public ::testing::Test {
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
   ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Seller"}}));
+  // The process keeps every box it fetched, test or not, under its id.
+  const std::string otherBox = posting_fixtures::UniqueBoxId();
   test_support::TestService service;
 };
 
 TEST_F(DraftSignatureTest, APreparedDocumentIsSignedAsPreparedWithThePatchsPowerOfAttorney) {
   const auto context = Context();
-  attachment::DelayedDocumentContentPatch patch(context, *content_patch_fixtures::MakeDocument(kSimple, kOtherBox));
+  attachment::DelayedDocumentContentPatch patch(context, *content_patch_fixtures::MakeDocument(kSimple, otherBox));
   patch.SetPowerOfAttorneyToAttach(PowerOfAttorney());
   const auto signature =
       std::make_shared<attachment::SignatureAttachment>(context, Prepared("doc", "pc-1", "<prepared/>"), patch);
@@ -147,7 +148,7 @@ TEST_F(DraftSignatureTest, TheRecipientBoxMustBeKnownBeforeAnythingIsDownloaded)
 
 TEST_F(DraftSignatureTest, ATestRecipientMarksTheDraftSignatureTestUnderALogin) {
   attachment::DraftSignatureAttachment signature(Context(false),
-                                                 *content_patch_fixtures::MakeDocument(kSimple, kOtherBox));
+                                                 *content_patch_fixtures::MakeDocument(kSimple, otherBox));
   EXPECT_FALSE(signature.IsTest());
   events::DraftToSend draft;
   signature.ToProto(&draft);
@@ -164,10 +165,10 @@ TEST_F(DraftSignatureTest, ATestRecipientMarksTheDraftSignatureTestUnderALogin) 
 TEST_F(DraftSignatureTest, APreparedDraftDocumentGoesToThePatchsBoxWithItsContentId) {
   const auto context = Context();
   attachment::DraftContentPatchAttachment patch(context, *content_patch_fixtures::MakeDocument(kSimple, ""));
-  patch.SetToBoxId(core::zendra::id::BoxId(std::string(kOtherBox)));
+  patch.SetToBoxId(core::zendra::id::BoxId(std::string(otherBox)));
   attachment::DraftSignatureAttachment signature(context, Prepared("doc", "pc-2", "<prepared draft/>"), patch);
   ASSERT_TRUE(signature.GetToBoxId());
-  EXPECT_EQ(signature.GetToBoxId()->Text(), kOtherBox);
+  EXPECT_EQ(signature.GetToBoxId()->Text(), otherBox);
 
   events::DraftToSend draft;
   signature.ToProto(&draft);
@@ -195,7 +196,7 @@ std::shared_ptr<core::zendra::document::Document> Draft(const char* entity, cons
 TEST_F(DraftSignatureTest, ADraftWithoutContentPatchingIsSentOnceWithItsSignaturesInline) {
   const auto context = Context();
   core::zendra::patch::DraftPatchSender sender(context);
-  sender.Add(std::make_shared<attachment::DraftSignatureAttachment>(context, *Draft("doc", kOtherBox)));
+  sender.Add(std::make_shared<attachment::DraftSignatureAttachment>(context, *Draft("doc", otherBox)));
   sender.Send();
 
   EXPECT_EQ(service.sent("/PrepareDocumentsToSign"), 0u);
@@ -208,7 +209,7 @@ TEST_F(DraftSignatureTest, ADraftWithoutContentPatchingIsSentOnceWithItsSignatur
   ASSERT_TRUE(draft.ParseFromString(sent[0].body));
   EXPECT_EQ(draft.boxid(), posting_fixtures::kOwnBox);
   EXPECT_EQ(draft.draftid(), fixtures::kMessageId);
-  EXPECT_EQ(draft.toboxid(), kOtherBox);
+  EXPECT_EQ(draft.toboxid(), otherBox);
   ASSERT_EQ(draft.documentsignatures_size(), 1);
   EXPECT_TRUE(core::utils::crypto::VerifyDetachedSignature(Bytes(draft.documentsignatures(0).signature()),
                                                            Bytes("<the draft document/>")));
@@ -219,8 +220,8 @@ TEST_F(DraftSignatureTest, DraftContentPatchesArePreparedFirstAndTheirPreparedBy
   service.Script("POST", "/PrepareDocumentsToSign",
                  Reply::With(200, Answer({Prepared("first", "pc-1", "<first/>"), Prepared("second", "pc-2", "<second/>")})));
   core::zendra::patch::DraftPatchSender sender(context);
-  sender.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft("first", kOtherBox)));
-  sender.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft("second", kOtherBox)));
+  sender.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft("first", otherBox)));
+  sender.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft("second", otherBox)));
   sender.Send();
 
   const auto prepare = service.requests("/PrepareDocumentsToSign");
@@ -230,11 +231,11 @@ TEST_F(DraftSignatureTest, DraftContentPatchesArePreparedFirstAndTheirPreparedBy
   EXPECT_EQ(request.boxid(), posting_fixtures::kOwnBox);
   ASSERT_EQ(request.draftdocumentstopatch_size(), 2);
   EXPECT_EQ(request.draftdocumentstopatch(1).documentid().entityid(), "second");
-  EXPECT_EQ(request.draftdocumentstopatch(1).toboxid(), kOtherBox);
+  EXPECT_EQ(request.draftdocumentstopatch(1).toboxid(), otherBox);
 
   events::DraftToSend draft;
   ASSERT_TRUE(draft.ParseFromString(service.requests("/SendDraft").at(0).body));
-  EXPECT_EQ(draft.toboxid(), kOtherBox);
+  EXPECT_EQ(draft.toboxid(), otherBox);
   ASSERT_EQ(draft.documentsignatures_size(), 2);
   const char* contents[] = {"<first/>", "<second/>"};
   for (int i = 0; i < 2; ++i) {
@@ -268,8 +269,8 @@ TEST_F(DraftSignatureTest, APreparedReplyThatDoesNotMatchTheRequestSignsAndSends
     core::zendra::patch::DraftPatchSender drafts(context);
     core::zendra::patch::PatchSender delayed(fixtures::kMessageId, context);
     for (const char* entity : {"first", "second"}) {
-      drafts.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft(entity, kOtherBox)));
-      auto document = Draft(entity, kOtherBox);
+      drafts.Add(std::make_shared<attachment::DraftContentPatchAttachment>(context, *Draft(entity, otherBox)));
+      auto document = Draft(entity, otherBox);
       delayed.Add(std::make_shared<attachment::DelayedDocumentContentPatch>(context, *document));
     }
     for (core::zendra::patch::IPatchSender* sender :
@@ -292,7 +293,7 @@ TEST_F(DraftSignatureTest, ADelayedDocumentIsPreparedThenItsSignaturePostedAfter
   service.Script("POST", "/PrepareDocumentsToSign", Reply::With(200, Answer({Prepared("doc", "pc-9", "<ready/>")})));
   core::zendra::patch::PatchSender sender(fixtures::kMessageId, context);
   sender.Add(std::make_shared<attachment::DelayedDocumentContentPatch>(
-      context, *content_patch_fixtures::MakeDocument(kSimple, kOtherBox)));
+      context, *content_patch_fixtures::MakeDocument(kSimple, otherBox)));
   sender.Add(std::make_shared<attachment::SignatureAttachment>(context, core::zendra::document::DocumentId(fixtures::kMessageId, "other"), false));
   sender.Send();
 

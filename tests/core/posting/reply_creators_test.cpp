@@ -18,6 +18,7 @@
 #include "core/posting/attachment/signature_attachment.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "operations_fixture.h"
+#include "posting_fixtures.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace {
@@ -34,10 +35,6 @@ using namespace operations;
 // the recipient's signature; 4 the document and a revocation request this
 // box has signed already.
 constexpr int kFull = 1, kBare = 2, kNeedsSignature = 3, kAnswered = 4;
-
-// A workflow whose recipient and proxy answer with behaviour `n` is 10 + n;
-// any other workflow is not listed (behaviour 0).
-int Workflow(int behaviour) { return 10 + behaviour; }
 
 struct State {
   int direction = 1;
@@ -59,6 +56,13 @@ struct State {
 
 class ReplyCreators : public BoxService {
  protected:
+  // The workflow whose recipient and proxy answer with behaviour `n`; any
+  // other workflow is not listed (behaviour 0). The process keeps the
+  // settings it fetched until a workflow it lacks is asked for, so each test
+  // lists workflows of its own.
+  int Workflow(int behaviour) const { return workflows + behaviour; }
+  const int workflows = 1000 * posting_fixtures::UniqueNumber();
+
   ReplyCreators() {
     proto::Workflows::DocumentWorkflowSettingsList settings;
     for (int behaviour = 0; behaviour <= 3; ++behaviour) {
@@ -308,14 +312,14 @@ TEST_F(ReplyCreators, RevocationIsRequestedOnlyWhereTheDocflowAllowsIt) {
                         }),
                    "8 doc"});
   cases.push_back({"invalid recipient signature, behaviour 1",
-                   with(Revocable(2, 5), [](State& s) { s.workflow = Workflow(1); }), "none"});
+                   with(Revocable(2, 5), [this](State& s) { s.workflow = Workflow(1); }), "none"});
   cases.push_back({"invalid recipient signature, behaviour 2",
-                   with(Revocable(2, 5), [](State& s) { s.workflow = Workflow(2); }), "none"});
+                   with(Revocable(2, 5), [this](State& s) { s.workflow = Workflow(2); }), "none"});
   cases.push_back({"invalid recipient signature, behaviour 3",
-                   with(Revocable(2, 5), [](State& s) { s.workflow = Workflow(3); }), "8 doc"});
+                   with(Revocable(2, 5), [this](State& s) { s.workflow = Workflow(3); }), "8 doc"});
   cases.push_back({"invalid recipient signature, behaviour 3, the recipient must sign",
                    with(Revocable(2, 5),
-                        [](State& s) {
+                        [this](State& s) {
                           s.workflow = Workflow(3);
                           s.message = kNeedsSignature;
                         }),
