@@ -440,20 +440,25 @@ TEST_F(DocumentContentsTest, PackageDocumentsComeFromThePacketWithTheirPrintForm
 }
 
 TEST_F(DocumentContentsTest, PowersOfAttorneyInWalkOrderFetchedOnFirstAsk) {
+  // The process keeps every power of attorney it fetched under its id: each
+  // run of this test attaches numbers of its own.
+  static int runs = 0;
+  const std::string run = std::to_string(++runs);
+  const std::string first = "N-1." + run, second = "N-2." + run;
   auto letter = Letter(MessageId(1), {1});
-  const auto signedWith = [&](const char* signature, const char* poa, const char* number, int minute) {
+  const auto signedWith = [&](const char* signature, const char* poa, const std::string& number, int minute) {
     auto& entity = *letter.add_entities() = fixtures::Signature(signature, EntityId(1), fixtures::Minute(minute));
     entity.set_isapprovementsignature(false);
     auto& attached = *letter.add_entities() = fixtures::Attachment(poa, signature, 77, fixtures::Minute(minute + 1));
     attached.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber(number);
     attached.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("7700000001");
   };
-  signedWith("s1", "p1", "N-1", 2);
-  signedWith("s2", "p2", "N-2", 4);
+  signedWith("s1", "p1", first, 2);
+  signedWith("s2", "p2", second, 4);
   BoxService::Serve(letter);
   const auto document = GetDocuments(context).GetByMessageId(MessageId(1)).front();
 
-  const auto description = fixtures::PowerOfAttorneyDescription("N-1", "7700000001");
+  const auto description = fixtures::PowerOfAttorneyDescription(first, "7700000001");
   service.Script("GET", "/GetPowerOfAttorneyInfo", Reply::With(200, description.SerializeAsString()));
 
   const auto attached = PowerOfAttorneyOperations(context).GetPowersOfAttorney(document);
@@ -464,7 +469,7 @@ TEST_F(DocumentContentsTest, PowersOfAttorneyInWalkOrderFetchedOnFirstAsk) {
 
   const auto poa = attached.front()->GetPowerOfAttorney();
   ASSERT_TRUE(poa);
-  EXPECT_EQ(poa->GetId(), core::zendra::power_of_attorney::POAId("N-1", "7700000001"));
+  EXPECT_EQ(poa->GetId(), core::zendra::power_of_attorney::POAId(first, "7700000001"));
   const auto asked = Sent("/GetPowerOfAttorneyInfo");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].target.find("messageId=" + MessageId(1)), std::string::npos);
