@@ -55,10 +55,10 @@ events::Entity Named(const std::string& id, const std::string& parent, const std
   return entity;
 }
 
-events::Entity PowerOfAttorney(const std::string& id, const std::string& signature) {
+events::Entity PowerOfAttorney(const std::string& id, const std::string& signature, const std::string& number) {
   auto entity = fixtures::Attachment(id, signature, 77, fixtures::Minute(3));
   auto* info = entity.mutable_powerofattorneyinfo();
-  info->mutable_fullid()->set_registrationnumber("77-1");
+  info->mutable_fullid()->set_registrationnumber(number);
   info->mutable_fullid()->set_issuerinn("7700000001");
   return entity;
 }
@@ -87,11 +87,11 @@ class SaveAllContentTest : public BoxService {
     proto::PowersOfAttorney::PowerOfAttorneyContentResponse poa;
     poa.mutable_content()->set_content("poa xml");
     poa.mutable_content()->set_signature("poa signature");
-    poa.mutable_content()->mutable_fullid()->set_registrationnumber("77-1");
+    poa.mutable_content()->mutable_fullid()->set_registrationnumber(poaNumber);
     poa.mutable_content()->mutable_fullid()->set_issuerinn("7700000001");
     service.Script("GET", "/V2/GetPowerOfAttorneyContent", Reply::With(200, poa.SerializeAsString()));
     service.Script("GET", "/GetPowerOfAttorneyInfo",
-                   Reply::With(200, fixtures::PowerOfAttorneyDescription("77-1", "7700000001").SerializeAsString()));
+                   Reply::With(200, fixtures::PowerOfAttorneyDescription(poaNumber, "7700000001").SerializeAsString()));
   }
   ~SaveAllContentTest() override { fs::remove_all(root); }
 
@@ -110,7 +110,7 @@ class SaveAllContentTest : public BoxService {
   // with a named one under it, names that try to leave the directory, and
   // names that collide with the document's and the protocol's.
   std::shared_ptr<Document> ServeFullTree() {
-    return Serve([](events::Message& letter) {
+    return Serve([this](events::Message& letter) {
       auto* document = letter.mutable_entities(0);
       document->set_filename("act.xml");
       document->mutable_content()->set_size(12);
@@ -118,7 +118,7 @@ class SaveAllContentTest : public BoxService {
       const auto doc = EntityId(1);
       *letter.add_entities() = fixtures::Signature("sig-1", doc, fixtures::Minute(2));
       *letter.add_entities() = fixtures::Signature("sig-2", doc, fixtures::Minute(2));
-      *letter.add_entities() = PowerOfAttorney("poa", "sig-2");
+      *letter.add_entities() = PowerOfAttorney("poa", "sig-2", poaNumber);
       *letter.add_entities() = Named("nameless", doc, "");
       *letter.add_entities() = fixtures::Signature("sig-nameless", "nameless", fixtures::Minute(3));
       *letter.add_entities() = Named("inner", "nameless", "inner.txt");
@@ -153,6 +153,12 @@ class SaveAllContentTest : public BoxService {
   fs::path root;
   fs::path directory;
   std::set<std::string> failing;
+  // The process keeps every power of attorney it fetched, and its content,
+  // under its id: each test attaches a number of its own.
+  const std::string poaNumber = [] {
+    static int last = 0;
+    return "77-S" + std::to_string(++last);
+  }();
 };
 
 TEST_F(SaveAllContentTest, EveryFileGetsAPlainUniqueNameAndThePowerOfAttorneyIsWrittenBesideItsSignature) {
