@@ -1,6 +1,7 @@
 // The API cache against the loopback service: what it fetches, how often,
-// and what the process-wide caches then answer. Every test runs in its own
-// process, so the caches start empty.
+// and what the process-wide caches then answer. The caches keep what earlier
+// tests of the process stored, so each test keys its entries with ids of its
+// own.
 
 #include "core/api/api_cache.h"
 
@@ -16,6 +17,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/errors/errors.h"
 #include "support/test_service.h"
+#include "unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
@@ -34,10 +36,6 @@ using test_support::Reply;
 using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 
-constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
-constexpr char kOrg[] = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
-constexpr char kOtherBox[] = "99999999-8888-7777-6666-555555555555";
-
 proto::Organization Organization(const std::string& orgId, const std::string& participantId, bool roaming) {
   proto::Organization organization;
   organization.set_orgid(orgId);
@@ -49,12 +47,13 @@ proto::Organization Organization(const std::string& orgId, const std::string& pa
   return organization;
 }
 
-std::string BoxReply(const std::string& boxId, const std::string& participantId, bool roaming = false) {
+std::string BoxReply(const std::string& boxId, const std::string& orgId, const std::string& participantId,
+                     bool roaming = false) {
   proto::Box box;
   box.set_boxid(boxId);
   box.set_extratext2("");
   box.set_extratext6("");
-  *box.mutable_organization() = Organization(kOrg, participantId, roaming);
+  *box.mutable_organization() = Organization(orgId, participantId, roaming);
   return box.SerializeAsString();
 }
 
@@ -83,10 +82,14 @@ class ApiCacheTest : public ::testing::Test {
 
   TestService service;
   std::shared_ptr<Api> api;
+  const std::string kBox = api_test::NewId();
+  const std::string kOrg = api_test::NewId();
+  const std::string kOtherBox = api_test::NewId();
+  const std::string kParticipant = api_test::NewParticipantId();
 };
 
 TEST_F(ApiCacheTest, ABoxIsFetchedOnceAndThenFoundUnderAllThreeIds) {
-  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, "2BM-ABC")));
+  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, kOrg, kParticipant)));
   ApiCache cache(api, nullptr);
 
   EXPECT_EQ(nullptr, cache.GetBox(BoxId(std::string_view()), 0));
@@ -99,7 +102,7 @@ TEST_F(ApiCacheTest, ABoxIsFetchedOnceAndThenFoundUnderAllThreeIds) {
   EXPECT_EQ(box, cache.GetBox(BoxId(std::string_view(kBox)), 0));
   EXPECT_EQ(box, cache.GetOrganizationByOrgId(OrgId(std::string_view(kOrg)), 1));
   // The participant id compares without regard to case.
-  EXPECT_EQ(box, cache.GetOrganizationByFnsParticipantId("2bm-abc", 1));
+  EXPECT_EQ(box, cache.GetOrganizationByFnsParticipantId(api_test::LowerCase(kParticipant), 1));
   EXPECT_EQ(nullptr, cache.GetOrganizationByFnsParticipantId("", 0));
   EXPECT_EQ(1u, Sent("/GetBox?boxId="));
   EXPECT_EQ(1u, service.request_count());
@@ -108,19 +111,21 @@ TEST_F(ApiCacheTest, ABoxIsFetchedOnceAndThenFoundUnderAllThreeIds) {
 TEST_F(ApiCacheTest, AnIdAlreadyCachedKeepsItsBoxWhileTheOtherIdsAreAdded) {
   // Same box id, another organization and participant: only those two
   // indexes take the second box.
+  const std::string secondOrg = api_test::NewId();
+  const std::string secondParticipant = api_test::NewParticipantId();
   proto::Box second;
   second.set_boxid(kBox);
   second.set_extratext2("");
   second.set_extratext6("");
-  *second.mutable_organization() = Organization("bbbbbbbb-bbbb-cccc-dddd-eeeeeeeeeeee", "2BM-XYZ", false);
+  *second.mutable_organization() = Organization(secondOrg, secondParticipant, false);
   ApiCache cache(api, nullptr);
-  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, "2BM-ABC")));
+  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, kOrg, kParticipant)));
   auto first = cache.GetBox(BoxId(std::string_view(kBox)), 0);
   auto other = core::zendra::box::MakeBoxFromBox(second);
   cache.PutBox(other);
   EXPECT_EQ(first, cache.GetBox(BoxId(std::string_view(kBox)), 1));
-  EXPECT_EQ(other, cache.GetOrganizationByOrgId(OrgId(std::string_view("bbbbbbbb-bbbb-cccc-dddd-eeeeeeeeeeee")), 1));
-  EXPECT_EQ(other, cache.GetOrganizationByFnsParticipantId("2BM-XYZ", 1));
+  EXPECT_EQ(other, cache.GetOrganizationByOrgId(OrgId(std::string_view(secondOrg)), 1));
+  EXPECT_EQ(other, cache.GetOrganizationByFnsParticipantId(secondParticipant, 1));
 }
 
 TEST_F(ApiCacheTest, ABoxTheServiceDoesNotKnow) {
@@ -142,48 +147,55 @@ TEST_F(ApiCacheTest, ABoxTheServiceDoesNotKnow) {
   EXPECT_EQ(nullptr, cache.GetBox(id, 1));
   EXPECT_EQ(2u, Sent("/GetBox?boxId="));
 
-  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kOtherBox, "2BM-REAL")));
+  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kOtherBox, kOrg, kParticipant)));
   auto real = cache.GetBox(id, 2);
   ASSERT_NE(nullptr, real);
   EXPECT_NE(placeholder, real);
-  EXPECT_EQ("2BM-REAL", real->GetFnsParticipantId().Text());
+  EXPECT_EQ(kParticipant, real->GetFnsParticipantId().Text());
   EXPECT_EQ(3u, Sent("/GetBox?boxId="));
 }
 
 TEST_F(ApiCacheTest, RoamingOperatorsComeFromTheListOfTheContextBox) {
+  // Operator codes of this test alone: the list that a miss fetches stays
+  // cached for the process.
+  const std::string code = api_test::NewOperatorCode();
+  const std::string unlisted = api_test::NewOperatorCode();
   service.Script("GET", "/GetRoamingOperators",
-                 Reply::With(200, OperatorList({{"ABC", "first"}, {"ABC", "second"}, {"DEF", "other"}})));
+                 Reply::With(200, OperatorList({{code.c_str(), "first"},
+                                                {code.c_str(), "second"},
+                                                {api_test::NewOperatorCode().c_str(), "other"}})));
   auto myBox = core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kBox)));
   ApiCache session(api, nullptr);
   ApiCache boxCache(api, myBox);
 
-  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator("AB"));
+  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator(code.substr(0, 2)));
   EXPECT_EQ(0u, service.request_count());
   try {
-    session.GetRoamingOperator("ABC-123");
+    session.GetRoamingOperator(code + "-123");
     FAIL() << "no exception";
   } catch (const core::utils::exception::Exception& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("E_EMPTY_MY_BOX")) << e.what();
   }
 
   // A roaming box gets its operator when it is put into the cache.
-  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kOtherBox, "ABC-123", /*roaming=*/true)));
+  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kOtherBox, kOrg, code + "-123", /*roaming=*/true)));
   auto roaming = boxCache.GetBox(BoxId(std::string_view(kOtherBox)), 0);
+  ASSERT_NE(nullptr, roaming);
   ASSERT_NE(nullptr, roaming->GetRoamingOperator());
   EXPECT_EQ("first", roaming->GetRoamingOperator()->GetName());
   EXPECT_EQ(1u, Sent(std::string("/GetRoamingOperators?boxId=") + kBox));
   // Now cached: the session's cache answers without a box.
-  EXPECT_EQ(roaming->GetRoamingOperator(), session.GetRoamingOperator("ABC-999"));
+  EXPECT_EQ(roaming->GetRoamingOperator(), session.GetRoamingOperator(code + "-999"));
 
   // An operator the list lacks is not remembered as missing.
-  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator("XYZ-1"));
-  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator("XYZ-1"));
+  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator(unlisted + "-1"));
+  EXPECT_EQ(nullptr, boxCache.GetRoamingOperator(unlisted + "-1"));
   EXPECT_EQ(3u, Sent("/GetRoamingOperators"));
 }
 
 TEST_F(ApiCacheTest, TwoConcurrentMissesBothAskAndBothGetTheFirstStoredBox) {
   Gate gate;
-  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, "2BM-ABC")).Until(gate));
+  service.Script("GET", "/GetBox", Reply::With(200, BoxReply(kBox, kOrg, kParticipant)).Until(gate));
   ApiCache cache(api, nullptr);
   auto first = std::async(std::launch::async, [&] { return cache.GetBox(BoxId(std::string_view(kBox)), 0); });
   auto second = std::async(std::launch::async, [&] { return cache.GetBox(BoxId(std::string_view(kBox)), 0); });
@@ -213,31 +225,38 @@ std::string WorkflowList(std::initializer_list<std::pair<int, int>> workflows) {
 }
 
 TEST_F(ApiCacheTest, WorkflowSettingsComeFromTheListOfTheContextBox) {
-  service.Script("GET", "/GetWorkflowsSettings", Reply::With(200, WorkflowList({{3, 2}, {3, 0}, {5, 1}})));
+  // Workflow ids of this test alone: the list that a miss fetches stays
+  // cached for the process.
+  const int three = api_test::NewWorkflowId();
+  const int five = api_test::NewWorkflowId();
+  const int unlisted = api_test::NewWorkflowId();
+  service.Script("GET", "/GetWorkflowsSettings", Reply::With(200, WorkflowList({{three, 2}, {three, 0}, {five, 1}})));
   auto myBox = core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kBox)));
   ApiCache session(api, nullptr);
   ApiCache boxCache(api, myBox);
 
   try {
-    session.GetWorkflowsSettings(3);
+    session.GetWorkflowsSettings(three);
     FAIL() << "no exception";
   } catch (const core::utils::exception::Exception& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("E_EMPTY_MY_BOX")) << e.what();
   }
   EXPECT_EQ(0u, service.request_count());
 
-  auto three = boxCache.GetWorkflowsSettings(3);
-  ASSERT_NE(nullptr, three);
-  EXPECT_EQ(3, three->GetWorkflowId());
-  EXPECT_EQ(2u, three->GetParticipants().size());  // of two with one id the first stays
+  auto settings = boxCache.GetWorkflowsSettings(three);
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ(three, settings->GetWorkflowId());
+  EXPECT_EQ(2u, settings->GetParticipants().size());  // of two with one id the first stays
   EXPECT_EQ(1u, Sent(std::string("/GetWorkflowsSettings?boxId=") + kBox));
   // Cached: the session's cache answers without a box.
-  EXPECT_EQ(three, session.GetWorkflowsSettings(3));
-  EXPECT_EQ(1u, session.GetWorkflowsSettings(5)->GetParticipants().size());
+  EXPECT_EQ(settings, session.GetWorkflowsSettings(three));
+  const auto other = session.GetWorkflowsSettings(five);
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(1u, other->GetParticipants().size());
 
   // A workflow the list lacks is not remembered as missing.
-  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(9));
-  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(9));
+  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(unlisted));
+  EXPECT_EQ(nullptr, boxCache.GetWorkflowsSettings(unlisted));
   EXPECT_EQ(3u, Sent("/GetWorkflowsSettings"));
 }
 

@@ -1,6 +1,7 @@
 // The signed-in connection and the box contexts it opens, against the
-// loopback service. Every test runs in its own process, so the process-wide
-// caches start empty.
+// loopback service. The process-wide caches keep what earlier tests of the
+// process stored, so each test's boxes, organizations, participant ids,
+// operator code and workflow ids are its own.
 
 #include "core/api/box_context.h"
 
@@ -26,6 +27,7 @@
 #include "support/cert_fixtures.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
@@ -52,29 +54,6 @@ using test_support::Reply;
 using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 namespace kv = Zendra::Api::Proto::KeyValueStorage;
-
-constexpr char kBoxA[] = "11111111-2222-3333-4444-555555555555";
-constexpr char kBoxC[] = "33333333-2222-3333-4444-555555555555";
-constexpr char kForeignBox[] = "99999999-8888-7777-6666-555555555555";
-
-
-// A box with a box, one without, and a roaming one whose operator is listed.
-std::string MyOrganizations() {
-  proto::OrganizationList list;
-  *list.add_organizations() = fixtures::OrganizationWithBox("aaaaaaaa-0000-0000-0000-000000000000", "2BM-AAA", kBoxA);
-  *list.add_organizations() = fixtures::OrganizationWithBox("bbbbbbbb-0000-0000-0000-000000000000", "2BM-BBB", nullptr);
-  *list.add_organizations() = fixtures::OrganizationWithBox("cccccccc-0000-0000-0000-000000000000", "2BE-CCC", kBoxC, true);
-  return list.SerializeAsString();
-}
-
-std::string Operators() {
-  proto::RoamingOperatorList list;
-  auto* entry = list.add_roamingoperators();
-  entry->set_id("2BE");
-  entry->set_name("Roaming operator");
-  entry->set_isactive(true);
-  return list.SerializeAsString();
-}
 
 std::string MyUser() {
   proto::UserV2 user;
@@ -121,6 +100,31 @@ class BoxContextTest : public ::testing::Test {
 
   std::size_t Sent(const std::string& path) const { return service.sent(path); }
 
+  // An organization with a box, one without, and a roaming one whose
+  // operator is listed.
+  std::string MyOrganizations() const {
+    proto::OrganizationList list;
+    *list.add_organizations() = fixtures::OrganizationWithBox(api_test::NewId(), kParticipantA, kBoxA.c_str());
+    *list.add_organizations() = fixtures::OrganizationWithBox(api_test::NewId(), api_test::NewParticipantId(), nullptr);
+    *list.add_organizations() = fixtures::OrganizationWithBox(api_test::NewId(), kParticipantC, kBoxC.c_str(), true);
+    return list.SerializeAsString();
+  }
+
+  std::string Operators() const {
+    proto::RoamingOperatorList list;
+    auto* entry = list.add_roamingoperators();
+    entry->set_id(kOperatorCode);
+    entry->set_name("Roaming operator");
+    entry->set_isactive(true);
+    return list.SerializeAsString();
+  }
+
+  const std::string kBoxA = api_test::NewId();
+  const std::string kBoxC = api_test::NewId();
+  const std::string kForeignBox = api_test::NewId();
+  const std::string kOperatorCode = api_test::NewOperatorCode();
+  const std::string kParticipantA = api_test::NewParticipantId();
+  const std::string kParticipantC = api_test::NewParticipantId(kOperatorCode);
   TestService service;
   std::shared_ptr<HttpSettings> settings = std::make_shared<HttpSettings>();
 };
@@ -146,7 +150,8 @@ TEST_F(BoxContextTest, TheUsersOrganizationsAreLoadedOnceAndOpenOnlyTheirBoxes) 
   EXPECT_EQ("user-1", first->GetInfo().MyUser->id);
 
   // By participant id without regard to case; the roaming box too.
-  auto roaming = connection->GetBoxContextByFnsParticipantId(FnsParticipantId("2be-ccc"), 0);
+  auto roaming = connection->GetBoxContextByFnsParticipantId(FnsParticipantId(api_test::LowerCase(kParticipantC)), 0);
+  ASSERT_NE(nullptr, roaming);
   EXPECT_EQ(boxes[2], roaming->GetBox());
   EXPECT_EQ(1u, Sent("/GetMyOrganizations"));
   EXPECT_EQ(1u, Sent("/V2/GetMyUser"));
@@ -155,7 +160,7 @@ TEST_F(BoxContextTest, TheUsersOrganizationsAreLoadedOnceAndOpenOnlyTheirBoxes) 
 
   for (auto open : std::vector<std::function<void()>>{
            [&] { connection->GetBoxContext(BoxId(std::string_view(kForeignBox)), 0); },
-           [&] { connection->GetBoxContextByFnsParticipantId(FnsParticipantId("2BM-ZZZ"), 0); },
+           [&] { connection->GetBoxContextByFnsParticipantId(FnsParticipantId(api_test::NewParticipantId()), 0); },
            [&] { connection->MakeBoxContext(nullptr, 0); }}) {
     try {
       open();
@@ -174,7 +179,8 @@ TEST_F(BoxContextTest, OtherKindsTakeAnyBoxTheServiceGivesAndPassItsErrorsOn) {
   foreign.set_boxid(kForeignBox);
   foreign.set_extratext2("");
   foreign.set_extratext6("");
-  *foreign.mutable_organization() = fixtures::OrganizationWithBox("dddddddd-0000-0000-0000-000000000000", "2BM-DDD", nullptr);
+  *foreign.mutable_organization() =
+      fixtures::OrganizationWithBox(api_test::NewId(), api_test::NewParticipantId(), nullptr);
   service.Script("GET", "/GetBox", {Reply::With(404, "no box"), Reply::With(200, foreign.SerializeAsString())});
   auto connection = Connect();
   try {
@@ -184,6 +190,7 @@ TEST_F(BoxContextTest, OtherKindsTakeAnyBoxTheServiceGivesAndPassItsErrorsOn) {
     EXPECT_EQ(404, e.status);
   }
   auto context = connection->GetBoxContext(BoxId(std::string_view(kForeignBox)), 1);
+  ASSERT_NE(nullptr, context);
   EXPECT_EQ(kForeignBox, context->GetBox()->GetBoxId().Text());
   EXPECT_EQ(0u, Sent("/GetMyOrganizations"));
 
@@ -315,9 +322,10 @@ TEST_F(BoxContextTest, APhysicalPersonsCertificateAttachesAPowerOfAttorneyToAnot
         MakeApi(), settings, AuthorizedContextInfo(UnauthorizedContextInfo(), "token", certificate));
     // The box's own INN equal to the certificate's: no power of attorney.
     auto box = core::zendra::box::MakeBoxFromOrganization(
-        fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA));
+        fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA.c_str()));
     if (!c.attach) {
-      auto organization = fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA);
+      auto organization =
+          fixtures::OrganizationWithBox("eeeeeeee-0000-0000-0000-000000000000", "2BM-EEE", kBoxA.c_str());
       organization.set_inn(c.certificateInn);
       box = core::zendra::box::MakeBoxFromOrganization(organization);
     }
@@ -370,9 +378,11 @@ TEST_F(BoxContextTest, APowerOfAttorneyIsPrevalidatedOnlyForTheSignedInUsersCert
 }
 
 TEST_F(BoxContextTest, AWorkflowParticipantSettingIsTheFirstOfItsTypeOrTheDefault) {
+  const int listed = api_test::NewWorkflowId();
+  const int unlisted = api_test::NewWorkflowId();
   proto::Workflows::DocumentWorkflowSettingsList list;
   auto* workflow = list.add_workflowsettings();
-  workflow->set_workflowid(4);
+  workflow->set_workflowid(listed);
   auto* first = workflow->add_participants();
   first->set_participanttype(proto::Workflows::ParticipantType(1));
   first->set_responsebehavior(proto::Workflows::ResponseBehavior_2);
@@ -381,10 +391,10 @@ TEST_F(BoxContextTest, AWorkflowParticipantSettingIsTheFirstOfItsTypeOrTheDefaul
   service.Script("GET", "/GetWorkflowsSettings", Reply::With(200, list.SerializePartialAsString()));
   auto context = Connect()->GetBoxContext(BoxId(std::string_view(kBoxA)), 0);
 
-  EXPECT_EQ(2, context->GetWorkflowParticipantSetting(4, 1).responsebehavior());
-  const auto none = context->GetWorkflowParticipantSetting(4, 2);
+  EXPECT_EQ(2, context->GetWorkflowParticipantSetting(listed, 1).responsebehavior());
+  const auto none = context->GetWorkflowParticipantSetting(listed, 2);
   EXPECT_FALSE(none.has_participanttype());
-  EXPECT_FALSE(context->GetWorkflowParticipantSetting(8, 1).has_participanttype());
+  EXPECT_FALSE(context->GetWorkflowParticipantSetting(unlisted, 1).has_participanttype());
   EXPECT_EQ(2u, Sent("/GetWorkflowsSettings"));  // a missing workflow is asked for again
 }
 

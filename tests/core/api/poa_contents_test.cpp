@@ -1,6 +1,7 @@
 // Powers of attorney and their contents through the API cache, against the
-// loopback service: what is cached, what is sent, and when. Every test runs
-// in its own process, so the process-wide caches start empty.
+// loopback service: what is cached, what is sent, and when. The process-wide
+// caches keep what earlier tests of the process stored, so each test's
+// powers of attorney are issued under an INN of its own.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "unique_ids.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
@@ -41,32 +43,14 @@ using test_support::TestService;
 namespace pb = Zendra::Api::Proto::PowersOfAttorney;
 
 constexpr char kBox[] = "11111111-2222-3333-4444-555555555555";
-constexpr char kInn[] = "7700000001";
 constexpr char kInfoPath[] = "/GetPowerOfAttorneyInfo";
 constexpr char kContentPath[] = "/V2/GetPowerOfAttorneyContent";
 
-POAId Id(const std::string& number) { return POAId(number, kInn); }
-
-pb::PowerOfAttorney Description(const std::string& number, const std::vector<std::string>& chain = {}) {
-  auto message = fixtures::PowerOfAttorneyDescription(number, kInn);
-  for (const auto& entry : chain) *message.add_nestedpowersofattorney() = Description(entry);
-  return message;
-}
-
-void SetContent(pb::PowerOfAttorneyContentV2& content, const std::string& number, const std::string& bytes) {
+void SetContent(pb::PowerOfAttorneyContentV2& content, const POAId& id, const std::string& bytes) {
   content.set_content(bytes);
   content.set_signature("sig " + bytes);
-  content.mutable_fullid()->set_registrationnumber(number);
-  content.mutable_fullid()->set_issuerinn(kInn);
-}
-
-// {number, content bytes}: the first is the asked one, the rest the chain.
-std::string Contents(const std::vector<std::pair<std::string, std::string>>& contents) {
-  pb::PowerOfAttorneyContentResponse reply;
-  SetContent(*reply.mutable_content(), contents[0].first, contents[0].second);
-  for (std::size_t i = 1; i < contents.size(); ++i)
-    SetContent(*reply.add_chaincontents(), contents[i].first, contents[i].second);
-  return reply.SerializeAsString();
+  content.mutable_fullid()->set_registrationnumber(id.registrationNumber);
+  content.mutable_fullid()->set_issuerinn(id.issuerInn);
 }
 
 std::string Text(const std::vector<std::byte>& bytes) {
@@ -92,12 +76,30 @@ class PowerOfAttorneyContentsTest : public ::testing::Test {
 
   std::size_t Sent(const std::string& path) const { return service.sent(path + "?"); }
 
+  POAId Id(const std::string& number) const { return POAId(number, kInn); }
+
+  pb::PowerOfAttorney Description(const std::string& number, const std::vector<std::string>& chain = {}) const {
+    auto message = fixtures::PowerOfAttorneyDescription(number, kInn);
+    for (const auto& entry : chain) *message.add_nestedpowersofattorney() = Description(entry);
+    return message;
+  }
+
+  // {number, content bytes}: the first is the asked one, the rest the chain.
+  std::string Contents(const std::vector<std::pair<std::string, std::string>>& contents) const {
+    pb::PowerOfAttorneyContentResponse reply;
+    SetContent(*reply.mutable_content(), Id(contents[0].first), contents[0].second);
+    for (std::size_t i = 1; i < contents.size(); ++i)
+      SetContent(*reply.add_chaincontents(), Id(contents[i].first), contents[i].second);
+    return reply.SerializeAsString();
+  }
+
   // "N-3" described with the chain N-0, N-1, N-2, attached under the document.
   std::shared_ptr<PowerOfAttorney> AskWithChain() {
     service.Script("GET", kInfoPath, Reply::With(200, Description("N-3", {"N-0", "N-1", "N-2"}).SerializeAsString()));
     return cache.GetPowerOfAttorneyInfo(Id("N-3"), document);
   }
 
+  const std::string kInn = api_test::NewInn();
   TestService service;
   std::shared_ptr<Api> api;
   ApiCache cache;
@@ -259,11 +261,12 @@ TEST_F(PowerOfAttorneyContentsTest, TwoThreadsWaitingForOneBatchSendOneRequest) 
 TEST_F(PowerOfAttorneyContentsTest, AHandedInContentFutureIsStoredOnlyForAnIdWithoutOne) {
   AskWithChain();
   bool ran = false;
-  auto deferred = [&ran](const char* bytes) {
-    return std::async(std::launch::deferred, [&ran, bytes] {
+  const POAId handedIn = Id("X");
+  auto deferred = [&ran, &handedIn](const char* bytes) {
+    return std::async(std::launch::deferred, [&ran, &handedIn, bytes] {
       ran = true;
       return std::make_shared<PowerOfAttorneyContent>(
-          Id("X"),
+          handedIn,
           std::vector<std::byte>(reinterpret_cast<const std::byte*>(bytes),
                                  reinterpret_cast<const std::byte*>(bytes) + 5),
           std::vector<std::byte>());
@@ -288,11 +291,11 @@ TEST_F(PowerOfAttorneyContentsTest, EachSessionAsksForContentsUnderItsOwnToken) 
   ApiCache second(std::make_shared<Api>(Client("second-token")),
                   core::zendra::box::MakePlaceholderBox(BoxId(std::string_view(kOtherBox))));
   std::atomic<bool> firstExpired{false};
-  service.Handle("GET", kInfoPath, [](const Received& request, std::size_t) {
+  service.Handle("GET", kInfoPath, [this](const Received& request, std::size_t) {
     const bool asked = request.target.find("entityId=entity-1") != std::string::npos;
     return Reply::With(200, (asked ? Description("N-3", {"N-0"}) : Description("M-1")).SerializeAsString());
   });
-  service.Handle("GET", kContentPath, [&firstExpired](const Received& request, std::size_t) {
+  service.Handle("GET", kContentPath, [this, &firstExpired](const Received& request, std::size_t) {
     if (firstExpired && request.Header("Authorization") == "first-token") return Reply::With(401, "token expired");
     const bool asked = request.target.find("entityId=entity-1") != std::string::npos;
     return Reply::With(200, asked ? Contents({{"N-3", "three"}, {"N-0", "zero"}}) : Contents({{"M-1", "m"}}));

@@ -58,7 +58,10 @@ class SignIn : public ::testing::Test {
     context.SetServerUrl(service.url());
     context.SetApiClientId("client-1");
     service.Fallback([](const Received&) { return Reply::With(200); });
+    before.Update(*GlobalHttpSettings());
   }
+  // A sign-in copies the root's settings into the process-wide ones.
+  ~SignIn() override { GlobalHttpSettings()->Update(before); }
 
   // The Authorization header of a request sent through the connection. Not
   // the user's request: every connection sends that in the background.
@@ -70,6 +73,7 @@ class SignIn : public ::testing::Test {
     return "<none>";
   }
 
+  core::utils::http_transport::HttpSettings before;
   TestService service;
   UnauthorizedContext context;
 };
@@ -140,7 +144,7 @@ TEST_F(SignIn, RefusalLeavesNoConnectionAndNoGlobalChange) {
     EXPECT_EQ(e.status, 401);
     EXPECT_EQ(e.details, "wrong password");
   }
-  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), "");
+  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), before.GetOneSConfiguration());
 }
 
 // A token or a client id that would end the header early is refused, and its
@@ -160,7 +164,7 @@ TEST_F(SignIn, ControlCharactersInHeaderValuesAreRefused) {
       EXPECT_EQ(message.find("secret"), std::string::npos);
     }
   }
-  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), "");
+  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), before.GetOneSConfiguration());
 
   const std::size_t sent = service.request_count();
   context.SetApiClientId("id\r\nX-Injected: 1");
@@ -224,7 +228,7 @@ TEST_F(CertificateSignIn, RefusalsStopTheExchange) {
   service.Script("POST", "/V3/Authenticate", Reply::With(200, std::string(envelope.begin(), envelope.end())));
   service.Script("POST", "/V2/AuthenticateConfirm", Reply::With(401));
   EXPECT_THROW(context.AuthenticateByCertificate(certificate), WebException);
-  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), "");
+  EXPECT_EQ(GlobalHttpSettings()->GetOneSConfiguration(), before.GetOneSConfiguration());
   EXPECT_THROW(context.AuthenticateByCertificate(nullptr), Exception);
 }
 
