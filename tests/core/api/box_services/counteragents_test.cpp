@@ -11,6 +11,7 @@
 
 #include "core/api/box_context.h"
 #include "core/api/reads/reads_fixture.h"
+#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "crypto/certificate.h"
@@ -37,34 +38,36 @@ namespace proto = Zendra::Api::Proto;
 
 constexpr char kCounteragentOrg[] = "cccccccc-0000-0000-0000-000000000001";
 
-std::string Guid(char first, int n) {
-  char text[37];
-  std::snprintf(text, sizeof(text), "%c0000000-0000-0000-0000-%012d", first, n);
-  return text;
-}
-
-// Counteragent n: organization and box of its own, index key "key n".
-proto::Counteragent Member(int n, int status = 1) {
-  proto::Counteragent counteragent;
-  counteragent.set_indexkey("key " + std::to_string(n));
-  *counteragent.mutable_organization() =
-      fixtures::OrganizationWithBox(Guid('e', n), "2BM-" + std::to_string(n), Guid('b', n).c_str());
-  counteragent.set_status(static_cast<proto::CounteragentStatus>(status));
-  counteragent.set_lasteventtimestampticks(fixtures::Minute(n));
-  return counteragent;
-}
-
-std::string Page(int total, int first, int count, const std::vector<int>& statuses = {}) {
-  proto::CounteragentList page;
-  page.set_totalcount(total);
-  page.set_extrakind3(proto::ExtraKind0);
-  for (int i = 0; i < count; ++i)
-    *page.add_counteragents() = Member(first + i, statuses.empty() ? 1 : statuses[static_cast<std::size_t>(i)]);
-  return page.SerializeAsString();
-}
-
 class CounteragentsTest : public ::testing::Test {
  protected:
+  // The id of kind `first` of counteragent n. The counteragents' boxes go to
+  // the process-wide cache, so every test numbers them in ids of its own.
+  std::string Guid(char first, int n) const {
+    char tail[16];
+    std::snprintf(tail, sizeof(tail), "%012d", n);
+    return first + salt.substr(1, 23) + tail;
+  }
+
+  // Counteragent n: organization and box of its own, index key "key n".
+  proto::Counteragent Member(int n, int status = 1) const {
+    proto::Counteragent counteragent;
+    counteragent.set_indexkey("key " + std::to_string(n));
+    *counteragent.mutable_organization() = fixtures::OrganizationWithBox(
+        Guid('e', n), "2BM-" + salt.substr(0, 8) + std::to_string(n), Guid('b', n).c_str());
+    counteragent.set_status(static_cast<proto::CounteragentStatus>(status));
+    counteragent.set_lasteventtimestampticks(fixtures::Minute(n));
+    return counteragent;
+  }
+
+  std::string Page(int total, int first, int count, const std::vector<int>& statuses = {}) const {
+    proto::CounteragentList page;
+    page.set_totalcount(total);
+    page.set_extrakind3(proto::ExtraKind0);
+    for (int i = 0; i < count; ++i)
+      *page.add_counteragents() = Member(first + i, statuses.empty() ? 1 : statuses[static_cast<std::size_t>(i)]);
+    return page.SerializeAsString();
+  }
+
   std::vector<std::string> Targets(std::string_view prefix) const {
     std::vector<std::string> targets;
     for (const auto& request : service.requests())
@@ -73,6 +76,7 @@ class CounteragentsTest : public ::testing::Test {
   }
   bool Cached(int n) const { return context->GetBoxById(BoxId(Guid('b', n)), 1) != nullptr; }
 
+  const std::string salt = api_test::NewId();
   TestService service;
   std::shared_ptr<BoxContext> context = reads::OpenBox(service);
 };

@@ -19,6 +19,7 @@
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
 #include "core/api/reads/reads_fixture.h"
+#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "foundation/core/utils/detached_worker.h"
@@ -43,22 +44,11 @@ using test_support::TestService;
 namespace proto = Zendra::Api::Proto;
 
 constexpr char kEmpty[] = "00000000-0000-0000-0000-000000000000";
-constexpr char kBox[] = "b0000000-0000-0000-0000-000000000001";
-constexpr char kOrg[] = "e0000000-0000-0000-0000-000000000001";
 
 std::string Guid(char first, int n) {
   char text[37];
   std::snprintf(text, sizeof(text), "%c0000000-0000-0000-0000-%012d", first, n);
   return text;
-}
-
-proto::Box BoxMessage() {
-  proto::Box box;
-  *box.mutable_organization() = fixtures::OrganizationWithBox(kOrg, "2BM-Abc", nullptr);
-  box.set_boxid(kBox);
-  box.set_extratext2("");
-  box.set_extratext6("");
-  return box;
 }
 
 // An organization of INN `inn` with box n and the given KPP.
@@ -103,6 +93,20 @@ class CounteragentOperations : public ::testing::Test {
         });
   }
 
+  // The counteragent's box, under ids of this test alone: the lookups leave
+  // it in the process-wide cache.
+  proto::Box BoxMessage() const {
+    proto::Box box;
+    *box.mutable_organization() = fixtures::OrganizationWithBox(kOrg, kParticipant, nullptr);
+    box.set_boxid(kBox);
+    box.set_extratext2("");
+    box.set_extratext6("");
+    return box;
+  }
+
+  const std::string kBox = api_test::NewId();
+  const std::string kOrg = api_test::NewId();
+  const std::string kParticipant = api_test::NewParticipantId();
   TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context = reads::OpenBox(service);
   BoxOperations operations{context};
@@ -113,7 +117,7 @@ class CounteragentOperations : public ::testing::Test {
 TEST_F(CounteragentOperations, ALookupGivesTheRelationOrNotInCounteragentListForTheBox) {
   service.Script("GET", "/GetBox", Reply::With(200, BoxMessage().SerializeAsString()));
   proto::Counteragent relation;
-  *relation.mutable_organization() = fixtures::OrganizationWithBox(kOrg, "2BM-Abc", kBox);
+  *relation.mutable_organization() = fixtures::OrganizationWithBox(kOrg, kParticipant, kBox.c_str());
   relation.set_status(proto::InvitesMe);
   relation.set_lasteventtimestampticks(fixtures::Minute(5));
   relation.set_messagefromcounteragent("join us");
@@ -121,6 +125,7 @@ TEST_F(CounteragentOperations, ALookupGivesTheRelationOrNotInCounteragentListFor
                  {Reply::With(200, relation.SerializeAsString()), Reply::With(404, "no relation")});
 
   const auto related = operations.GetCounteragentById(BoxId(kBox));
+  ASSERT_NE(related, nullptr);
   EXPECT_EQ(related->GetStatus(), 2);
   EXPECT_EQ(related->GetMessageFromCounteragent(), "join us");
   EXPECT_FALSE(related->GetLastEventTime().IsEmpty());
@@ -128,6 +133,7 @@ TEST_F(CounteragentOperations, ALookupGivesTheRelationOrNotInCounteragentListFor
 
   // The box is cached now: the second lookup asks for the relation only.
   const auto unrelated = operations.GetCounteragentById(BoxId(kBox));
+  ASSERT_NE(unrelated, nullptr);
   EXPECT_EQ(unrelated->GetStatus(), 7);
   EXPECT_EQ(unrelated->GetBox(), context->GetBoxById(BoxId(kBox), 1));
   EXPECT_TRUE(unrelated->GetLastEventTime().IsEmpty());
@@ -139,14 +145,20 @@ TEST_F(CounteragentOperations, ALookupGivesTheRelationOrNotInCounteragentListFor
 }
 
 TEST_F(CounteragentOperations, TheOtherLookupsAskForTheOrganization) {
-  const auto organization = fixtures::OrganizationWithBox(kOrg, "2BM-Abc", kBox);
+  const auto organization = fixtures::OrganizationWithBox(kOrg, kParticipant, kBox.c_str());
   service.Script("GET", "/GetOrganization", Reply::With(200, organization.SerializeAsString()));
   service.Script("GET", "/V2/GetCounteragent", Reply::With(404));
 
-  EXPECT_EQ(operations.GetCounteragentByOrgId(OrgId(kOrg))->GetBox()->GetBoxId().Text(), kBox);
+  const auto byOrg = operations.GetCounteragentByOrgId(OrgId(kOrg));
+  ASSERT_NE(byOrg, nullptr);
+  EXPECT_EQ(byOrg->GetBox()->GetBoxId().Text(), kBox);
+  ASSERT_GE(service.request_count(), 1u);
   EXPECT_EQ(service.requests()[0].target, std::string("/GetOrganization?orgId=") + kOrg);
   // Cached by the first lookup, whatever the letter case of the id.
-  EXPECT_EQ(operations.GetCounteragentByFnsParticipantId(FnsParticipantId("2bm-abc"))->GetStatus(), 7);
+  const auto byParticipant =
+      operations.GetCounteragentByFnsParticipantId(FnsParticipantId(api_test::LowerCase(kParticipant)));
+  ASSERT_NE(byParticipant, nullptr);
+  EXPECT_EQ(byParticipant->GetStatus(), 7);
   EXPECT_EQ(service.sent("/GetOrganization"), 1u);
 }
 

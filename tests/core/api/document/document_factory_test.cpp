@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/api/box_context.h"
+#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/message.h"
@@ -37,26 +38,27 @@ namespace proto = Zendra::Api::Proto;
 constexpr char kUnknownBox[] = "ffffffff-ffff-ffff-ffff-ffffffffffff";
 
 // The catalogue knows the UTD type; the service knows the sender's box and
-// our own, and answers 404 for any other.
+// our own, and answers 404 for any other. The boxes it gives stay in the
+// process-wide cache, so the sender's box id is this test's own.
 class DocumentFactory : public ::testing::Test {
  protected:
   DocumentFactory() {
     proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
     *catalogue.add_documenttypes() = UtdType();
     service.Script("GET", "/V2/GetDocumentTypes", Reply::With(200, catalogue.SerializeAsString()));
-    service.Handle("GET", "/GetBox", [](const Received& request, std::size_t) {
-      for (const char* id : {fixtures::kSenderBox, kOwnBox}) {
-        if (request.target != std::string("/GetBox?boxId=") + id) continue;
+    service.Handle("GET", "/GetBox", [sender = kSenderBox](const Received& request, std::size_t) {
+      for (const std::string& id : {sender, std::string(kOwnBox)}) {
+        if (request.target != "/GetBox?boxId=" + id) continue;
         proto::Box box;
         box.set_boxid(id);
         box.set_extratext2("");
         box.set_extratext6("");
         auto* organization = box.mutable_organization();
-        organization->set_orgid(std::string("0000000a-0000-0000-0000-") + (id + 24));
+        organization->set_orgid("0000000a-0000-0000-0000-" + id.substr(24));
         organization->set_inn("7700000002");
-        organization->set_shortname(std::string("Org of ") + id);
+        organization->set_shortname("Org of " + id);
         organization->set_counteragentscope(proto::AllOrganizations);
-        organization->set_fnsparticipantid(std::string("2BM-") + id);
+        organization->set_fnsparticipantid("2BM-" + id);
         organization->set_isroaming(false);
         return Reply::With(200, box.SerializeAsString());
       }
@@ -70,6 +72,7 @@ class DocumentFactory : public ::testing::Test {
     return count;
   }
 
+  const std::string kSenderBox = api_test::NewId();
   TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context = MakeContext(service.url());
 };
@@ -78,7 +81,7 @@ TEST_F(DocumentFactory, AMessageGivesOneDocumentPerTreeWithItsBoxesAndItsTree) {
   auto letter = fixtures::LetterWithTwoDocuments();
   for (auto& entity : *letter->mutable_entities())
     if (entity.entityid() == "doc1" || entity.entityid() == "doc2")
-      *entity.mutable_documentinfo() = Record(fixtures::kMessageId, entity.entityid(), 1, fixtures::kSenderBox);
+      *entity.mutable_documentinfo() = Record(fixtures::kMessageId, entity.entityid(), 1, kSenderBox);
   const core::zendra::message::Message message(context->GetBox(), letter);
 
   const auto documents = MakeDocuments(*context, message);
@@ -89,7 +92,7 @@ TEST_F(DocumentFactory, AMessageGivesOneDocumentPerTreeWithItsBoxesAndItsTree) {
     EXPECT_EQ(document->GetMessage(), message.FindTree(document->GetDocumentId().entityId));
     EXPECT_EQ(document->GetBox(), context->GetBox());
     ASSERT_TRUE(document->GetFromBox());
-    EXPECT_EQ(document->GetFromBox()->GetName(), std::string("Org of ") + fixtures::kSenderBox);
+    EXPECT_EQ(document->GetFromBox()->GetName(), "Org of " + kSenderBox);
     ASSERT_TRUE(document->GetToBox());
     EXPECT_EQ(document->GetToBox()->GetBoxId().Text(), kOwnBox);
     EXPECT_EQ(document->GetProxyBox(), nullptr);
@@ -99,7 +102,7 @@ TEST_F(DocumentFactory, AMessageGivesOneDocumentPerTreeWithItsBoxesAndItsTree) {
   EXPECT_EQ(ids, (std::vector<std::string>{"doc1", "doc2"}));
   // The catalogue is read once, each box once, and the null proxy never.
   EXPECT_EQ(Sent("/V2/GetDocumentTypes?boxId=" + std::string(kOwnBox)), 1u);
-  EXPECT_EQ(Sent("/GetBox?boxId=" + std::string(fixtures::kSenderBox)), 1u);
+  EXPECT_EQ(Sent("/GetBox?boxId=" + kSenderBox), 1u);
   EXPECT_EQ(Sent("/GetBox?boxId=00000000-0000-0000-0000-000000000000"), 0u);
 }
 
@@ -131,13 +134,13 @@ TEST_F(DocumentFactory, ADocflowReplyNamesAllThreeParties) {
   info->mutable_fullversion()->set_function("СЧФДОП");
   info->mutable_fullversion()->set_version("utd970");
   info->set_documentdirection(proto::Documents::Inbound);
-  info->mutable_documentparticipants()->mutable_sender()->set_boxid(fixtures::kSenderBox);
+  info->mutable_documentparticipants()->mutable_sender()->set_boxid(kSenderBox);
   info->mutable_documentparticipants()->mutable_recipient()->set_boxid(kUnknownBox);
   info->mutable_documentparticipants()->mutable_proxy()->set_boxid(kOwnBox);
   reply.mutable_docflow()->mutable_docflowstatus()->mutable_primarystatus();
 
   const auto document = MakeDocument(*context, reply);
-  EXPECT_EQ(document->GetFromBox()->GetName(), std::string("Org of ") + fixtures::kSenderBox);
+  EXPECT_EQ(document->GetFromBox()->GetName(), "Org of " + kSenderBox);
   EXPECT_EQ(document->GetToBox()->GetBoxId().Text(), kUnknownBox);
   EXPECT_EQ(document->GetProxyBox()->GetBoxId().Text(), kOwnBox);
   EXPECT_EQ(document->GetParticipantRole(), Document::kRoleProxy);

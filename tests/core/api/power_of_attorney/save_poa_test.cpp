@@ -1,6 +1,7 @@
 // Powers of attorney written to files from the process-wide content cache,
-// alone or with their delegation chains. Every test runs in its own process,
-// so the cache starts empty.
+// alone or with their delegation chains. The cache keeps what earlier tests
+// of the process stored, so each test's powers of attorney are issued under
+// INNs of its own.
 
 #include "core/api/save_poa.h"
 
@@ -17,6 +18,7 @@
 
 #include "core/api/box_context.h"
 #include "core/api/reads/reads_fixture.h"
+#include "core/api/unique_ids.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -38,8 +40,6 @@ namespace fs = std::filesystem;
 using ztest::ReadAll;
 using ztest::Tree;
 
-constexpr char kInn[] = "456";
-
 std::vector<std::byte> Bytes(const std::string& text) {
   const auto* data = reinterpret_cast<const std::byte*>(text.data());
   return {data, data + text.size()};
@@ -47,9 +47,10 @@ std::vector<std::byte> Bytes(const std::string& text) {
 
 class SavePOATest : public ::testing::Test {
  protected:
-  std::shared_ptr<PowerOfAttorney> Make(const std::string& number, const std::string& inn = kInn) {
+  std::shared_ptr<PowerOfAttorney> Make(const std::string& number, const std::string& inn) {
     return std::make_shared<PowerOfAttorney>(POAId(number, inn));
   }
+  std::shared_ptr<PowerOfAttorney> Make(const std::string& number) { return Make(number, kInn); }
   // Cached as the loader does: a deferred loading that runs on the first wait.
   void Cache(const POAId& id, const std::string& content, const std::string& signature) {
     auto saved = std::make_shared<PowerOfAttorneyContent>(id, Bytes(content), Bytes(signature));
@@ -57,6 +58,8 @@ class SavePOATest : public ::testing::Test {
   }
   File Target(const std::string& name) { return File((out / name).u16string()); }
 
+  const std::string kInn = api_test::NewInn();
+  const std::string kOtherInn = api_test::NewInn();
   ztest::TemporaryPlatformHome home;
   fs::path out = home.path() / "out";
   test_support::TestService service;
@@ -70,10 +73,10 @@ TEST_F(SavePOATest, AChainIsWrittenBesideTheFileWithItsNamesKeptInsideTheDirecto
   // A number that climbs out of the directory, one whose content is not
   // cached, and a second element for the same file.
   own->SetDelegation(std::make_shared<PowerOfAttorneyDelegation>(
-      PowerOfAttorneyDelegation{{Make("A-1"), Make("../evil"), Make("M-9"), Make("A-1", "789"), Make("B-2")}}));
+      PowerOfAttorneyDelegation{{Make("A-1"), Make("../evil"), Make("M-9"), Make("A-1", kOtherInn), Make("B-2")}}));
   Cache(POAId("12-3", kInn), "own", "own sig");
   Cache(POAId("A-1", kInn), "first", "");
-  Cache(POAId("A-1", "789"), "same file", "x");
+  Cache(POAId("A-1", kOtherInn), "same file", "x");
   Cache(POAId("../evil", kInn), "evil", "evil sig");
   Cache(POAId("B-2", kInn), "last", "last sig");
 
@@ -82,7 +85,7 @@ TEST_F(SavePOATest, AChainIsWrittenBesideTheFileWithItsNamesKeptInsideTheDirecto
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.GetId(), 711);
-    EXPECT_EQ(zn1cutils::utf16_to_utf8(e.message), "Контент МЧД не найден\nPOA: M-9:456");
+    EXPECT_EQ(zn1cutils::utf16_to_utf8(e.message), "Контент МЧД не найден\nPOA: M-9:" + kInn);
   }
 
   const std::string chain = "Передоверие a.b";
@@ -125,7 +128,7 @@ TEST_F(SavePOATest, WithoutAChainOnlyTheFileAndItsSignatureAreWritten) {
     SavePOA<0>{context}(*Make("X-0"), Target("missing.xml"));
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(zn1cutils::utf16_to_utf8(e.message), "Контент МЧД не найден\nPOA: X-0:456");
+    EXPECT_EQ(zn1cutils::utf16_to_utf8(e.message), "Контент МЧД не найден\nPOA: X-0:" + kInn);
   }
   EXPECT_FALSE(fs::exists(out / "missing.xml"));
 }

@@ -12,6 +12,7 @@
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
 #include "core/api/employee_power_of_attorney.h"
+#include "core/api/unique_ids.h"
 #include "core/content/common/extended_signer_details.h"
 #include "core/domain/box/box.h"
 #include "core/domain/document/document_id.h"
@@ -206,23 +207,26 @@ TEST_F(Signers, EmployeePowersOfAttorneyGoOutForTheRightUserAndPowerOfAttorney) 
 }
 
 TEST_F(Signers, AnEmployeePowerOfAttorneyUsesTheCachedOneAndPrevalidatesForTheSignedInUser) {
+  // Issued under an INN of this test alone: the process-wide cache keeps
+  // what earlier tests of the process stored.
+  const POAId id(kId.registrationNumber, api_test::NewInn());
   auto context = Context(certificate);
   // A power of attorney the service does not describe is cached by its id.
   service.Script("GET", "/GetPowerOfAttorneyInfo", Reply::With(404));
-  const auto cached = context->GetPowerOfAttorneyInfo(kId, core::zendra::document::DocumentId("m", "e"));
+  const auto cached = context->GetPowerOfAttorneyInfo(id, core::zendra::document::DocumentId("m", "e"));
   proto::PowersOfAttorney::PowerOfAttorneyPrevalidateResult result;
   result.mutable_validationstatus()->set_statustext("valid");
   service.Script("POST", "/PrevalidatePowerOfAttorney", Reply::With(200, result.SerializeAsString()));
 
   auto me = std::make_shared<core::zendra::user::User>(UserMessage("user-1"));
-  const core::zendra::power_of_attorney::EmployeePowerOfAttorney known(Employed(kId, true), context, me);
+  const core::zendra::power_of_attorney::EmployeePowerOfAttorney known(Employed(id, true), context, me);
   EXPECT_EQ(cached, known.GetPowerOfAttorney());
   ASSERT_NE(nullptr, known.GetPrevalidation());
   const auto prevalidated = Sent("/PrevalidatePowerOfAttorney");
   ASSERT_EQ(1u, prevalidated.size());
   EXPECT_EQ(kEncodedNumber, Query(prevalidated[0].target, "registrationNumber"));
 
-  const POAId other("other", "7700000001");
+  const POAId other("other", api_test::NewInn());
   auto fresh = std::make_unique<core::zendra::power_of_attorney::EmployeePowerOfAttorney>(Employed(other, false),
                                                                                           context, me);
   EXPECT_EQ("other", fresh->GetPowerOfAttorney()->GetId().registrationNumber);
@@ -234,7 +238,7 @@ TEST_F(Signers, AnEmployeePowerOfAttorneyUsesTheCachedOneAndPrevalidatesForTheSi
   EXPECT_EQ(2u, Sent("/PrevalidatePowerOfAttorney").size());
 
   service.Script("POST", "/PrevalidatePowerOfAttorney", Reply::With(500, "down"));
-  const core::zendra::power_of_attorney::EmployeePowerOfAttorney failing(Employed(kId, false), Context(certificate), me);
+  const core::zendra::power_of_attorney::EmployeePowerOfAttorney failing(Employed(id, false), Context(certificate), me);
   EXPECT_THROW(failing.GetPrevalidation(), WebException);
   EXPECT_THROW(failing.GetPrevalidation(), WebException);
 }
