@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "core/domain/message/message_info.h"
 #include "crypto/signature_info.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "support/fresh_process.h"
 #include "support/message_fixtures.h"
 
 using core::zendra::document::message::DocumentEvent;
@@ -443,10 +446,34 @@ TEST(EventType, AttachmentTypesName) {
   }
 }
 
+// TZ set to `zone` while the object lives; the earlier TZ, or none, after.
+class PinnedTimeZone {
+ public:
+  explicit PinnedTimeZone(const char* zone) {
+    if (const char* earlier = std::getenv("TZ")) saved = earlier;
+    ::setenv("TZ", zone, 1);
+  }
+  ~PinnedTimeZone() {
+    if (saved) {
+      ::setenv("TZ", saved->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+  }
+  PinnedTimeZone(const PinnedTimeZone&) = delete;
+  PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved;
+};
+
 TEST(BoxEventRecord, DirectionCounteragentAndNamesFromTheCurrentBox) {
+  // The process reads its time zone once, at the first local time it makes:
+  // the pinned zone must be the one read.
+  if (ztest::RanInFreshProcess()) return;
   using core::zendra::document::message::old::BoxEventRecord;
   using core::zendra::document::message::old::EventMessage;
-  ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
+  const PinnedTimeZone tokyo("Asia/Tokyo");  // +09:00, no daylight time
   EventMessage message(*fixtures::LetterWithTwoDocuments());
   const core::utils::DateTime noon(std::string("2024-03-01"), core::utils::DateTime::kUtc);
   auto sender = core::zendra::box::MakePlaceholderBox(core::zendra::id::BoxId(std::string_view(fixtures::kSenderBox)));
