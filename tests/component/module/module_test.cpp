@@ -12,6 +12,7 @@
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
 #include "platform/winreg.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 
@@ -161,7 +162,11 @@ TEST_F(ModuleTest, RegistersForTheMachineAndRemovesAgain) {
   ExpectRemoved(HKEY_LOCAL_MACHINE, kMachineClasses);
 }
 
+// Installing for the user selects per-user registration for the rest of the
+// process, and nothing selects the machine again: the tests that select it
+// run in a fresh process, so that the machine's tests find it unselected.
 TEST_F(ModuleTest, InstallForTheUser) {
+  if (ztest::RanInFreshProcess()) return;
   for (const char16_t* command : {u"user", u"USER"}) {
     ASSERT_EQ(server.install(TRUE, command), S_OK);
     ExpectRegistered(HKEY_CURRENT_USER, kMachineClasses);
@@ -187,6 +192,7 @@ TEST_F(ModuleTest, InstallWithAnyOtherCommandLineIsForTheMachine) {
 }
 
 TEST_F(ModuleTest, RemovingForTheUserSelectsTheUser) {
+  if (ztest::RanInFreshProcess()) return;  // selects per-user registration for the process
   ASSERT_EQ(server.register_server(), S_OK);
   ASSERT_EQ(server.install(FALSE, u"user"), TYPE_E_REGISTRYACCESS);  // nothing registered for the user
   ExpectRegistered(HKEY_LOCAL_MACHINE, kMachineClasses);

@@ -88,12 +88,21 @@ constexpr char16_t kScript[] =
     u"  }\r\n"
     u"}\r\n";
 
+// Per-user registration is the process's choice: each test starts with the
+// machine's classes and gives back the choice it found.
 class RegistrarTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(registrar.AddReplacement(u"name", u"Zendra"), S_OK); }
+  void SetUp() override {
+    ATL::AtlSetPerUserRegistration(false);
+    ASSERT_EQ(registrar.AddReplacement(u"name", u"Zendra"), S_OK);
+  }
+  void TearDown() override { ATL::AtlSetPerUserRegistration(per_user_found_); }
 
   ztest::TemporaryPlatformHome home;
   ATL::CRegObject registrar;
+
+ private:
+  const bool per_user_found_ = ATL::AtlGetPerUserRegistration();
 };
 
 TEST_F(RegistrarTest, RegistersKeysAndValues) {

@@ -13,6 +13,7 @@
 #include "platform/objbase.h"
 #include "platform/oleauto.h"
 #include "platform/winreg.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
@@ -79,7 +80,11 @@ class Unloading : public ::testing::Test {
   HRESULT (*get_class_object)(REFCLSID, REFIID, LPVOID*) = nullptr;
 };
 
+// The component reads its telemetry settings and makes its client once per
+// process: each test runs in a fresh process, where the client is still unmade
+// and the collector it names is the test's own.
 TEST_F(Unloading, NeverMakesTheTelemetrysClient) {
+  if (ztest::RanInFreshProcess()) return;
   const std::size_t threads = ThreadCount();
   ExpectTenBoundedCalls(0);
   EXPECT_EQ(ThreadCount(), threads);
@@ -87,6 +92,7 @@ TEST_F(Unloading, NeverMakesTheTelemetrysClient) {
 }
 
 TEST_F(Unloading, ACollectorThatNeverAnswersHoldsEachCallAtMostASecond) {
+  if (ztest::RanInFreshProcess()) return;
   collector_.Script("POST", kLogsPath, test_support::Reply::With(200).Until(never_));
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromString(u"{" ZENDRA_CLSID_ROOT_TEXT "}", &clsid), S_OK);
