@@ -11,6 +11,7 @@
 #include "platform/winreg.h"
 #include "telemetry/metrics/error_event.h"
 #include "telemetry/metrics/telemetry.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/platform_home.h"
 #include "tests/support/test_service.h"
 
@@ -69,7 +70,11 @@ TEST(TelemetrySetup, MachineIdIsTheHmacOfTheMachineGuidUnderTheKey) {
   EXPECT_EQ(core::metrics::ComputeMachineId("", kKey), "");
 }
 
+// The process reads its telemetry settings and makes its client once, at the
+// first use, from the registry of the moment: each test of that set-up runs in
+// a fresh process, where both are still unmade and its own registry is read.
 TEST(TelemetrySetup, WithoutACollectorNothingStartsAndEverythingIsDropped) {
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   SetText(HKEY_CURRENT_USER, u"Software\\Zendra\\AddInZendraAPI\\Telemetry", u"MachineIdKey", Wide(kKey));
   EXPECT_TRUE(core::metrics::FlushBeforeUnload());  // makes no client
@@ -85,6 +90,7 @@ TEST(TelemetrySetup, WithoutACollectorNothingStartsAndEverythingIsDropped) {
 }
 
 TEST(TelemetrySetup, AnUnacceptedCollectorLeavesTheTelemetryOff) {
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   NameCollector("http://collector.example/rozozir-pipe");
   const std::size_t threads = ThreadCount();
@@ -94,6 +100,7 @@ TEST(TelemetrySetup, AnUnacceptedCollectorLeavesTheTelemetryOff) {
 }
 
 TEST(TelemetrySetup, ANamedCollectorGetsEachTopicsBatchWithTheMachineId) {
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   test_support::TestService collector;
   collector.Script("POST", kStatisticsPath, test_support::Reply::With(200));
@@ -121,6 +128,7 @@ TEST(TelemetrySetup, ANamedCollectorGetsEachTopicsBatchWithTheMachineId) {
 }
 
 TEST(TelemetrySetup, ACollectorThatNeverAnswersHoldsUnloadingAtMostASecond) {
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   test_support::TestService collector;
   test_support::Gate never;
@@ -156,6 +164,7 @@ TEST(TelemetrySetup, ACollectorThatNeverAnswersHoldsUnloadingAtMostASecond) {
 }
 
 TEST(TelemetrySetup, AClosedCollectorPortCostsTheSenderNothing) {
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   test_support::RefusedPort closed;
   NameCollector(closed.url() + "/rozozir-pipe");
