@@ -124,8 +124,8 @@ class BoxDocumentTypes : public ::testing::Test {
   }
   // Invoice/a/v1.
   LateBoundObject Version() const {
-    const LateBoundObject invoice = Items(Types())[1];
-    return Items(Items(invoice.Get(u"Functions").Object())[1].Get(u"Versions").Object())[0];
+    const LateBoundObject invoice = Items(Types()).at(1);
+    return Items(Items(invoice.Get(u"Functions").Object()).at(1).Get(u"Versions").Object()).at(0);
   }
 
   TestService service;
@@ -135,7 +135,7 @@ class BoxDocumentTypes : public ::testing::Test {
 
 TEST_F(BoxDocumentTypes, TheTreeListsNamesInByteOrder) {
   const LateBoundObject types = Types();
-  EXPECT_EQ(Texts(types, u"Name"), (std::vector<std::u16string>{u"Act", u"Invoice"}));
+  ASSERT_EQ(Texts(types, u"Name"), (std::vector<std::u16string>{u"Act", u"Invoice"}));
   const auto found = Items(types);
   const LateBoundObject& act = found[0];
   const LateBoundObject& invoice = found[1];
@@ -149,12 +149,12 @@ TEST_F(BoxDocumentTypes, TheTreeListsNamesInByteOrder) {
   EXPECT_EQ(Texts(invoice.Get(u"SupportedDocflows").Object()),
             (std::vector<std::u16string>{u"Internal", u"External", u""}));
   const LateBoundObject functions = invoice.Get(u"Functions").Object();
-  EXPECT_EQ(Texts(functions, u"Name"), (std::vector<std::u16string>{u"Z", u"a"}));
+  ASSERT_EQ(Texts(functions, u"Name"), (std::vector<std::u16string>{u"Z", u"a"}));
   const auto function = Items(functions);
   EXPECT_EQ(Texts(function[1].Get(u"Versions").Object(), u"Version"),
             (std::vector<std::u16string>{u"v1", u"v10", u"v2"}));
   // A version without titles or workflows lists none.
-  const LateBoundObject empty = Items(function[0].Get(u"Versions").Object())[0];
+  const LateBoundObject empty = Items(function[0].Get(u"Versions").Object()).at(0);
   EXPECT_EQ(empty.Get(u"Titles").Object().Get(u"Count").Long(), 0);
   EXPECT_EQ(empty.Get(u"Workflows").Object().Get(u"Count").Long(), 0);
 
@@ -227,20 +227,20 @@ TEST_F(BoxDocumentTypes, TitlesShowTheirItemsSignersAndSchemas) {
 TEST_F(BoxDocumentTypes, ChildrenAndKeptCollectionsAreTheSameObjects) {
   const LateBoundObject types = Types();
   EXPECT_EQ(types.get(), Types().get());
-  const LateBoundObject invoice = Items(types)[1];
+  const LateBoundObject invoice = Items(types).at(1);
   ExpectSameObject(invoice, u"Functions");
   ExpectSameObject(invoice, u"SupportedDocflows");
-  ExpectSameObject(Items(invoice.Get(u"Functions").Object())[1], u"Versions");
+  ExpectSameObject(Items(invoice.Get(u"Functions").Object()).at(1), u"Versions");
   const LateBoundObject version = Version();
   ExpectSameObject(version, u"Titles");
   ExpectSameObject(version, u"Workflows");
-  const LateBoundObject title = Items(version.Get(u"Titles").Object())[0];
+  const LateBoundObject title = Items(version.Get(u"Titles").Object()).at(0);
   for (const char16_t* member : {u"SignersInfo", u"MetadataItems", u"EncryptedMetadataItems"})
     ExpectSameObject(title, member);
 
   const LateBoundObject flat = box.Call(u"GetFlatDocumentTypes").Object();
   EXPECT_EQ(flat.get(), box.Call(u"GetFlatDocumentTypes").Object().get());
-  const LateBoundObject info = Items(flat)[1];
+  const LateBoundObject info = Items(flat).at(1);
   for (const char16_t* member : {u"TypeId", u"Titles", u"Workflows", u"SupportedDocflows"})
     ExpectSameObject(info, member);
   // Counted on every call, kept or not.
@@ -351,17 +351,17 @@ TEST_F(BoxDocumentTypes, ACatalogueReadsAsOneMessage) {
 }
 
 TEST_F(BoxDocumentTypes, MembersHaveTheirOrderedIds) {
-  const LateBoundObject invoice = Items(Types())[1];
+  const LateBoundObject invoice = Items(Types()).at(1);
   const LateBoundObject version = Version();
-  const LateBoundObject title = Items(version.Get(u"Titles").Object())[0];
-  const LateBoundObject flat = Items(box.Call(u"GetFlatDocumentTypes").Object())[1];
+  const LateBoundObject title = Items(version.Get(u"Titles").Object()).at(0);
+  const LateBoundObject flat = Items(box.Call(u"GetFlatDocumentTypes").Object()).at(1);
   struct Case {
     LateBoundObject object;
     std::vector<views_test::Member> members;
   };
   const Case cases[] = {
       {invoice, {{u"Name"}, {u"Title"}, {u"SupportedDocflows"}, {u"RequiresFnsRegistration"}, {u"Functions"}}},
-      {Items(invoice.Get(u"Functions").Object())[0], {{u"Name"}, {u"Versions"}}},
+      {Items(invoice.Get(u"Functions").Object()).at(0), {{u"Name"}, {u"Versions"}}},
       {version,
        {{u"Version"},
         {u"SupportsContentPatching"},
@@ -378,9 +378,9 @@ TEST_F(BoxDocumentTypes, MembersHaveTheirOrderedIds) {
         {u"Type"},
         {u"HasDynamicContent"},
         {u"SignersInfo"}}},
-      {Items(title.Get(u"MetadataItems").Object())[0], {{u"Id"}, {u"Type"}, {u"IsRequired"}, {u"Source"}}},
+      {Items(title.Get(u"MetadataItems").Object()).at(0), {{u"Id"}, {u"Type"}, {u"IsRequired"}, {u"Source"}}},
       {title.Get(u"SignersInfo").Object(), {{u"Signer"}, {u"ExtendedSignerName"}, {u"SupportDynamicSigner"}}},
-      {Items(version.Get(u"Workflows").Object())[0], {{u"Id"}, {u"IsDefault"}}},
+      {Items(version.Get(u"Workflows").Object()).at(0), {{u"Id"}, {u"IsDefault"}}},
       {flat.Get(u"TypeId").Object(), {{u"Type"}, {u"Function"}, {u"Version"}}},
       {flat,
        {{u"TypeId"},

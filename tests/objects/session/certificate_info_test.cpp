@@ -21,6 +21,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "objects/session/user.h"
 #include "support/cert_fixtures.h"
+#include "support/fresh_process.h"
 #include "support/platform_home.h"
 #include "tests/objects/session/view_fixtures.h"
 
@@ -92,8 +93,6 @@ double OpensslDate(const std::string& text, int hours) {
 
 class Certificates : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("TZ", "Asia/Tokyo", 1); }  // +09:00 all year
-
   std::shared_ptr<Certificate> Make(const ztest::CertificateOrder& order, ztest::IssuedCertificate* issued = nullptr) {
     ztest::IssuedCertificate certificate = ca.Issue(order);
     if (issued != nullptr) *issued = certificate;
@@ -119,6 +118,7 @@ class Certificates : public ::testing::Test {
     return order;
   }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00 all year
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
 };
@@ -147,6 +147,9 @@ TEST_F(Certificates, MembersKeepTheirIds) {
 }
 
 TEST_F(Certificates, ReadBackAgainstOpenssl) {
+  // The process reads its time zone once, at the first conversion: the dates
+  // are in Tokyo time only where that reading is still to come.
+  if (ztest::RanInFreshProcess()) return;
   ztest::IssuedCertificate issued;
   const LateBoundObject view(CCertificateInfo::Wrap(Make(Accountant(), &issued)).p);
   auto fields = OpensslFields(issued, home.path());
@@ -186,10 +189,12 @@ TEST_F(Certificates, MissingAttributesAndUnknownAlgorithm) {
 
 TEST_F(Certificates, IsBriselFollowsTheHostLevel) {
   const LateBoundObject view(CCertificateInfo::Wrap(Make(Accountant())).p);
+  const std::uint32_t found = GetHostLevel();
+  SetHostLevel(2);
   EXPECT_EQ(view.Get(u"IsBrisel").value.boolVal, VARIANT_TRUE);
   SetHostLevel(1);
   EXPECT_EQ(view.Get(u"IsBrisel").value.boolVal, 1);
-  SetHostLevel(2);
+  SetHostLevel(found);
 }
 
 TEST_F(Certificates, VerifiedViewReportsTheServicesVerdict) {

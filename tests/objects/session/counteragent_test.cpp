@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -34,20 +35,26 @@ constexpr HRESULT kComError = static_cast<HRESULT>(0x800405E8u);
 
 std::u16string U16(const std::string& text) { return zn1cutils::utf8_to_utf16(text); }
 
+// `n` in `width` digits, zeros in front.
+std::string Digits(int n, std::size_t width) {
+  std::string text = std::to_string(n);
+  return std::string(width - std::min(width, text.size()), '0') + text;
+}
+std::string OtherBoxId(int n) { return "bbbbbbbb-0000-0000-0000-" + Digits(n, 12); }
+std::string OtherOrgId(int n) { return "cccccccc-0000-0000-0000-" + Digits(n, 12); }
+
 // Another organization with one box, "ООО Лютик N", its INN and KPP.
 proto::Organization Other(int n, const std::string& kpp = "770101001") {
   proto::Organization organization = views_test::Organization();
-  organization.set_orgid("cccccccc-0000-0000-0000-00000000000" + std::to_string(n));
+  organization.set_orgid(OtherOrgId(n));
   organization.set_counteragentscope(proto::AllOrganizations);
-  organization.set_inn("770100000" + std::to_string(n));
+  organization.set_inn("77010" + Digits(n, 5));
   organization.set_kpp(kpp);
   organization.set_shortname("ООО Лютик " + std::to_string(n));
   organization.set_fnsparticipantid("2BE-" + std::to_string(n));
-  organization.mutable_boxes(0)->set_boxid("bbbbbbbb-0000-0000-0000-00000000000" + std::to_string(n));
+  organization.mutable_boxes(0)->set_boxid(OtherBoxId(n));
   return organization;
 }
-std::string OtherBoxId(int n) { return "bbbbbbbb-0000-0000-0000-00000000000" + std::to_string(n); }
-std::string OtherOrgId(int n) { return "cccccccc-0000-0000-0000-00000000000" + std::to_string(n); }
 
 proto::Counteragent Relation(int n, proto::CounteragentStatus status, const std::string& index = "") {
   proto::Counteragent relation;
@@ -138,42 +145,49 @@ TEST_F(Counteragents, AnUnknownThumbprintFailsBeforeAnyRequest) {
   EXPECT_EQ(service.requests().size(), before);
 }
 
-// The service knows two organizations: 1 is a counteragent, 2 is not.
+// The service knows two organizations: the first is a counteragent, the
+// second is not.
 TEST_F(Counteragents, LookupsFindTheBoxThenTheRelation) {
-  service.Handle("GET", "/GetBox", [](const Received&, std::size_t) {
+  // The process's box cache keeps what any earlier test, or an earlier run of
+  // this one, looked up: two organizations that nothing asked for yet.
+  static int runs = 0;
+  const int one = 100 + 2 * runs++;
+  const int two = one + 1;
+  const std::u16string number = U16(std::to_string(one));
+  service.Handle("GET", "/GetBox", [one](const Received&, std::size_t) {
     proto::Box box;
-    box.set_boxid(OtherBoxId(1));
+    box.set_boxid(OtherBoxId(one));
     box.set_extratext2("");
     box.set_extratext6("");
-    *box.mutable_organization() = Other(1);
+    *box.mutable_organization() = Other(one);
     return Reply::With(200, box.SerializeAsString());
   });
-  service.Handle("GET", "/GetOrganization", [](const Received& request, std::size_t) {
-    return Reply::With(200, Other(request.target.find("orgId=") != std::string::npos ? 2 : 1).SerializeAsString());
+  service.Handle("GET", "/GetOrganization", [one, two](const Received& request, std::size_t) {
+    return Reply::With(200, Other(request.target.find("orgId=") != std::string::npos ? two : one).SerializeAsString());
   });
-  service.Handle("GET", "/V2/GetCounteragent", [](const Received& request, std::size_t) {
-    if (request.target.find(OtherOrgId(1)) == std::string::npos) return Reply::With(404, "");
-    return Reply::With(200, Relation(1, proto::IsMyCounteragent).SerializeAsString());
+  service.Handle("GET", "/V2/GetCounteragent", [one](const Received& request, std::size_t) {
+    if (request.target.find(OtherOrgId(one)) == std::string::npos) return Reply::With(404, "");
+    return Reply::With(200, Relation(one, proto::IsMyCounteragent).SerializeAsString());
   });
 
-  const LateBoundObject byId = box.Call(u"GetCounteragentById", {U16(OtherBoxId(1))}).Object();
-  EXPECT_EQ(byId.Get(u"Name").Text(), u"ООО Лютик 1");
+  const LateBoundObject byId = box.Call(u"GetCounteragentById", {U16(OtherBoxId(one))}).Object();
+  EXPECT_EQ(byId.Get(u"Name").Text(), u"ООО Лютик " + number);
   EXPECT_EQ(byId.Get(u"Status").Text(), u"IsMyCounteragent");
-  EXPECT_EQ(byId.Get(u"MessageFromCounteragent").Text(), u"от 1");
-  const LateBoundObject byOrg = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(2))}).Object();
-  EXPECT_EQ(byOrg.Get(u"Name").Text(), u"ООО Лютик 2");
+  EXPECT_EQ(byId.Get(u"MessageFromCounteragent").Text(), u"от " + number);
+  const LateBoundObject byOrg = box.Call(u"GetCounteragentByOrgId", {U16(OtherOrgId(two))}).Object();
+  EXPECT_EQ(byOrg.Get(u"Name").Text(), u"ООО Лютик " + U16(std::to_string(two)));
   EXPECT_EQ(byOrg.Get(u"Status").Text(), u"NotInCounteragentList");
   EXPECT_EQ(byOrg.Get(u"LastEventTimestampTicks").value.date, -693593.0);
-  // Organization 1's box is cached by now: only the relation is asked.
-  const LateBoundObject byParticipant = box.Call(u"GetCounteragentByFNSParticipantId", {u"2be-1"}).Object();
-  EXPECT_EQ(byParticipant.Get(u"Guid").Text(), U16(OtherBoxId(1)));
+  // The first organization's box is cached by now: only the relation is asked.
+  const LateBoundObject byParticipant = box.Call(u"GetCounteragentByFNSParticipantId", {u"2be-" + number}).Object();
+  EXPECT_EQ(byParticipant.Get(u"Guid").Text(), U16(OtherBoxId(one)));
 
   std::vector<std::string> targets;
   for (const auto& request : service.requests()) targets.push_back(request.target);
   const std::string relation = std::string("/V2/GetCounteragent?myOrgId=") + kMyOrg + "&counteragentOrgId=";
-  const std::vector<std::string> expected{"/GetBox?boxId=" + OtherBoxId(1), relation + OtherOrgId(1),
-                                          "/GetOrganization?orgId=" + OtherOrgId(2), relation + OtherOrgId(2),
-                                          relation + OtherOrgId(1)};
+  const std::vector<std::string> expected{"/GetBox?boxId=" + OtherBoxId(one), relation + OtherOrgId(one),
+                                          "/GetOrganization?orgId=" + OtherOrgId(two), relation + OtherOrgId(two),
+                                          relation + OtherOrgId(one)};
   ASSERT_GE(targets.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(targets.end() - expected.size(), targets.end()), expected);
 }
@@ -371,7 +385,9 @@ TEST_F(CounteragentActions, CertificatesAreNewViewsInTheServicesOrder) {
   EXPECT_EQ(certificates.Call(u"GetItem", {0}).Object().Get(u"Name").Text(), u"Первый");
   EXPECT_EQ(certificates.Call(u"GetItem", {1}).Object().Get(u"Thumbprint").Text(), U16(second.thumbprint));
   EXPECT_NE(view.Call(u"GetCertificates").Object().get(), certificates.get());
-  EXPECT_EQ(Sent("/GetCounteragentCertificates")[0].target,
+  const auto asked = Sent("/GetCounteragentCertificates");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].target,
             std::string("/GetCounteragentCertificates?myOrgId=") + kMyOrg + "&counteragentOrgId=" + OtherOrgId(1));
 }
 

@@ -55,7 +55,6 @@ proto::Employees::Employee EmployeeMessage(const std::string& departmentId) {
 
 class Employees : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("TZ", "Asia/Tokyo", 1); }
   void TearDown() override { EXPECT_EQ(box.requests(), 0u) << "a view called the service"; }
 
   std::shared_ptr<EmployeeV2> Record(const std::string& departmentId = views_test::kSales) {
@@ -74,6 +73,7 @@ class Employees : public ::testing::Test {
     return ids;
   }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
   BoxFixture box;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objects/root/zendra_api_invoice_api.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/named_collector.h"
 #include "support/platform_home.h"
@@ -26,6 +27,10 @@ std::size_t ThreadCount() {
 }
 
 TEST(TelemetryOff, ASessionWithoutACollectorMakesNoChainAndStartsNoThread) {
+  // The process's metrics client must be made here, by this session, and no
+  // topic of it recorded before; an earlier test's threads must not come and
+  // go while the threads are counted.
+  if (ztest::RanInFreshProcess()) return;
   ztest::TemporaryPlatformHome home;
   // A machine-id key alone does not turn the telemetry on.
   test_support::SetTelemetrySetting(u"MachineIdKey", "ZENDRA MACHINES");

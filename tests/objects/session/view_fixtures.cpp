@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "core/api/api.h"
 #include "core/api/info/authorized_context_info.h"
@@ -14,7 +15,6 @@
 #include "telemetry/metrics/telemetry.h"
 #include "tests/addin/component_test_module.h"
 #include "tests/core/api/info/fixture.h"
-#include "tests/telemetry/metrics/recording_sink.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"
 
 namespace views_test {
@@ -83,23 +83,32 @@ std::shared_ptr<core::zendra::box::Department> BoxFixture::department(const std:
   return box().GetDepartment(id);
 }
 
-RecordedEvents::RecordedEvents() : events_(std::make_shared<std::vector<rozozir::Event>>()) {
-  // The process's client outlives the test; the sink's list must too.
-  static std::vector<std::shared_ptr<std::vector<rozozir::Event>>> keep;
-  keep.push_back(events_);
-  core::metrics::GetRozozirClient().attach_sink(core::metrics::MakeTopic("ZN_Statistics"),
-                                                std::make_unique<metrics_test::RecordingSink>(events_.get()));
+RecordedEvents::RecordedEvents() {
+  // Events an earlier test left queued go out now, to no recording.
+  core::metrics::FlushAll(core::metrics::GetRozozirClient());
+  recording_.emplace("ZN_Statistics");
 }
 
 std::vector<std::string> RecordedEvents::Take() {
-  core::metrics::FlushAll(core::metrics::GetRozozirClient());
   std::vector<std::string> names;
-  for (const auto& event : *events_) names.push_back(event.category + "." + event.action);
-  events_->clear();
+  for (const auto& event : recording_->Take()) names.push_back(event.category + "." + event.action);
   return names;
 }
 
 std::string Utf8(const std::u16string& text) { return zn1cutils::utf16_to_utf8(text); }
+
+TimeZoneFor::TimeZoneFor(const char* zone) {
+  if (const char* found = std::getenv("TZ")) found_ = found;
+  ::setenv("TZ", zone, 1);
+}
+
+TimeZoneFor::~TimeZoneFor() {
+  if (found_) {
+    ::setenv("TZ", found_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+}
 
 namespace {
 

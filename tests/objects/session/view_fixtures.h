@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "core/domain/box/box.h"
 #include "support/late_bound_host.h"
 #include "support/test_service.h"
-#include "telemetry/rozozir/event.h"
+#include "tests/telemetry/metrics/recording_sink.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace views_test {
@@ -52,7 +53,7 @@ class BoxFixture {
 };
 
 // The usage events that reach the statistics topic of the process's metrics
-// client from now on.
+// client while the object lives.
 class RecordedEvents {
  public:
   RecordedEvents();
@@ -60,7 +61,7 @@ class RecordedEvents {
   std::vector<std::string> Take();
 
  private:
-  std::shared_ptr<std::vector<rozozir::Event>> events_;
+  std::optional<metrics_test::TopicRecording> recording_;
 };
 
 // The member names in table order and their ids: consecutive from
@@ -73,6 +74,18 @@ struct Member {
 void ExpectMemberIds(const ztest::LateBoundObject& object, const std::vector<Member>& members, int depth = 2);
 
 std::string Utf8(const std::u16string& text);
+
+// TZ set to `zone` while the object lives; the earlier TZ, or none, after.
+class TimeZoneFor {
+ public:
+  explicit TimeZoneFor(const char* zone);
+  TimeZoneFor(const TimeZoneFor&) = delete;
+  TimeZoneFor& operator=(const TimeZoneFor&) = delete;
+  ~TimeZoneFor();
+
+ private:
+  std::optional<std::string> found_;
+};
 
 // A login session over the loopback service, as a host script opens one:
 // scripts the sign-in, the user "user-1", an organization list holding
