@@ -35,6 +35,28 @@ pb::PowerOfAttorney Message(const std::string& number) {
   return message;
 }
 
+// Sets the process's time zone for one test and gives back the earlier one.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+  ~ZoneForTest() {
+    if (earlier_)
+      ::setenv("TZ", earlier_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> earlier_;
+};
+
 // 100-nanosecond units since 1970.
 std::int64_t Units(std::chrono::system_clock::time_point point) {
   return std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
@@ -43,8 +65,7 @@ std::int64_t Units(std::chrono::system_clock::time_point point) {
 }
 
 TEST(PowerOfAttorney, BuildsTheModelFromTheMessage) {
-  ::setenv("TZ", "America/New_York", 1);
-  ::tzset();
+  const ZoneForTest zone("America/New_York");
   pb::PowerOfAttorney message = Message("N-1");
   message.set_system("system");
   message.set_idfile("file");
