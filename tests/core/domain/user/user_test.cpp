@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,28 @@ namespace {
 
 using namespace core::zendra::user;
 using namespace core::zendra::user::employee;
+
+// Sets the process's time zone for one test and gives back the earlier one.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+  ~ZoneForTest() {
+    if (earlier_)
+      ::setenv("TZ", earlier_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> earlier_;
+};
 
 std::shared_ptr<core::zendra::box::Box> BoxWithDepartments() {
   Zendra::Api::Proto::Organization organization;
@@ -125,8 +147,7 @@ TEST(EmployeePermissions, AccessLevelInAndOutOfRange) {
 
 TEST(EmployeeV2, FromEmployeeRecord) {
   // The creation time is UTC whatever the process's time zone.
-  ::setenv("TZ", "Asia/Vladivostok", 1);
-  ::tzset();
+  const ZoneForTest zone("Asia/Vladivostok");
   auto box = BoxWithDepartments();
   Zendra::Api::Proto::Employees::Employee message;
   message.mutable_user()->set_id("u1");
