@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sysinfo.h"
@@ -102,6 +105,29 @@ std::int64_t ClockMilliseconds() {
   return since_1970.count() + 11644473600000;
 }
 
+// Sets the process's time zone for one test and gives back the earlier one.
+class ZoneForTest {
+ public:
+  ZoneForTest() {
+    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
+  }
+  explicit ZoneForTest(const char* zone) : ZoneForTest() { Use(zone); }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+  ~ZoneForTest() {
+    if (earlier_)
+      ::setenv("TZ", earlier_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+  static void Use(const char* zone) { ::setenv("TZ", zone, 1); }
+
+ private:
+  std::optional<std::string> earlier_;
+};
+
 // Each reading is checked against readings taken just before and after it,
 // so that however long the thread waits in between, the bounds hold.
 TEST(SystemTime, FollowsTheClock) {
@@ -112,7 +138,7 @@ TEST(SystemTime, FollowsTheClock) {
   EXPECT_LE(before, Milliseconds(now));
   EXPECT_LE(Milliseconds(now), after);
 
-  ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
+  const ZoneForTest zone("Asia/Tokyo");  // +09:00, no daylight time
   constexpr std::int64_t kNineHours = 9 * 3600 * 1000;
   SYSTEMTIME first{}, local{}, last{};
   GetSystemTime(&first);
@@ -124,8 +150,7 @@ TEST(SystemTime, FollowsTheClock) {
 
 class TimeZone : public ::testing::Test {
  protected:
-  void Use(const char* zone) { ::setenv("TZ", zone, 1); }
-  void TearDown() override { ::unsetenv("TZ"); }
+  void Use(const char* zone) { zone_.Use(zone); }
 
   static SYSTEMTIME ToLocal(const SYSTEMTIME& utc) {
     SYSTEMTIME local{};
@@ -137,6 +162,9 @@ class TimeZone : public ::testing::Test {
     EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
     return utc;
   }
+
+ private:
+  ZoneForTest zone_;
 };
 
 TEST_F(TimeZone, RecordDescribesThisYearsRules) {
