@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -195,9 +196,10 @@ TEST(DoubleToString, FixedFormsAreWhatItWrites) {
 }
 
 TEST(DoubleToString, IgnoresTheProcessLocale) {
-  const char* previous = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  const std::string earlier = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "de_DE.UTF-8");
   EXPECT_EQ(core::utils::string::DoubleToString(1.5, 1, true), "1.5");
-  if (previous != nullptr) std::setlocale(LC_ALL, "C");
+  std::setlocale(LC_ALL, earlier.c_str());
 }
 
 TEST(GetCodePage, LooksNamesUpWithoutRegardToCase) {
