@@ -34,7 +34,7 @@ TEST(Guid, GeneratesVersionFourTexts) {
     }
   }
   const std::string braced = Guid::generate().to_string(true);
-  EXPECT_EQ(braced.size(), 38u);
+  ASSERT_EQ(braced.size(), 38u);
   EXPECT_EQ(braced.front(), '{');
   EXPECT_EQ(braced.back(), '}');
 
@@ -233,10 +233,13 @@ TEST_F(RegistryKey, MachineUniqueIdFromTheRegistryNeverThrows) {
 // Keeps the lines an installed library logger receives.
 class CapturingLogger : public liblog::Logger {
  public:
-  CapturingLogger() : liblog::Logger(liblog::kWarn, "test") { liblog::details::global_logger.store(this); }
-  ~CapturingLogger() override { liblog::details::global_logger.store(nullptr); }
+  CapturingLogger() : liblog::Logger(liblog::kWarn, "test"), earlier_(liblog::details::global_logger.exchange(this)) {}
+  ~CapturingLogger() override { liblog::details::global_logger.store(earlier_); }
   void write(const char* data, std::size_t size) override { lines.emplace_back(data, size); }
   std::vector<std::string> lines;
+
+ private:
+  liblog::Logger* earlier_;  // the logger installed before, given back
 };
 
 TEST_F(RegistryKey, FailuresAreLoggedAsWarnings) {

@@ -24,10 +24,13 @@ using libsystem::environment::details::WindowsFacts;
 
 class WarningLog : public liblog::Logger {
  public:
-  WarningLog() : liblog::Logger(liblog::kWarn, "test") { liblog::details::global_logger.store(this); }
-  ~WarningLog() override { liblog::details::global_logger.store(nullptr); }
+  WarningLog() : liblog::Logger(liblog::kWarn, "test"), earlier_(liblog::details::global_logger.exchange(this)) {}
+  ~WarningLog() override { liblog::details::global_logger.store(earlier_); }
   void write(const char* data, std::size_t size) override { lines.emplace_back(data, size); }
   std::vector<std::string> lines;
+
+ private:
+  liblog::Logger* earlier_;  // the logger installed before, given back
 };
 
 WindowsFacts Facts(Version version, bool server = false, std::uint16_t suite = 0, std::optional<int> sp = 0,
