@@ -253,7 +253,7 @@ TEST(InvoiceCorrectionTable, AddItemWithANullOutPointerStillAddsTheRow) {
   auto model = std::make_shared<InvoiceCorrectionTable>();
   ATL::CComPtr<IInvoiceCorrectionTable> direct = CInvoiceCorrectionTable::Wrap(model, false);
   EXPECT_EQ(direct->AddItem(nullptr), E_POINTER);
-  EXPECT_EQ(model->Items.size(), 1u);
+  ASSERT_EQ(model->Items.size(), 1u);
   EXPECT_EQ(LateBoundObject(direct.p).Get(u"Items").Object().Get(u"Count").Long(), 1);
   EXPECT_EQ(direct->get_TotalsInc(nullptr), E_POINTER);
   EXPECT_EQ(direct->get_ManualInitialization(nullptr), E_POINTER);

@@ -286,7 +286,7 @@ TEST(InvoiceTable, ReadOnlyRowsRefuseEveryPutAndAdd) {
             kReadOnly);
   EXPECT_EQ(row.Get(u"StructedAdditionalInfos").Object().Call(u"GetItem", {0}).Object().Put(u"Key", u"1").error(),
             kReadOnly);
-  EXPECT_EQ(table->Items.size(), 1u);
+  ASSERT_EQ(table->Items.size(), 1u);
   EXPECT_EQ(table->Items[0]->presence, 0u);
   EXPECT_EQ(table->Items[0]->CustomDeclarations.size(), 1u);
 

@@ -134,7 +134,7 @@ TEST(TovTorgTable, LinesAndTheirInformationAreAddedBeforeTheOutPointerIsLookedAt
   const LateBoundObject items = view.Get(u"Items").Object();
   EXPECT_EQ(items.Call(u"GetItem", {0}).Object().Get(u"Product").Text(), u"Кирпич");
   EXPECT_EQ(direct->AddItem(nullptr), E_POINTER);
-  EXPECT_EQ(table->Items.size(), 2u);
+  ASSERT_EQ(table->Items.size(), 2u);
   EXPECT_EQ(items.Get(u"Count").Long(), 2);
   EXPECT_EQ(direct->get_Items(nullptr), E_POINTER);
 

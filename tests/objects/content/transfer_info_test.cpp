@@ -130,8 +130,8 @@ TEST(TransferInfo, ReadOnlyRefusesPutsAndAddsButItsExistingBasesAndWaybillsStayW
     EXPECT_EQ(add.error(), kReadOnly);
     EXPECT_EQ(add.source, u"TransferInfo." + std::u16string(member));
   }
-  EXPECT_EQ(info->Waybills.size(), 1u);
-  EXPECT_EQ(info->TransferBases.size(), 1u);
+  ASSERT_EQ(info->Waybills.size(), 1u);
+  ASSERT_EQ(info->TransferBases.size(), 1u);
   EXPECT_EQ(info->presence, TransferInfo::kOperationInfo);
   EXPECT_EQ(view.Get(u"OperationInfo").Text(), u"kept");
 
