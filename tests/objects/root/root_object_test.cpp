@@ -234,7 +234,7 @@ TEST_F(RootObject, HashDataRefusesUnknownNamesFirstAndUnsupportedValues) {
 }
 
 TEST_F(RootObject, HashFileDigestsTheWholeFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hash-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = home_.path() / "hash";  // goes with the home
   std::filesystem::create_directories(dir);
   const std::filesystem::path full = dir / "файл.txt";
   const std::filesystem::path empty = dir / "empty";
@@ -252,7 +252,6 @@ TEST_F(RootObject, HashFileDigestsTheWholeFile) {
   EXPECT_NE(missing.description.find(u"missing"), std::u16string::npos) << missing;
   // The name is checked before the file is touched.
   EXPECT_EQ(root_.Call(u"HashFile", {u"sha1", (dir / "missing").u16string()}).error(), kUnsupportedEnumValue);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RootObject, ProbesOfAClosedPortFailQuietly) {
