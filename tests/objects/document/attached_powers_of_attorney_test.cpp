@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/api/get_documents.h"
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
+#include "foundation/libsystem/guid.h"
 #include "objects/document/document_base.h"
 #include "objects/poa/power_of_attorney.h"
 #include "platform/atl/atlbase.h"
@@ -44,21 +46,24 @@ constexpr HRESULT kCommonError = static_cast<HRESULT>(0x800405E8u);
 class AttachedPowersOfAttorney : public ReceiptDocflow {
  protected:
   AttachedPowersOfAttorney() {
-    ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
-    // Message m's power of attorney is "77-m", described and with content,
-    // except message 2's, which the service fails to describe. Each test
-    // uses its own number: the process-wide caches keep what they fetch.
-    service.Handle("GET", "/GetPowerOfAttorneyInfo", [](const Received& request, std::size_t) {
-      const std::string m = QueryValue(request.target, "messageId").substr(7, 1);
-      if (m == "2") return Reply::With(500, "no description");
-      return Reply::With(200, fixtures::PowerOfAttorneyDescription("77-" + m, kInn).SerializeAsString());
+    // Message m's power of attorney is numbers[m], described and with
+    // content, except message 2's, which the service fails to describe. The
+    // process-wide caches keep every power of attorney they fetch, so each
+    // test numbers its own anew.
+    for (std::string& number : numbers) number = libsystem::Guid::generate().to_string();
+    const auto numberOf = [numbers = numbers](const Received& request) {
+      return numbers.at(std::stoul(QueryValue(request.target, "messageId").substr(7, 1)));
+    };
+    service.Handle("GET", "/GetPowerOfAttorneyInfo", [numberOf](const Received& request, std::size_t) {
+      if (QueryValue(request.target, "messageId").substr(7, 1) == "2") return Reply::With(500, "no description");
+      return Reply::With(200, fixtures::PowerOfAttorneyDescription(numberOf(request), kInn).SerializeAsString());
     });
-    service.Handle("GET", "/V2/GetPowerOfAttorneyContent", [](const Received& request, std::size_t) {
+    service.Handle("GET", "/V2/GetPowerOfAttorneyContent", [numberOf](const Received& request, std::size_t) {
       proto::PowersOfAttorney::PowerOfAttorneyContentResponse content;
       content.mutable_content()->set_content("poa xml");
       content.mutable_content()->set_signature("poa signature");
       auto* id = content.mutable_content()->mutable_fullid();
-      id->set_registrationnumber("77-" + QueryValue(request.target, "messageId").substr(7, 1));
+      id->set_registrationnumber(numberOf(request));
       id->set_issuerinn(kInn);
       return Reply::With(200, content.SerializeAsString());
     });
@@ -71,7 +76,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
   }
 
   // Message `m` (1 to 9): document 1 with a receipt signed under the power
-  // of attorney "77-m" that travelled as a file and was found valid; the
+  // of attorney numbers[m] that travelled as a file and was found valid; the
   // document's list of attached powers of attorney as the host gets it.
   LateBoundObject Attached(int m) {
     auto letter = Letter(MessageId(m), {1});
@@ -81,7 +86,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
     *letter.add_entities() = signature;
     auto poa = fixtures::Attachment("poa", "sig", 77, fixtures::Minute(4));
     auto* info = poa.mutable_powerofattorneyinfo();
-    info->mutable_fullid()->set_registrationnumber("77-" + std::to_string(m));
+    info->mutable_fullid()->set_registrationnumber(numbers.at(m));
     info->mutable_fullid()->set_issuerinn(kInn);
     info->set_sendingtype(proto::PowersOfAttorney::File);
     info->mutable_status()->set_statuscode(proto::PowersOfAttorney::IsValid);
@@ -90,6 +95,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
     BoxService::Serve(letter);
     const auto documents = core::zendra::api::GetDocuments(context).GetByMessageId(MessageId(m));
     EXPECT_EQ(documents.size(), 1u);
+    if (documents.empty()) return {};
     ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(documents.front(), context);
     const CallResult listed = LateBoundObject(object.p).Call(u"GetPowersOfAttorney");
     EXPECT_TRUE(listed.ok()) << listed;
@@ -99,6 +105,8 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
 
   std::size_t Fetches() const { return Sent("/GetPowerOfAttorneyInfo").size(); }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
+  std::array<std::string, 10> numbers;
   const LONG locks = ATL::_pAtlModule->GetLockCount();
   fs::path directory;
 };
@@ -140,7 +148,7 @@ TEST_F(AttachedPowersOfAttorney, ThePowerOfAttorneyIsFetchedOnlyWhenFirstRead) {
   EXPECT_EQ(Fetches(), 1u);
   const auto* own = OwnObject<CPowerOfAttorney>(read.Object().get());
   ASSERT_NE(own, nullptr);
-  EXPECT_EQ(own->GetModel()->GetId(), POAId("77-1", kInn));
+  EXPECT_EQ(own->GetModel()->GetId(), POAId(numbers[1], kInn));
   // Later reads give the same child without asking again.
   EXPECT_EQ(attached.Get(u"PowerOfAttorney").Object().get(), read.Object().get());
   EXPECT_EQ(Fetches(), 1u);

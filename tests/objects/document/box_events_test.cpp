@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,7 +46,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 class BoxEvents : public BoxService {
  protected:
   BoxEvents() {
-    ::setenv("TZ", "Asia/Tokyo", 1);  // +09:00, no daylight time
     auto letter = Letter(MessageId(1), {1});
     letter.set_timestampticks(fixtures::Minute(5));
     auto* document = letter.mutable_entities(0);
@@ -96,6 +94,7 @@ class BoxEvents : public BoxService {
 
   std::u16string Path(const char* name) const { return (directory / name).u16string(); }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
   std::map<std::string, std::string> contents;
   LateBoundObject box;
   const std::filesystem::path directory =
@@ -103,16 +102,18 @@ class BoxEvents : public BoxService {
 };
 
 TEST_F(BoxEvents, MembersKeepTheirIds) {
-  views_test::ExpectMemberIds(List(u"")[0], {{u"Timestamp"},
-                                             {u"eventId"},
-                                             {u"DocumentId"},
-                                             {u"DocumentType"},
-                                             {u"DocumentDirection"},
-                                             {u"EventType"},
-                                             {u"CounteragentId"},
-                                             {u"GetDocument"},
-                                             {u"GetFileContent"},
-                                             {u"GetSignatureContent"}});
+  const auto events = List(u"");
+  ASSERT_FALSE(events.empty());
+  views_test::ExpectMemberIds(events[0], {{u"Timestamp"},
+                                          {u"eventId"},
+                                          {u"DocumentId"},
+                                          {u"DocumentType"},
+                                          {u"DocumentDirection"},
+                                          {u"EventType"},
+                                          {u"CounteragentId"},
+                                          {u"GetDocument"},
+                                          {u"GetFileContent"},
+                                          {u"GetSignatureContent"}});
 }
 
 TEST_F(BoxEvents, EventsReadTheirRecordsInTheFeedsOrder) {

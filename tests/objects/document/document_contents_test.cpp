@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "core/api/document/document.h"
 #include "core/api/get_documents.h"
 #include "foundation/core/utils/string/conversions.h"
+#include "foundation/libsystem/guid.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
@@ -462,35 +464,41 @@ class SavingAll : public DocumentContents {
     proto::PowersOfAttorney::PowerOfAttorneyContentResponse poa;
     poa.mutable_content()->set_content("poa xml");
     poa.mutable_content()->set_signature("poa signature");
-    poa.mutable_content()->mutable_fullid()->set_registrationnumber("77-1");
+    poa.mutable_content()->mutable_fullid()->set_registrationnumber(poaNumber);
     poa.mutable_content()->mutable_fullid()->set_issuerinn("7700000001");
     service.Script("GET", "/V2/GetPowerOfAttorneyContent", Reply::With(200, poa.SerializeAsString()));
     service.Script("GET", "/GetPowerOfAttorneyInfo",
-                   Reply::With(200, fixtures::PowerOfAttorneyDescription("77-1", "7700000001").SerializeAsString()));
+                   Reply::With(200, fixtures::PowerOfAttorneyDescription(poaNumber, "7700000001").SerializeAsString()));
   }
 
   // act.xml with two signatures, the second with a power of attorney, and
   // an attachment whose name tries to leave the directory.
-  static void ActTree(events::Message& letter) {
-    const auto doc = EntityId(1);
-    auto* document = letter.mutable_entities(0);
-    document->set_filename("act.xml");
-    document->mutable_content()->set_size(12);
-    document->mutable_content()->set_data("inline bytes");
-    *letter.add_entities() = fixtures::Signature("sig-1", doc, fixtures::Minute(2));
-    *letter.add_entities() = fixtures::Signature("sig-2", doc, fixtures::Minute(2));
-    auto poa = fixtures::Attachment("poa", "sig-2", 77, fixtures::Minute(3));
-    poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber("77-1");
-    poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("7700000001");
-    *letter.add_entities() = poa;
-    auto up = fixtures::Attachment("up", doc, 0, fixtures::Minute(2));
-    up.set_filename("../x");
-    *letter.add_entities() = up;
+  std::function<void(events::Message&)> ActTree() const {
+    return [number = poaNumber](events::Message& letter) {
+      const auto doc = EntityId(1);
+      auto* document = letter.mutable_entities(0);
+      document->set_filename("act.xml");
+      document->mutable_content()->set_size(12);
+      document->mutable_content()->set_data("inline bytes");
+      *letter.add_entities() = fixtures::Signature("sig-1", doc, fixtures::Minute(2));
+      *letter.add_entities() = fixtures::Signature("sig-2", doc, fixtures::Minute(2));
+      auto poa = fixtures::Attachment("poa", "sig-2", 77, fixtures::Minute(3));
+      poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber(number);
+      poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("7700000001");
+      *letter.add_entities() = poa;
+      auto up = fixtures::Attachment("up", doc, 0, fixtures::Minute(2));
+      up.set_filename("../x");
+      *letter.add_entities() = up;
+    };
   }
+
+  // The process-wide caches keep every power of attorney they fetch, with
+  // its content: each test's is a new one.
+  const std::string poaNumber = libsystem::Guid::generate().to_string();
 };
 
 TEST_F(SavingAll, EveryFileLandsInsideTheDirectoryUnderItsName) {
-  const LateBoundObject document = Open(1, ActTree);
+  const LateBoundObject document = Open(1, ActTree());
   recorded.Take();
   const CallResult saved = document.Call(u"SaveAllContent", {directory.u16string(), true});
   ASSERT_TRUE(saved.ok()) << saved;
@@ -546,7 +554,7 @@ std::vector<std::u16string> ListedFailures(const std::u16string& text) {
 // may be the first, the one that names the folder.
 TEST_F(SavingAll, AFolderTooLongForTheFileSystemIsNamedOnceAmongTheFailures) {
   const std::u16string name(5000, u'a');
-  const CallResult failed = Open(1, ActTree).Call(u"SaveAllContent", {directory.u16string() + u"/" + name});
+  const CallResult failed = Open(1, ActTree()).Call(u"SaveAllContent", {directory.u16string() + u"/" + name});
   EXPECT_EQ(failed.error(), kSeveralFailures);
   const std::vector<std::u16string> failures = ListedFailures(failed.description);
   ASSERT_GE(failures.size(), 2u) << failed;
@@ -589,7 +597,7 @@ TEST_F(SavingAll, LargeContentsAreWrittenWholeAndACutOneLeavesNoFile) {
 }
 
 TEST_F(SavingAll, InTheBackgroundTheResultIsTrueOnceEveryFileIsWrittenOrTheFailure) {
-  const LateBoundObject document = Open(1, ActTree);
+  const LateBoundObject document = Open(1, ActTree());
   const CallResult started = document.Call(u"SaveAllContentAsync", {directory.u16string(), true});
   ASSERT_TRUE(started.ok()) << started;
   const CallResult done = ztest::ResultWhenCompleted(started.Object());

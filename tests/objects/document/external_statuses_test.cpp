@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,6 @@ Zendra::Api::Proto::Events::Entity Status(const std::string& id, int minute, con
 class ExternalStatuses : public BoxService {
  protected:
   ExternalStatuses() {
-    ::setenv("TZ", "Asia/Tokyo", 1);
     service.Script("GET", "/GetOrganizationUsers", Reply::With(200, reference_data_test::UsersReply({"u1"})));
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, "on the service"));
     auto letter = Letter(MessageId(1), {1});
@@ -85,6 +83,7 @@ class ExternalStatuses : public BoxService {
     return items;
   }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
   LateBoundObject document;
 };
 
@@ -92,9 +91,11 @@ TEST_F(ExternalStatuses, EarliestFirstAndStatusesOfEqualTimesAllKept) {
   const auto statuses = Statuses();
   std::vector<std::u16string> names;
   for (const auto& status : statuses) names.push_back(status.Get(u"Name").Text());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"Ошибка", u"Принят", u"Исправлен"}));
+  ASSERT_EQ(names, (std::vector<std::u16string>{u"Ошибка", u"Принят", u"Исправлен"}));
   // Nothing is kept: a new list of new objects on every call.
-  EXPECT_NE(Statuses()[0].get(), statuses[0].get());
+  const auto again = Statuses();
+  ASSERT_EQ(again.size(), statuses.size());
+  EXPECT_NE(again[0].get(), statuses[0].get());
 }
 
 TEST_F(ExternalStatuses, MembersReadTheStatusItsEntityAndItsAuthor) {
@@ -131,7 +132,9 @@ TEST_F(ExternalStatuses, MembersReadTheStatusItsEntityAndItsAuthor) {
 // IExternalStatus derives from IExternalStatusLite, yet the object answers
 // only the full interface; the short form's two members are reached by name.
 TEST_F(ExternalStatuses, TheShortFormIsRefusedButItsMembersAnswerByName) {
-  const LateBoundObject status = Statuses()[0];
+  const auto statuses = Statuses();
+  ASSERT_FALSE(statuses.empty());
+  const LateBoundObject status = statuses[0];
   ATL::CComPtr<IUnknown> lite;
   EXPECT_EQ(status.get()->QueryInterface(IID_IExternalStatusLite, reinterpret_cast<void**>(&lite)), E_NOINTERFACE);
   ATL::CComPtr<IUnknown> full;

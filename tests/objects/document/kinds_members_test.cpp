@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,7 +52,12 @@ std::shared_ptr<Document> MakeDocument(const std::string& typeName, const Shape&
     item->set_value(value);
   }
   DocumentAdapter adapter(wire);
+  // A record without receipt records shares the process's default ones,
+  // which must stay as they are: the shape goes into records of its own.
+  namespace metadata = core::zendra::document::metadata;
+  adapter.AmendmentRequestMetadata = std::make_shared<metadata::AmendmentRequestMetadata>();
   adapter.AmendmentRequestMetadata->AmendmentFlags = shape.amendmentFlags;
+  adapter.ConfirmationMetadata = std::make_shared<metadata::ConfirmationMetadata>();
   if (shape.confirmedAt != 0)
     adapter.ConfirmationMetadata->DateTime = core::utils::DateTime(shape.confirmedAt, core::utils::DateTime::kUtc);
   auto own = document_fixtures::MakeBox(document_fixtures::kOwnBox);
@@ -82,11 +86,11 @@ std::shared_ptr<Document> MakeDocument(const std::string& typeName, const Shape&
 
 class KindMembers : public BoxService {
  protected:
-  void SetUp() override { ::setenv("TZ", "Asia/Tokyo", 1); }
   LateBoundObject Object(const std::string& typeName, const Shape& shape = {}) {
     ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(MakeDocument(typeName, shape), context);
     return LateBoundObject(object.p);
   }
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
 };
 
 // What one read should give: a value, or an error with its description.

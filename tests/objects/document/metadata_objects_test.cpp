@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,7 +37,7 @@ std::shared_ptr<Record> WithStatus(std::int32_t status) {
 
 class ReceiptMetadata : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("TZ", "Asia/Tokyo", 1); }
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
 };
 
 TEST_F(ReceiptMetadata, MembersKeepTheirIds) {

@@ -46,6 +46,7 @@ class ReceiptMembers : public ReceiptDocflow {
   LateBoundObject Open(int m, Owing owing) {
     const auto documents = Serve(m, {owing});
     EXPECT_EQ(documents.size(), 1u);
+    if (documents.empty()) return {};
     ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(documents.front(), context);
     return LateBoundObject(object.p);
   }
@@ -141,7 +142,10 @@ TEST_F(ReceiptMembers, AnythingButOurPowerOfAttorneyObjectSendsTheDefaultOne) {
   // SendReceiptsAsync sends none.
   const LateBoundObject document = Open(++m, {});
   ASSERT_TRUE(ztest::ResultWhenCompleted(document.Call(u"SendReceiptsAsync").Object()).ok());
-  EXPECT_FALSE(Posted().back().receipts(0).signedcontent().has_powerofattorney());
+  const auto posted = Posted();
+  ASSERT_FALSE(posted.empty());
+  ASSERT_EQ(posted.back().receipts_size(), 1);
+  EXPECT_FALSE(posted.back().receipts(0).signedcontent().has_powerofattorney());
 }
 
 TEST_F(ReceiptMembers, CachedChildrenAreMadeAnewAfterTheCall) {

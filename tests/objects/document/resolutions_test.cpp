@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -95,7 +94,6 @@ std::vector<LateBoundObject> Items(const LateBoundObject& collection) {
 class Resolutions : public BoxService {
  protected:
   Resolutions() {
-    ::setenv("TZ", "Asia/Tokyo", 1);
     context = ContextWithSales(service.url());
     service.Script("GET", "/GetOrganizationUsers", Reply::With(200, reference_data_test::UsersReply({"u1", "u2"})));
     service.Script("GET", "/V4/GetEntityContent", Reply::With(200, ""));
@@ -165,6 +163,7 @@ class Resolutions : public BoxService {
     return ids;
   }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
   std::atomic<bool> failPosts = false;
 };
 
@@ -174,15 +173,17 @@ TEST_F(Resolutions, MembersKeepTheirIds) {
   const auto denials = Items(document.Call(u"GetResolutionRequestDenials").Object());
   ASSERT_FALSE(requests.empty());
   ASSERT_FALSE(denials.empty());
-  views_test::ExpectMemberIds(Items(document.Call(u"GetResolutions").Object()).front(), {{u"Author"},
-                                                                                         {u"CreationDate"},
-                                                                                         {u"ResolutionType"},
-                                                                                         {u"comment"},
-                                                                                         {u"TargetDepartment"},
-                                                                                         {u"ToEmployee"},
-                                                                                         {u"AuthorEmployee"},
-                                                                                         {u"TargetUser"},
-                                                                                         {u"TargetDepartment2"}});
+  const auto resolutions = Items(document.Call(u"GetResolutions").Object());
+  ASSERT_FALSE(resolutions.empty());
+  views_test::ExpectMemberIds(resolutions.front(), {{u"Author"},
+                                                    {u"CreationDate"},
+                                                    {u"ResolutionType"},
+                                                    {u"comment"},
+                                                    {u"TargetDepartment"},
+                                                    {u"ToEmployee"},
+                                                    {u"AuthorEmployee"},
+                                                    {u"TargetUser"},
+                                                    {u"TargetDepartment2"}});
   views_test::ExpectMemberIds(requests.front(), {{u"Author"},
                                                  {u"CreationDate"},
                                                  {u"ResolutionType"},

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -39,7 +38,6 @@ constexpr double kNoDate = -693593.0;
 class Signatures : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TZ", "Asia/Tokyo", 1);
     service.Script("GET", "/GetMyEmployee",
                    Reply::With(200, reference_data_test::EmployeeMessage("me", false).SerializeAsString()));
     service.Script("GET", "/GetOrganizationUsers", Reply::With(200, reference_data_test::UsersReply({"me", "u1", "u2"})));
@@ -71,6 +69,7 @@ class Signatures : public ::testing::Test {
   LateBoundObject Wrap(const std::string& author) { return LateBoundObject(CSignature::Wrap(SignedBy(author), context).p); }
   std::size_t UserLoads() const { return service.sent("/GetOrganizationUsers"); }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
   test_support::TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context;
   ztest::TestCa ca;

@@ -142,7 +142,9 @@ std::string DocflowReply(const std::vector<std::string>& letters) {
 
 TEST_F(TemplateObjects, CreatedDocumentIdsAreAskedOnceAndKept) {
   service.Script("POST", "/V3/GetDocflows", Reply::With(200, DocflowReply({MessageId(5), MessageId(6)})));
-  const LateBoundObject entity = Entities(Template())[1];
+  const auto entities = Entities(Template());
+  ASSERT_EQ(entities.size(), 4u);
+  const LateBoundObject entity = entities[1];
   const LateBoundObject first = entity.Get(u"CreatedDocumentIds").Object();
   const LateBoundObject second = entity.Get(u"CreatedDocumentIds").Object();
   EXPECT_EQ(first.get(), second.get());
@@ -156,7 +158,9 @@ TEST_F(TemplateObjects, CreatedDocumentIdsAreAskedOnceAndKept) {
 
 TEST_F(TemplateObjects, AReplyWithoutDocumentsGivesAnEmptyCollectionKeptLikeAnyOther) {
   service.Script("POST", "/V3/GetDocflows", {Reply::With(500, "busy"), Reply::With(200, "")});
-  const LateBoundObject entity = Entities(Template())[0];
+  const auto entities = Entities(Template());
+  ASSERT_EQ(entities.size(), 4u);
+  const LateBoundObject entity = entities[0];
   const CallResult failed = entity.Get(u"CreatedDocumentIds");
   EXPECT_FALSE(failed.ok());
   EXPECT_EQ(failed.source, u"Entity.CreatedDocumentIds");
@@ -190,6 +194,7 @@ TEST_F(TemplateObjects, MemberIdsFollowTheirOrder) {
                                       {u"IsReusable"},
                                       {u"Entities"}});
   const auto entities = Entities(templ);
+  ASSERT_EQ(entities.size(), 4u);
   views_test::ExpectMemberIds(entities[0], {{u"EntityType"},
                                             {u"EntityId"},
                                             {u"ParentEntityId"},
