@@ -24,6 +24,7 @@
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
 #include "support/files.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
 #include "support/platform_home.h"
@@ -488,14 +489,16 @@ TEST_F(PowerOfAttorneyTest, SavingFailsOnAnEmptyChainOrAMissingContentAndIsCount
                                       "PowerOfAttorney.SaveContent", "PowerOfAttorney.SaveContentWithChain"}));
 }
 
-// The dates are the UTC day whatever the local zone; the zone is pinned
-// before anything reads it, one zone per test process.
+// The dates are the UTC day whatever the local zone.
 class PowerOfAttorneyDates : public PowerOfAttorneyTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  PowerOfAttorneyDates() { ::setenv("TZ", GetParam(), 1); }
+  views_test::TimeZoneFor zone{GetParam()};
 };
 
 TEST_P(PowerOfAttorneyDates, AreTheWholeUtcDay) {
+  // The process reads its zone once, at the first conversion: the zone of
+  // the parameter counts only where none was read before.
+  if (ztest::RanInFreshProcess()) return;
   using namespace std::chrono;
   constexpr std::int64_t kUnixEpochInTicks = 621355968000000000;  // .NET ticks of 1970-01-01
   const auto begin = sys_days(year(2024) / March / 5) + hours(21) + minutes(30);
