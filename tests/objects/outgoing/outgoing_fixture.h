@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "support/late_bound_host.h"
 #include "support/test_service.h"
 #include "tests/core/posting/posting_fixtures.h"
+#include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 
 namespace outgoing_test {
@@ -66,7 +66,6 @@ inline std::string Catalogue() {
 class OutgoingTest : public ::testing::Test {
  protected:
   OutgoingTest() {
-    ::setenv("TZ", "Asia/Tokyo", 1);
     service.Script("GET", "/V2/GetDocumentTypes", test_support::Reply::With(200, Catalogue()));
     context = posting_fixtures::MakeContext(service.url());
   }
@@ -87,6 +86,7 @@ class OutgoingTest : public ::testing::Test {
     return static_cast<Kind&>(*created.back().attachment);
   }
 
+  views_test::TimeZoneFor zone{"Asia/Tokyo"};
   test_support::TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context;
   std::vector<CreatedDocumentToSend> created;
