@@ -48,14 +48,15 @@ constexpr HRESULT kCommonError = static_cast<HRESULT>(0x80040525u);
 constexpr HRESULT kServerError = static_cast<HRESULT>(0x800405E8u);
 
 constexpr char kOwnOrg[] = "aaaaaaaa-0000-0000-0000-555555555555";
-constexpr char kOtherBox[] = "b0000000-0000-0000-0000-000000000001";
-constexpr char kOtherOrg[] = "e0000000-0000-0000-0000-000000000001";
+// Boxes stay in the process's cache once looked up, under their box, org and
+// participant ids, so these boxes have ids that no other test of the program
+// serves another record under, and the test flag goes with the id.
+constexpr char kOtherBox[] = "ac000000-0000-0000-0000-000000000001";
+constexpr char kOtherOrg[] = "ace00000-0000-0000-0000-000000000001";
 constexpr char kOtherInn[] = "7711111111";
-// A test box; boxes stay in the process's cache once looked up, so the test
-// flag goes with the id.
-constexpr char kTestBox[] = "b0000000-0000-0000-0000-000000000003";
+constexpr char kTestBox[] = "ac000000-0000-0000-0000-000000000003";
 // A box the service answers for with another box's record.
-constexpr char kMovedBox[] = "b0000000-0000-0000-0000-000000000002";
+constexpr char kMovedBox[] = "ac000000-0000-0000-0000-000000000002";
 constexpr char kAcquiredOrg[] = "c0000000-0000-0000-0000-0000000000c1";
 
 std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -118,7 +119,8 @@ class AcquireCounteragentTaskTest : public ::testing::Test {
   static std::string OtherBox(const char* boxId, bool test) {
     proto::Box box;
     box.ParsePartialFromString(package_fixtures::ServedBox(boxId, test));
-    box.mutable_organization()->set_orgid(test ? "e0000000-0000-0000-0000-000000000003" : kOtherOrg);
+    box.mutable_organization()->set_orgid(test ? "ace00000-0000-0000-0000-000000000003" : kOtherOrg);
+    box.mutable_organization()->set_fnsparticipantid(test ? "2BM-AC-3" : "2BM-AC-1");
     box.mutable_organization()->set_inn(kOtherInn);
     return box.SerializePartialAsString();
   }
@@ -224,15 +226,15 @@ TEST_F(AcquireCounteragentTaskTest, ABoxNamesTheOrganizationUntilAnotherInnIsSet
     const char16_t* id;
     const char* quoted;
   };
-  for (const Refusal& refusal :
-       {Refusal{u"", "00000000-0000-0000-0000-000000000000"}, Refusal{u"b0000000-0000-0000-0000-000000000002", kMovedBox}}) {
+  for (const Refusal& refusal : {Refusal{u"", "00000000-0000-0000-0000-000000000000"},
+                                 Refusal{u"ac000000-0000-0000-0000-000000000002", kMovedBox}}) {
     const CallResult refused = task.Put(u"CounteragentBoxId", refusal.id);
     EXPECT_EQ(refused.error(), kCounteragentNotFound) << refused;
     EXPECT_EQ(refused.source, u"AcquireCounteragentTask.CounteragentBoxId");
     EXPECT_NE(refused.description.find(u"BOXID: \"" + U16(refusal.quoted) + u"\""), std::u16string::npos) << refused;
   }
   // A box the service does not know fails with the service's error.
-  const CallResult unknown = task.Put(u"CounteragentBoxId", u"b0000000-0000-0000-0000-000000000009");
+  const CallResult unknown = task.Put(u"CounteragentBoxId", u"ac000000-0000-0000-0000-000000000009");
   EXPECT_FALSE(unknown.ok());
   EXPECT_NE(unknown.error(), kCounteragentNotFound);
   EXPECT_EQ(task.Get(u"CounteragentBoxId").Text(), U16(kOtherBox));

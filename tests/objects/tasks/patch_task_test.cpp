@@ -28,7 +28,6 @@
 #include "objects/session/box.h"
 #include "patch_task_fixture.h"
 #include "support/foreign_dispatch.h"
-#include "telemetry/metrics/telemetry.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "tests/telemetry/metrics/recording_sink.h"
 
@@ -50,23 +49,15 @@ using Foreign = ztest::ForeignDispatch;
 // The statistics events of the patch task, with their variables.
 class PatchEvents {
  public:
-  PatchEvents() {
-    static std::vector<std::shared_ptr<std::vector<rozozir::Event>>> keep;  // the client outlives the test
-    keep.push_back(events);
-    core::metrics::GetRozozirClient().attach_sink(core::metrics::MakeTopic("ZN_Statistics"),
-                                                  std::make_unique<metrics_test::RecordingSink>(events.get()));
-  }
   std::vector<rozozir::Event> Take() {
-    core::metrics::FlushAll(core::metrics::GetRozozirClient());
     std::vector<rozozir::Event> taken;
-    for (auto& event : *events)
+    for (auto& event : recording_.Take())
       if (event.category == "PatchTask") taken.push_back(std::move(event));
-    events->clear();
     return taken;
   }
 
  private:
-  std::shared_ptr<std::vector<rozozir::Event>> events = std::make_shared<std::vector<rozozir::Event>>();
+  metrics_test::TopicRecording recording_{"ZN_Statistics"};
 };
 
 const rozozir::Variable::Value& ValueOf(const rozozir::Event& event, const std::string& name) {

@@ -74,21 +74,16 @@ std::vector<LateBoundObject> Elements(const LateBoundObject& collection) {
 // The statistic events of one category.
 class StatisticEvents {
  public:
-  StatisticEvents() {
-    static std::vector<std::shared_ptr<std::vector<rozozir::Event>>> keep;  // the client outlives the test
-    keep.push_back(events);
-    core::metrics::GetRozozirClient().attach_sink(core::metrics::MakeTopic("ZN_Statistics"),
-                                                  std::make_unique<metrics_test::RecordingSink>(events.get()));
-  }
   std::size_t Count(const std::string& category, const std::string& action) {
-    core::metrics::FlushAll(core::metrics::GetRozozirClient());
-    return std::count_if(events->begin(), events->end(), [&](const rozozir::Event& event) {
+    for (auto& event : recording_.Take()) events_.push_back(std::move(event));
+    return std::count_if(events_.begin(), events_.end(), [&](const rozozir::Event& event) {
       return event.category == category && event.action == action;
     });
   }
 
  private:
-  std::shared_ptr<std::vector<rozozir::Event>> events = std::make_shared<std::vector<rozozir::Event>>();
+  metrics_test::TopicRecording recording_{"ZN_Statistics"};
+  std::vector<rozozir::Event> events_;  // every event taken so far
 };
 
 class Replies : public PatchService {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,7 +26,6 @@
 #include "patch_task_fixture.h"
 #include "support/cert_fixtures.h"
 #include "support/platform_home.h"
-#include "telemetry/metrics/telemetry.h"
 #include "tests/telemetry/metrics/recording_sink.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
@@ -162,9 +163,9 @@ class ReplyTasks : public PatchService {
 
   // The event variables of each recorded statistic, by "category.action".
   std::multimap<std::string, std::map<std::string, std::string>> TakeEvents() {
-    core::metrics::FlushAll(core::metrics::GetRozozirClient());
     std::multimap<std::string, std::map<std::string, std::string>> taken;
-    for (const auto& event : *events) {
+    if (!recording) return taken;
+    for (const auto& event : recording->Take()) {
       std::map<std::string, std::string> variables;
       for (const auto& variable : event.variables) {
         if (const auto* text = std::get_if<std::string>(&variable.value)) variables[variable.name] = *text;
@@ -172,16 +173,10 @@ class ReplyTasks : public PatchService {
       }
       taken.emplace(event.category + "." + event.action, std::move(variables));
     }
-    events->clear();
     return taken;
   }
 
-  void RecordEvents() {
-    static std::vector<std::shared_ptr<std::vector<rozozir::Event>>> keep;  // the client outlives the test
-    keep.push_back(events);
-    core::metrics::GetRozozirClient().attach_sink(core::metrics::MakeTopic("ZN_Statistics"),
-                                                  std::make_unique<metrics_test::RecordingSink>(events.get()));
-  }
+  void RecordEvents() { recording.emplace("ZN_Statistics"); }
 
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
@@ -190,7 +185,7 @@ class ReplyTasks : public PatchService {
       ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Signer"}}, ztest::KeyKind::Rsa));
   ztest::IssuedCertificate sender = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Sender"}}));
   std::map<std::string, std::string> downloads;  // guarded by `lock`
-  std::shared_ptr<std::vector<rozozir::Event>> events = std::make_shared<std::vector<rozozir::Event>>();
+  std::optional<metrics_test::TopicRecording> recording;
 };
 
 TEST_F(ReplyTasks, ADocumentsDefaultTaskAcceptsItThroughOneAcceptanceContent) {
@@ -330,7 +325,12 @@ TEST_F(ReplyTasks, EverySendPostsTheWholeReplyWithTheTasksPowerOfAttorney) {
 }
 
 TEST_F(ReplyTasks, SendAsyncCompletesWithTrueAtEveryHostLevel) {
-  SetHostLevel(1);
+  // The level is the process's: the tests after this one get the one before.
+  struct HostLevelOne {
+    const std::uint32_t found = GetHostLevel();
+    HostLevelOne() { SetHostLevel(1); }
+    ~HostLevelOne() { SetHostLevel(found); }
+  } levelOne;
   const LateBoundObject task = Made(Single(1, AwaitsSignature).Call(u"CreateReplySendTask"));
   const LateBoundObject result = Made(task.Call(u"SendAsync"));
   ASSERT_TRUE(WaitCompleted(result));
@@ -431,6 +431,8 @@ TEST_F(ReplyTasks, TheCreatorsAndTheTasksReportTheirEvents) {
                        "DocumentBase.CreateReplySendTask", "DocumentBase.CreateReplySendTask2",
                        "DocumentPackage.CreateReplySendTask", "DocumentPackage.CreateReplySendTask2",
                        "ReplySendTask.Send", "ReplySendTask.ValidateContent", "ReplySendTask2.Send"}));
+  ASSERT_EQ(taken.count("DocumentBase.CreateReplySendTask2"), 1u);
+  ASSERT_EQ(taken.count("DocumentPackage.CreateReplySendTask2"), 1u);
   const auto& one = taken.find("DocumentBase.CreateReplySendTask2")->second;
   EXPECT_EQ(one.at("ReplyType"), "AcceptDocument");
   EXPECT_EQ(one.at("DocumentsCount"), "1");

@@ -22,10 +22,10 @@
 #include "addin/reflection/reflector.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "operations_fixture.h"
+#include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
-#include "telemetry/metrics/telemetry.h"
 #include "tests/addin/component_test_module.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "tests/telemetry/metrics/recording_sink.h"
@@ -124,11 +124,11 @@ bool WaitCompleted(const LateBoundObject& result) {
 
 // A box of a login session that knows three document types, the search task
 // it made, and a key-value store and print-form detection that record what
-// they were asked. The time zone is pinned before anything reads it.
+// they were asked. The time zone is pinned before anything reads it, and
+// the earlier TZ is back after the test.
 class SearchTask : public ::testing::Test {
  protected:
-  explicit SearchTask(const char* zone = "Asia/Tokyo") {
-    ::setenv("TZ", zone, 1);
+  explicit SearchTask(const char* zone = "Asia/Tokyo") : timeZone(zone) {
     views_test::ScriptLoginSession(service);
     proto::Documents::Types::GetDocumentTypesResponseV2 catalogue;
     for (const char* name : {"UniversalTransferDocument", "Invoice", "Nonformalized"}) {
@@ -190,6 +190,7 @@ class SearchTask : public ::testing::Test {
     return found.Object();
   }
 
+  views_test::TimeZoneFor timeZone;
   ztest::TemporaryPlatformHome home;
   std::mutex mutex;
   std::map<std::string, std::string> store;
@@ -235,6 +236,9 @@ TEST_F(SearchTask, ANewTaskReadsEmptyAndAsksForTheBoxAlone) {
 }
 
 TEST_F(SearchTask, EveryFilterGoesOutInItsPlaceWithItsValueEncoded) {
+  // The process reads its time zone once, at its first conversion: the send
+  // dates are turned to UTC in Tokyo's only where nothing read it before.
+  if (ztest::RanInFreshProcess()) return;
   const std::string category = "NonformalizedTorg12.Any&x=NonformalizedTorg12";
   ASSERT_TRUE(task.Put(u"FromSendDate", Date(2024, 3, 1, 3)).ok());
   ASSERT_TRUE(task.Put(u"ToSendDate", Date(2024, 3, 2, 3)).ok());
@@ -289,6 +293,9 @@ class SearchTaskInMoscow : public SearchTask {
 };
 
 TEST_F(SearchTaskInMoscow, SendDatesAreLocalTimeTurnedToUtcTicks) {
+  // The process reads its time zone once, at its first conversion: Moscow's
+  // is used only where nothing read another before.
+  if (ztest::RanInFreshProcess()) return;
   ASSERT_TRUE(task.Put(u"FromSendDate", Date(2024, 3, 1, 3)).ok());
   ASSERT_TRUE(task.Put(u"ToSendDate", Date(2024, 3, 2, 3)).ok());
   EXPECT_EQ(task.Get(u"FromSendDate").Double(), Date(2024, 3, 1, 3));
@@ -430,9 +437,7 @@ TEST_F(SearchTask, ABackgroundFailureIsReportedWhereTheResultIsRead) {
 }
 
 TEST_F(SearchTask, TheSearchAndTheFactoryReportTheirUsage) {
-  static std::vector<rozozir::Event> events;  // the process's client outlives the test
-  core::metrics::GetRozozirClient().attach_sink(core::metrics::MakeTopic("ZN_Statistics"),
-                                                std::make_unique<metrics_test::RecordingSink>(&events));
+  metrics_test::TopicRecording recording("ZN_Statistics");
   ASSERT_TRUE(box.Call(u"GetDocumentsTask").ok());
   ASSERT_TRUE(task.Put(u"Category", u"Invoice.Inbound").ok());
   ASSERT_TRUE(task.Put(u"Top100", true).ok());
@@ -443,8 +448,8 @@ TEST_F(SearchTask, TheSearchAndTheFactoryReportTheirUsage) {
   const CallResult started = task.Call(u"GetDocumentsAsync");
   ASSERT_TRUE(started.ok()) << started;
   ASSERT_TRUE(WaitCompleted(started.Object()));
-  core::metrics::FlushAll(core::metrics::GetRozozirClient());
 
+  const std::vector<rozozir::Event> events = recording.Take();
   std::vector<std::string> names;
   for (const auto& event : events) names.push_back(event.category + "." + event.action);
   EXPECT_EQ(names, (std::vector<std::string>{"Box.GetDocumentsTask", "SearchDocumentTask.GetDocuments",

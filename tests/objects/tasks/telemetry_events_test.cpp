@@ -3,6 +3,8 @@
 // for the collector named in the registry. The collector sees the variables
 // as one JSON object (keys sorted), so each event's object is compared whole:
 // every variable with its kind and value, nothing more, nothing missing.
+// The process reads the setting that names the collector once, when it makes
+// its metrics client, so each test runs alone in a new process.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "objects/session/box.h"
 #include "package_task_fixture.h"
 #include "patch_task_fixture.h"
+#include "support/fresh_process.h"
 #include "support/named_collector.h"
 #include "support/platform_home.h"
 #include "telemetry/metrics/telemetry.h"
@@ -73,6 +76,7 @@ class PackageEvents : public package_task_test::PackageTaskTest {
 };
 
 TEST_F(PackageEvents, AnAddAndASendCarryTheirDocuments) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   const LateBoundObject task = NewTask(u"CreatePackageSendTask2");
   ASSERT_TRUE(task.Put(u"CounteragentId", package_task_test::U16(package_task_test::kOtherBox)).ok());
   // "Plain" has no schema to fill it by: the add fails after it was counted.
@@ -126,6 +130,7 @@ class SearchEvents : public ::testing::Test {
 };
 
 TEST_F(SearchEvents, ASearchRecordsItsCategoryAndFlagsButNoOtherFilter) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   const LateBoundObject box = views_test::OpenBoxByLogin(service);
   const CallResult made = box.Call(u"GetDocumentsTask");
   ASSERT_TRUE(made.ok()) << made;
@@ -190,6 +195,7 @@ class DocumentEvents : public patch_tasks::PatchService {
 };
 
 TEST_F(DocumentEvents, APatchSendRecordsItsDurationAndEachPatch) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   const CallResult made = Box().Call(u"CreatePatchTask");
   ASSERT_TRUE(made.ok()) << made;
   const LateBoundObject task = made.Object();
@@ -221,6 +227,7 @@ TEST_F(DocumentEvents, APatchSendRecordsItsDurationAndEachPatch) {
 }
 
 TEST_F(DocumentEvents, APackagesReplyTaskIsCountedWithItsDocumentsBeforeTheTypeIsChecked) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   std::list<std::shared_ptr<core::zendra::document::Document>> documents{Doc(1, 1), Doc(1, 2, 2), Doc(1, 3, 0)};
   const LateBoundObject package(ATL::CComPtr<IDispatch>(CDocumentPackage::Wrap(documents, context).p));
   EXPECT_FALSE(package.Call(u"CreateReplySendTask2", {u"NoSuchReply"}).ok());
@@ -239,6 +246,7 @@ TEST_F(DocumentEvents, APackagesReplyTaskIsCountedWithItsDocumentsBeforeTheTypeI
 }
 
 TEST_F(DocumentEvents, ABoxEventRecordsTheTextsItShows) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(200, "act"));
   const LateBoundObject event = FirstBoxEvent();
   const auto path = home.path() / "act.bin";
@@ -254,7 +262,9 @@ TEST_F(DocumentEvents, ABoxEventRecordsTheTextsItShows) {
 }
 
 // Error events carry the HRESULT and fixed texts only: never the details, the
-// host's arguments or the server's reply.
+// host's arguments or the server's reply. The details that must not arrive
+// hold letters and dashes where no GUID, time, counter or version string that
+// the collector receives has them, so that finding none is never chance.
 class ErrorEvents : public DocumentEvents {
  protected:
   // The "ErrMessage" of the one error event of category.action.
@@ -270,6 +280,7 @@ class ErrorEvents : public DocumentEvents {
 };
 
 TEST_F(ErrorEvents, AReadOnlyPutGivesTheErrorsTextWithoutTheValue) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   auto record = document_fixtures::Record(operations::MessageId(1), operations::EntityId(1), 1);
   auto* number = record.add_metadata();
   number->set_key("DocumentNumber");
@@ -279,54 +290,57 @@ TEST_F(ErrorEvents, AReadOnlyPutGivesTheErrorsTextWithoutTheValue) {
       core::zendra::document::DocumentAdapter(record), document_fixtures::TypeInfo(), own,
       document_fixtures::MakeBox(document_fixtures::kOtherBox), own, nullptr, nullptr));
   const LateBoundObject item = document.Get(u"Metadata").Object().Call(u"GetItem", {0}).Object();
-  EXPECT_EQ(item.Put(u"Value", u"ИНН 7700000009").error(), static_cast<HRESULT>(0x800406B2u));
+  EXPECT_EQ(item.Put(u"Value", u"INN-7700000009").error(), static_cast<HRESULT>(0x800406B2u));
 
   EXPECT_EQ(ErrMessage("MetadataItem", "Value"), "0x800406B2 Объект доступен только для чтения");
-  EXPECT_EQ(collector.AllBodies().find("7700000009"), std::string::npos);
+  EXPECT_EQ(collector.AllBodies().find("INN-7700000009"), std::string::npos);
 }
 
 TEST_F(ErrorEvents, AMissingPowerOfAttorneyContentGivesTheErrorsTextWithoutItsId) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   auto letter = operations::Letter(operations::MessageId(1), {1});
   letter.mutable_entities(0)->set_filename("act.xml");
   *letter.add_entities() = fixtures::Signature("sig-1", operations::EntityId(1), fixtures::Minute(2));
   auto poa = fixtures::Attachment("poa", "sig-1", 77, fixtures::Minute(3));
-  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber("77-1");
-  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("7700000009");
+  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_registrationnumber("MCHD-77-1");
+  poa.mutable_powerofattorneyinfo()->mutable_fullid()->set_issuerinn("INN-7700000009");
   *letter.add_entities() = poa;
   Serve(letter);
   service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(200, "content"));
   service.Script("GET", "/GeneratePrintForm", test_support::Reply::With(200, "print form"));
   service.Script("GET", "/GetPowerOfAttorneyInfo",
                  test_support::Reply::With(
-                     200, fixtures::PowerOfAttorneyDescription("77-1", "7700000009").SerializeAsString()));
+                     200, fixtures::PowerOfAttorneyDescription("MCHD-77-1", "INN-7700000009").SerializeAsString()));
   // The service answers with the content of another power of attorney.
   Zendra::Api::Proto::PowersOfAttorney::PowerOfAttorneyContentResponse other;
   other.mutable_content()->set_content("poa xml");
   other.mutable_content()->set_signature("poa signature");
-  other.mutable_content()->mutable_fullid()->set_registrationnumber("77-2");
-  other.mutable_content()->mutable_fullid()->set_issuerinn("7700000009");
+  other.mutable_content()->mutable_fullid()->set_registrationnumber("MCHD-77-2");
+  other.mutable_content()->mutable_fullid()->set_issuerinn("INN-7700000009");
   service.Script("GET", "/V2/GetPowerOfAttorneyContent", test_support::Reply::With(200, other.SerializeAsString()));
 
   const auto directory = home.path() / "saved";
   std::filesystem::create_directory(directory);
   const CallResult saved = Object(Doc(1, 1)).Call(u"SaveAllContent", {directory.u16string()});
   EXPECT_EQ(saved.error(), static_cast<HRESULT>(0x800404C7u)) << saved;
-  EXPECT_NE(views_test::Utf8(saved.description).find("77-1"), std::string::npos) << "the host still sees it";
+  EXPECT_NE(views_test::Utf8(saved.description).find("POA: MCHD-77-1:INN-7700000009"), std::string::npos)
+      << "the host still sees it";
 
   EXPECT_EQ(ErrMessage("DocumentBase", "SaveAllContent"), "0x800404C7 Контент МЧД не найден");
-  for (const char* detail : {"77-1", "7700000009", "POA:"})
+  for (const char* detail : {"MCHD-77-1", "INN-7700000009", "POA:"})
     EXPECT_EQ(collector.AllBodies().find(detail), std::string::npos) << detail;
 }
 
 TEST_F(ErrorEvents, AServerErrorGivesItsStatusWithoutItsText) {
+  if (ztest::RanInFreshProcess()) return;  // the collector is named once per process
   const LateBoundObject event = FirstBoxEvent();
-  service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(500, "ИНН 7700000009: хранилище недоступно"));
+  service.Script("GET", "/V4/GetEntityContent", test_support::Reply::With(500, "INN-7700000009: хранилище недоступно"));
   const CallResult failed = event.Call(u"GetFileContent", {(home.path() / "act.bin").u16string()});
   ASSERT_FALSE(failed.ok());
-  EXPECT_NE(views_test::Utf8(failed.description).find("7700000009"), std::string::npos) << failed;
+  EXPECT_NE(views_test::Utf8(failed.description).find("INN-7700000009"), std::string::npos) << failed;
 
   EXPECT_EQ(ErrMessage("BoxEvent", "GetFileContent"), "0x800405E8 ##100[Ошибка сервера Зендра]code:500");
-  EXPECT_EQ(collector.AllBodies().find("7700000009"), std::string::npos);
+  EXPECT_EQ(collector.AllBodies().find("INN-7700000009"), std::string::npos);
 }
 
 }  // namespace
