@@ -8,28 +8,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
+
+#include "support/environment.h"
 
 namespace ztest {
 
 class TemporaryPlatformHome {
  public:
   TemporaryPlatformHome() {
-    if (const char* earlier = std::getenv("ZENDRA_PLATFORM_HOME")) earlier_ = earlier;
     std::string pattern = (std::filesystem::temp_directory_path() / "zendra-home-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
-    ::setenv("ZENDRA_PLATFORM_HOME", path_.c_str(), 1);
+    variable_.Set(pattern);
   }
   TemporaryPlatformHome(const TemporaryPlatformHome&) = delete;
   TemporaryPlatformHome& operator=(const TemporaryPlatformHome&) = delete;
   ~TemporaryPlatformHome() {
-    if (earlier_)
-      ::setenv("ZENDRA_PLATFORM_HOME", earlier_->c_str(), 1);
-    else
-      ::unsetenv("ZENDRA_PLATFORM_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -37,8 +33,8 @@ class TemporaryPlatformHome {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  EnvironmentVariable variable_{"ZENDRA_PLATFORM_HOME"};
   std::filesystem::path path_;
-  std::optional<std::string> earlier_;
 };
 
 }  // namespace ztest

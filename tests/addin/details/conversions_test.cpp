@@ -16,6 +16,7 @@
 #include "foundation/liberror/exception.h"
 #include "foundation/zn1cutils/subview.h"
 #include "support/utf_reference.h"
+#include "tests/addin/host_level_for.h"
 
 namespace {
 
@@ -193,12 +194,12 @@ TEST(Conversions, BooleansFollowTheHostLevel) {
   EXPECT_EQ(ToVariantBool(true), -1);
   EXPECT_EQ(ToVariantBool(false), 0);
   EXPECT_EQ(ToVariantBool(std::optional<bool>()), 0);
-  SetHostLevel(1);
+  const ztest::HostLevelFor level(1);
   EXPECT_EQ(ToVariantBool(true), 1);
   EXPECT_EQ(ToVariantBool(std::atomic<bool>(true)), 1);
   EXPECT_EQ(ToVariantBool(std::optional<bool>(true)), 1);
   EXPECT_EQ(ATL::CComVariant(true).boolVal, -1);  // a boolean inside a VARIANT is always -1
-  SetHostLevel(2);
+  level.Use(2);
   EXPECT_EQ(ToVariantBool(true), -1);
   EXPECT_TRUE(FromVariantBool(1));
   EXPECT_TRUE(FromVariantBool(-1));

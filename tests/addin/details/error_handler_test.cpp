@@ -19,6 +19,7 @@
 #include "platform/oleauto.h"
 #include "platform/win_error.h"
 #include "telemetry/metrics/telemetry.h"
+#include "tests/addin/host_level_for.h"
 #include "tests/telemetry/metrics/recording_sink.h"
 
 namespace {
@@ -138,8 +139,9 @@ TEST(SetComErrorInfo, CutsLongDescriptionsAtHostLevelOne) {
       {0, longer, longer}, {1, exact, exact}, {1, longer, exact}, {1, pair, std::u16string(299, u'a')},
       {2, longer, longer},
   };
+  const ztest::HostLevelFor level;
   for (const Case& c : cases) {
-    SetHostLevel(c.level);
+    level.Use(c.level);
     EXPECT_EQ(SetComErrorInfo(E_FAIL, kIid, u"A.B", c.description), E_FAIL);
     EXPECT_EQ(TakeErrorInfo().description, c.seen) << "level " << c.level << ", " << c.description.size() << " units";
   }

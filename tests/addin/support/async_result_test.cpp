@@ -10,21 +10,9 @@
 #include "foundation/errors/errors.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
+#include "tests/addin/host_level_for.h"
 
 namespace {
-
-// Sets the process's host level for one test and gives back the level found:
-// the level lives once per process, and a boolean read later depends on it.
-class HostLevelFor {
- public:
-  explicit HostLevelFor(std::uint32_t level) : found_(GetHostLevel()) { SetHostLevel(level); }
-  HostLevelFor(const HostLevelFor&) = delete;
-  HostLevelFor& operator=(const HostLevelFor&) = delete;
-  ~HostLevelFor() { SetHostLevel(found_); }
-
- private:
-  std::uint32_t found_;
-};
 
 // What a creator of background work does: one reference to the host, one to
 // the worker, which completes the result and drops its reference.
@@ -115,7 +103,7 @@ TEST(AsyncResult, ReadersNeverSeeHalfAValue) {
 }
 
 TEST(AsyncResult, CompletedFlagFollowsTheHostLevel) {
-  HostLevelFor level(1);
+  const ztest::HostLevelFor level(1);
   Started started = Start([](CAsyncResult& result) { result.SetResult(ATL::CComVariant(true)); });
   started.worker.join();
   EXPECT_EQ(started.host.Get(u"IsCompleted").Long(), 1);
@@ -126,7 +114,7 @@ TEST(AsyncResult, CompletedFlagFollowsTheHostLevel) {
 // kind of value, or the error when one is given, and the host's result lives
 // on after the host dropped it until the completion has run.
 TEST(AsyncResult, CompletionsByKindOfValue) {
-  HostLevelFor level(1);
+  const ztest::HostLevelFor level(1);
   auto [objectCompleter, objectResult] = MakeAsyncResult();
   auto [textCompleter, textResult] = MakeAsyncResult();
   auto [boolCompleter, boolResult] = MakeAsyncResult();

@@ -11,23 +11,11 @@
 #include "addin/support/value_collection.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
+#include "tests/addin/host_level_for.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// Sets the process's host level for one test and gives back the level found:
-// the level lives once per process, and a boolean read later depends on it.
-class HostLevelFor {
- public:
-  explicit HostLevelFor(std::uint32_t level) : found_(GetHostLevel()) { SetHostLevel(level); }
-  HostLevelFor(const HostLevelFor&) = delete;
-  HostLevelFor& operator=(const HostLevelFor&) = delete;
-  ~HostLevelFor() { SetHostLevel(found_); }
-
- private:
-  std::uint32_t found_;
-};
 
 // A collection of the texts, made the way the system's code makes one.
 ATL::CComPtr<IValueCollection> Collection(std::initializer_list<const char16_t*> texts) {
@@ -140,7 +128,7 @@ TEST(FlagAndKeyValue, ReadLateBound) {
 }
 
 TEST(FlagAndKeyValue, FlagFollowsTheHostLevel) {
-  HostLevelFor level(1);
+  const ztest::HostLevelFor level(1);
   EXPECT_EQ(Host(CFlag::Create({"CanSign", true})).Get(u"Value").Long(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "component/module/guids.h"
 #include "platform/actctx.h"
 #include "platform/objbase.h"
+#include "support/environment.h"
 #include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/native_host.h"
@@ -140,7 +141,7 @@ TEST_F(NativeTest, InitMakesTheClassesCreatableByProgIdUntilDone) {
 // whose first Init has run, it has no effect any more.
 TEST_F(NativeTest, DisablingVariableMakesInitFail) {
   if (ztest::RanInFreshProcess()) return;
-  ::setenv("ZENDRA1C_DISABLEACTCONTEXT", "", 1);
+  const ztest::EnvironmentVariable disabling("ZENDRA1C_DISABLEACTCONTEXT", "");
   bool initialised = true;
   IComponentBase* object = host.Attach(kClassName, &initialised);
   ASSERT_NE(object, nullptr);
@@ -156,12 +157,11 @@ TEST_F(NativeTest, DisablingVariableSetAfterTheFirstInitHasNoEffect) {
   bool initialised = false;
   IComponentBase* object = host.Attach(kClassName, &initialised);
   ASSERT_TRUE(initialised);
-  ::setenv("ZENDRA1C_DISABLEACTCONTEXT", "1", 1);
+  const ztest::EnvironmentVariable disabling("ZENDRA1C_DISABLEACTCONTEXT", "1");
   object->Done();
   EXPECT_TRUE(object->Init(nullptr));
   EXPECT_TRUE(RootObjectKnown());
   host.Detach(object);
-  ::unsetenv("ZENDRA1C_DISABLEACTCONTEXT");
 }
 
 // Two objects share one context: it stays until the last of them is done,

@@ -11,6 +11,7 @@
 
 #include "core/api/get_documents_filter.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "support/environment.h"
 #include "support/test_service.h"
 #include "zendra/api/proto/certificates/certificates.pb.h"
 #include "zendra/api/proto/common.pb.h"
@@ -434,7 +435,7 @@ TEST_F(ApiTest, OptionalPiecesAndEncodedValues) {
 }
 
 TEST_F(ApiTest, LocalSendTimeCountsAsUtc) {
-  setenv("TZ", "Europe/Moscow", 1);
+  const ztest::TimeZoneFor zone("Europe/Moscow");
   GetDocumentsFilter filter;
   filter.BoxId = kBox;
   filter.FromSendDate = DateTime(std::string("01.03.2024"), DateTime::kLocal);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "foundation/iostreams/memory_stream.h"
 #include "foundation/liberror/system_exception.h"
 #include "foundation/libhttp/libhttp_exception.h"
+#include "support/environment.h"
 #include "support/test_service.h"
 
 namespace libhttp {
@@ -441,20 +441,7 @@ TEST(HttpClient, DiscoveredProxyComesFromTheEnvironment) {
   client.set_proxy_settings(settings);
   HttpRequest direct(HttpMethod::Get, Uri::parse(origin.url() + "/d", false));
   EXPECT_EQ(Send(client, direct).status, 200);
-  // The variable has its earlier value again however the request ends.
-  struct ProxyVariable {
-    explicit ProxyVariable(const std::string& value) {
-      if (const char* found = std::getenv("http_proxy")) earlier = found;
-      setenv("http_proxy", value.c_str(), 1);
-    }
-    ~ProxyVariable() {
-      if (earlier)
-        setenv("http_proxy", earlier->c_str(), 1);
-      else
-        unsetenv("http_proxy");
-    }
-    std::optional<std::string> earlier;
-  } variable("http://" + proxy.address());
+  const ztest::EnvironmentVariable variable("http_proxy", "http://" + proxy.address());
   HttpRequest proxied(HttpMethod::Get, Uri::parse(origin.url() + "/d", false));
   EXPECT_EQ(Send(client, proxied).status, 407);
   EXPECT_EQ(proxy.requests().size(), 1u);

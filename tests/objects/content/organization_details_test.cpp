@@ -14,6 +14,7 @@
 #include "core/content/old/shipper_or_consignee.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
+#include "tests/addin/host_level_for.h"
 #include "tests/objects/content/content_test_support.h"
 
 namespace {
@@ -158,9 +159,10 @@ TEST(ContentOrganizationInfo, FieldsRoundTripAndTheAddressIsShared) {
   ASSERT_TRUE(view.Put(u"IsSoleProprietor", 2).ok());  // any non-zero value is true
   EXPECT_TRUE(model->IsSoleProprietor);
   EXPECT_EQ(view.Get(u"IsSoleProprietor").value.boolVal, VARIANT_TRUE);
-  SetHostLevel(1);
-  EXPECT_EQ(view.Get(u"IsSoleProprietor").value.boolVal, 1);
-  SetHostLevel(2);
+  {
+    const ztest::HostLevelFor level(1);
+    EXPECT_EQ(view.Get(u"IsSoleProprietor").value.boolVal, 1);
+  }
 
   const LateBoundObject address = view.Get(u"Address").Object();
   EXPECT_EQ(view.Get(u"Address").Object().get(), address.get());

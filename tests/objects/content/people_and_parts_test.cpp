@@ -18,6 +18,7 @@
 #include "objects/content/employee.h"
 #include "support/late_bound_host.h"
 #include "tests/addin/component_test_module.h"
+#include "tests/addin/host_level_for.h"
 #include "tests/objects/content/content_test_support.h"
 
 namespace {
@@ -123,9 +124,10 @@ TEST(Shipper, FlagAndTheCachedOrganization) {
   ASSERT_TRUE(view.Put(u"SameAsSeller", true).ok());
   EXPECT_NE(model->presence & Shipper::kSameAsSeller, 0u);
   EXPECT_EQ(view.Get(u"SameAsSeller").value.boolVal, VARIANT_TRUE);
-  SetHostLevel(1);
-  EXPECT_EQ(view.Get(u"SameAsSeller").value.boolVal, 1);
-  SetHostLevel(2);
+  {
+    const ztest::HostLevelFor level(1);
+    EXPECT_EQ(view.Get(u"SameAsSeller").value.boolVal, 1);
+  }
 
   const LateBoundObject organization = view.Get(u"OrganizationInfo").Object();
   EXPECT_EQ(view.Get(u"OrganizationInfo").Object().get(), organization.get());

@@ -24,6 +24,7 @@
 #include "objects/document/document_base.h"
 #include "objects/poa/power_of_attorney.h"
 #include "platform/atl/atlbase.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
 #include "tests/core/posting/receipts/receipt_docflow.h"
@@ -105,7 +106,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
 
   std::size_t Fetches() const { return Sent("/GetPowerOfAttorneyInfo").size(); }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
   std::array<std::string, 10> numbers;
   const LONG locks = ATL::_pAtlModule->GetLockCount();
   fs::path directory;

@@ -17,6 +17,7 @@
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/session/box.h"
 #include "operations_fixture.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "tests/objects/session/view_fixtures.h"
 
@@ -94,7 +95,7 @@ class BoxEvents : public BoxService {
 
   std::u16string Path(const char* name) const { return (directory / name).u16string(); }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00, no daylight time
   std::map<std::string, std::string> contents;
   LateBoundObject box;
   const std::filesystem::path directory =

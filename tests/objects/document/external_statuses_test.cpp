@@ -12,6 +12,7 @@
 #include "objects/document/external_status.h"
 #include "objects/session/box.h"
 #include "operations_fixture.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
@@ -83,7 +84,7 @@ class ExternalStatuses : public BoxService {
     return items;
   }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
   LateBoundObject document;
 };
 

@@ -17,6 +17,7 @@
 #include "core/domain/document_type/document_type.h"
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "tests/objects/session/view_fixtures.h"
 
@@ -90,7 +91,7 @@ class KindMembers : public BoxService {
     ATL::CComPtr<IDocumentBase> object = CDocumentBase::CreateDocumentObject(MakeDocument(typeName, shape), context);
     return LateBoundObject(object.p);
   }
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
 };
 
 // What one read should give: a value, or an error with its description.

@@ -12,6 +12,7 @@
 #include "foundation/core/utils/datetime.h"
 #include "objects/document/metadata_item.h"
 #include "objects/document/receipt_metadata.h"
+#include "support/environment.h"
 #include "tests/objects/session/view_fixtures.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::shared_ptr<Record> WithStatus(std::int32_t status) {
 
 class ReceiptMetadata : public ::testing::Test {
  protected:
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
 };
 
 TEST_F(ReceiptMetadata, MembersKeepTheirIds) {

@@ -25,6 +25,7 @@
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
@@ -163,7 +164,7 @@ class Resolutions : public BoxService {
     return ids;
   }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
   std::atomic<bool> failPosts = false;
 };
 

@@ -20,6 +20,7 @@
 #include "foundation/core/utils/http_transport/updatable_http_client.h"
 #include "objects/document/signature.h"
 #include "support/cert_fixtures.h"
+#include "support/environment.h"
 #include "support/message_fixtures.h"
 #include "tests/core/api/info/fixture.h"
 #include "tests/objects/session/view_fixtures.h"
@@ -69,7 +70,7 @@ class Signatures : public ::testing::Test {
   LateBoundObject Wrap(const std::string& author) { return LateBoundObject(CSignature::Wrap(SignedBy(author), context).p); }
   std::size_t UserLoads() const { return service.sent("/GetOrganizationUsers"); }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
   test_support::TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context;
   ztest::TestCa ca;

@@ -16,6 +16,7 @@
 
 #include "core/api/box_context.h"
 #include "objects/outgoing/document_to_send.h"
+#include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "support/test_service.h"
 #include "tests/core/posting/posting_fixtures.h"
@@ -86,7 +87,7 @@ class OutgoingTest : public ::testing::Test {
     return static_cast<Kind&>(*created.back().attachment);
   }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
   test_support::TestService service;
   std::shared_ptr<core::zendra::api::BoxContext> context;
   std::vector<CreatedDocumentToSend> created;

@@ -23,6 +23,7 @@
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
+#include "support/environment.h"
 #include "support/files.h"
 #include "support/fresh_process.h"
 #include "support/late_bound_host.h"
@@ -492,7 +493,7 @@ TEST_F(PowerOfAttorneyTest, SavingFailsOnAnEmptyChainOrAMissingContentAndIsCount
 // The dates are the UTC day whatever the local zone.
 class PowerOfAttorneyDates : public PowerOfAttorneyTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  views_test::TimeZoneFor zone{GetParam()};
+  ztest::TimeZoneFor zone{GetParam()};
 };
 
 TEST_P(PowerOfAttorneyDates, AreTheWholeUtcDay) {

@@ -21,8 +21,10 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "objects/session/user.h"
 #include "support/cert_fixtures.h"
+#include "support/environment.h"
 #include "support/fresh_process.h"
 #include "support/platform_home.h"
+#include "tests/addin/host_level_for.h"
 #include "tests/objects/session/view_fixtures.h"
 
 namespace {
@@ -118,7 +120,7 @@ class Certificates : public ::testing::Test {
     return order;
   }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00 all year
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};  // +09:00 all year
   ztest::TemporaryPlatformHome home;
   ztest::TestCa ca;
 };
@@ -189,12 +191,10 @@ TEST_F(Certificates, MissingAttributesAndUnknownAlgorithm) {
 
 TEST_F(Certificates, IsBriselFollowsTheHostLevel) {
   const LateBoundObject view(CCertificateInfo::Wrap(Make(Accountant())).p);
-  const std::uint32_t found = GetHostLevel();
-  SetHostLevel(2);
+  const ztest::HostLevelFor level(2);
   EXPECT_EQ(view.Get(u"IsBrisel").value.boolVal, VARIANT_TRUE);
-  SetHostLevel(1);
+  level.Use(1);
   EXPECT_EQ(view.Get(u"IsBrisel").value.boolVal, 1);
-  SetHostLevel(found);
 }
 
 TEST_F(Certificates, VerifiedViewReportsTheServicesVerdict) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/domain/user/employee.h"
+#include "support/environment.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 
@@ -73,7 +74,7 @@ class Employees : public ::testing::Test {
     return ids;
   }
 
-  views_test::TimeZoneFor zone{"Asia/Tokyo"};
+  ztest::TimeZoneFor zone{"Asia/Tokyo"};
   BoxFixture box;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "core/api/api.h"
 #include "core/api/info/authorized_context_info.h"
@@ -96,19 +95,6 @@ std::vector<std::string> RecordedEvents::Take() {
 }
 
 std::string Utf8(const std::u16string& text) { return zn1cutils::utf16_to_utf8(text); }
-
-TimeZoneFor::TimeZoneFor(const char* zone) {
-  if (const char* found = std::getenv("TZ")) found_ = found;
-  ::setenv("TZ", zone, 1);
-}
-
-TimeZoneFor::~TimeZoneFor() {
-  if (found_) {
-    ::setenv("TZ", found_->c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-}
 
 namespace {
 

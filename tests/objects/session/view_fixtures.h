@@ -75,18 +75,6 @@ void ExpectMemberIds(const ztest::LateBoundObject& object, const std::vector<Mem
 
 std::string Utf8(const std::u16string& text);
 
-// TZ set to `zone` while the object lives; the earlier TZ, or none, after.
-class TimeZoneFor {
- public:
-  explicit TimeZoneFor(const char* zone);
-  TimeZoneFor(const TimeZoneFor&) = delete;
-  TimeZoneFor& operator=(const TimeZoneFor&) = delete;
-  ~TimeZoneFor();
-
- private:
-  std::optional<std::string> found_;
-};
-
 // A login session over the loopback service, as a host script opens one:
 // scripts the sign-in, the user "user-1", an organization list holding
 // Organization() and the current employee, then signs in through a new root

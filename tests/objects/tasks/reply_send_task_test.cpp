@@ -26,6 +26,7 @@
 #include "patch_task_fixture.h"
 #include "support/cert_fixtures.h"
 #include "support/platform_home.h"
+#include "tests/addin/host_level_for.h"
 #include "tests/telemetry/metrics/recording_sink.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/invoicing/invoicing.pb.h"
@@ -325,12 +326,7 @@ TEST_F(ReplyTasks, EverySendPostsTheWholeReplyWithTheTasksPowerOfAttorney) {
 }
 
 TEST_F(ReplyTasks, SendAsyncCompletesWithTrueAtEveryHostLevel) {
-  // The level is the process's: the tests after this one get the one before.
-  struct HostLevelOne {
-    const std::uint32_t found = GetHostLevel();
-    HostLevelOne() { SetHostLevel(1); }
-    ~HostLevelOne() { SetHostLevel(found); }
-  } levelOne;
+  const ztest::HostLevelFor level(1);
   const LateBoundObject task = Made(Single(1, AwaitsSignature).Call(u"CreateReplySendTask"));
   const LateBoundObject result = Made(task.Call(u"SendAsync"));
   ASSERT_TRUE(WaitCompleted(result));

@@ -22,6 +22,7 @@
 #include "addin/reflection/reflector.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "operations_fixture.h"
+#include "support/environment.h"
 #include "support/fresh_process.h"
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
@@ -190,7 +191,7 @@ class SearchTask : public ::testing::Test {
     return found.Object();
   }
 
-  views_test::TimeZoneFor timeZone;
+  ztest::TimeZoneFor timeZone;
   ztest::TemporaryPlatformHome home;
   std::mutex mutex;
   std::map<std::string, std::string> store;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/winreg.h"
+#include "support/environment.h"
 #include "support/platform_home.h"
 
 namespace {
@@ -341,7 +342,7 @@ TEST_F(Registry, GetValueTerminatesStringsExpandsAndFiltersTypes) {
             ERROR_SUCCESS);
   ASSERT_EQ(Set(key.get(), u"short dword", REG_DWORD, {1, 2}), ERROR_SUCCESS);
   ASSERT_EQ(Set(key.get(), u"dword", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
-  ::setenv("ZENDRA_TEST_DIR", "C:\\x", 1);
+  const ztest::EnvironmentVariable directory("ZENDRA_TEST_DIR", "C:\\x");
 
   char16_t buffer[64];
   DWORD size = sizeof buffer;

@@ -4,6 +4,7 @@
 
 #include "platform/processenv.h"
 #include "platform/win_error.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(Environment, ReadsWhatWasSetInUtf16) {
 }
 
 TEST(Environment, AnEmptyValueExists) {
-  ::setenv("ZENDRA_ENV_EMPTY", "", 1);
+  const ztest::EnvironmentVariable empty("ZENDRA_ENV_EMPTY", "");
   EXPECT_EQ(GetEnvironmentVariableW(u"ZENDRA_ENV_EMPTY", nullptr, 0), 1u);
   char16_t buffer[4] = {u'x'};
   SetLastError(5);

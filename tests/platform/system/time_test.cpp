@@ -3,13 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sysinfo.h"
 #include "platform/win_error.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -105,29 +104,6 @@ std::int64_t ClockMilliseconds() {
   return since_1970.count() + 11644473600000;
 }
 
-// Sets the process's time zone for one test and gives back the earlier one.
-class ZoneForTest {
- public:
-  ZoneForTest() {
-    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
-  }
-  explicit ZoneForTest(const char* zone) : ZoneForTest() { Use(zone); }
-  ZoneForTest(const ZoneForTest&) = delete;
-  ZoneForTest& operator=(const ZoneForTest&) = delete;
-  ~ZoneForTest() {
-    if (earlier_)
-      ::setenv("TZ", earlier_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
-  static void Use(const char* zone) { ::setenv("TZ", zone, 1); }
-
- private:
-  std::optional<std::string> earlier_;
-};
-
 // Each reading is checked against readings taken just before and after it,
 // so that however long the thread waits in between, the bounds hold.
 TEST(SystemTime, FollowsTheClock) {
@@ -138,7 +114,7 @@ TEST(SystemTime, FollowsTheClock) {
   EXPECT_LE(before, Milliseconds(now));
   EXPECT_LE(Milliseconds(now), after);
 
-  const ZoneForTest zone("Asia/Tokyo");  // +09:00, no daylight time
+  const ztest::TimeZoneFor zone("Asia/Tokyo");  // +09:00, no daylight time
   constexpr std::int64_t kNineHours = 9 * 3600 * 1000;
   SYSTEMTIME first{}, local{}, last{};
   GetSystemTime(&first);
@@ -164,7 +140,7 @@ class TimeZone : public ::testing::Test {
   }
 
  private:
-  ZoneForTest zone_;
+  ztest::TimeZoneFor zone_;
 };
 
 TEST_F(TimeZone, RecordDescribesThisYearsRules) {

@@ -10,6 +10,7 @@
 
 #include "platform/win_error.h"
 #include "support/cert_fixtures.h"
+#include "support/environment.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
 
@@ -754,9 +755,9 @@ std::string Take(LPWSTR text) {
 }
 
 TEST(WinHttp, CurrentUserProxyComesFromTheEnvironment) {
-  setenv("http_proxy", "http://user:pw@proxy.example:3128/", 1);
-  setenv("https_proxy", "secure.example:443", 1);
-  setenv("no_proxy", "localhost, .corp.example", 1);
+  const ztest::EnvironmentVariable http("http_proxy", "http://user:pw@proxy.example:3128/");
+  const ztest::EnvironmentVariable https("https_proxy", "secure.example:443");
+  const ztest::EnvironmentVariable bypass("no_proxy", "localhost, .corp.example");
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
   ASSERT_TRUE(WinHttpGetIEProxyConfigForCurrentUser(&config));
   EXPECT_FALSE(config.fAutoDetect);

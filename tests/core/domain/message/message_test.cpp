@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,6 +26,7 @@
 #include "core/domain/message/message_info.h"
 #include "crypto/signature_info.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "support/environment.h"
 #include "support/fresh_process.h"
 #include "support/message_fixtures.h"
 
@@ -446,34 +446,13 @@ TEST(EventType, AttachmentTypesName) {
   }
 }
 
-// TZ set to `zone` while the object lives; the earlier TZ, or none, after.
-class PinnedTimeZone {
- public:
-  explicit PinnedTimeZone(const char* zone) {
-    if (const char* earlier = std::getenv("TZ")) saved = earlier;
-    ::setenv("TZ", zone, 1);
-  }
-  ~PinnedTimeZone() {
-    if (saved) {
-      ::setenv("TZ", saved->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-  PinnedTimeZone(const PinnedTimeZone&) = delete;
-  PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved;
-};
-
 TEST(BoxEventRecord, DirectionCounteragentAndNamesFromTheCurrentBox) {
   // The process reads its time zone once, at the first local time it makes:
   // the pinned zone must be the one read.
   if (ztest::RanInFreshProcess()) return;
   using core::zendra::document::message::old::BoxEventRecord;
   using core::zendra::document::message::old::EventMessage;
-  const PinnedTimeZone tokyo("Asia/Tokyo");  // +09:00, no daylight time
+  const ztest::TimeZoneFor tokyo("Asia/Tokyo");  // +09:00, no daylight time
   EventMessage message(*fixtures::LetterWithTwoDocuments());
   const core::utils::DateTime noon(std::string("2024-03-01"), core::utils::DateTime::kUtc);
   auto sender = core::zendra::box::MakePlaceholderBox(core::zendra::id::BoxId(std::string_view(fixtures::kSenderBox)));

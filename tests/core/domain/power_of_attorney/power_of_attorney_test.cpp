@@ -11,6 +11,7 @@
 #include "core/domain/power_of_attorney/registration_result.h"
 #include "core/domain/status_model/power_of_attorney_status.h"
 #include "foundation/core/utils/exception/exception.h"
+#include "support/environment.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {
@@ -35,28 +36,6 @@ pb::PowerOfAttorney Message(const std::string& number) {
   return message;
 }
 
-// Sets the process's time zone for one test and gives back the earlier one.
-class ZoneForTest {
- public:
-  explicit ZoneForTest(const char* zone) {
-    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ZoneForTest(const ZoneForTest&) = delete;
-  ZoneForTest& operator=(const ZoneForTest&) = delete;
-  ~ZoneForTest() {
-    if (earlier_)
-      ::setenv("TZ", earlier_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> earlier_;
-};
-
 // 100-nanosecond units since 1970.
 std::int64_t Units(std::chrono::system_clock::time_point point) {
   return std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
@@ -65,7 +44,7 @@ std::int64_t Units(std::chrono::system_clock::time_point point) {
 }
 
 TEST(PowerOfAttorney, BuildsTheModelFromTheMessage) {
-  const ZoneForTest zone("America/New_York");
+  const ztest::TimeZoneFor zone("America/New_York");
   pb::PowerOfAttorney message = Message("N-1");
   message.set_system("system");
   message.set_idfile("file");

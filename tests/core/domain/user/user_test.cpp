@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/domain/user/employee.h"
 #include "core/domain/user/user.h"
 #include "core/domain/user/user_permissions.h"
+#include "support/environment.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 
@@ -18,28 +18,6 @@ namespace {
 
 using namespace core::zendra::user;
 using namespace core::zendra::user::employee;
-
-// Sets the process's time zone for one test and gives back the earlier one.
-class ZoneForTest {
- public:
-  explicit ZoneForTest(const char* zone) {
-    if (const char* earlier = std::getenv("TZ")) earlier_ = earlier;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ZoneForTest(const ZoneForTest&) = delete;
-  ZoneForTest& operator=(const ZoneForTest&) = delete;
-  ~ZoneForTest() {
-    if (earlier_)
-      ::setenv("TZ", earlier_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> earlier_;
-};
 
 std::shared_ptr<core::zendra::box::Box> BoxWithDepartments() {
   Zendra::Api::Proto::Organization organization;
@@ -147,7 +125,7 @@ TEST(EmployeePermissions, AccessLevelInAndOutOfRange) {
 
 TEST(EmployeeV2, FromEmployeeRecord) {
   // The creation time is UTC whatever the process's time zone.
-  const ZoneForTest zone("Asia/Vladivostok");
+  const ztest::TimeZoneFor zone("Asia/Vladivostok");
   auto box = BoxWithDepartments();
   Zendra::Api::Proto::Employees::Employee message;
   message.mutable_user()->set_id("u1");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/core/utils/datetime.h"
 #include "foundation/core/utils/exception/win32_exception.h"
+#include "support/environment.h"
 #include "support/fresh_process.h"
 
 namespace {
@@ -199,20 +199,7 @@ TEST(DateTime, ComparesByInstantAndMovesByDays) {
 // given back.
 class DateTimeZone : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* found = std::getenv("TZ")) found_ = found;
-    ::setenv("TZ", "Europe/Berlin", 1);
-  }
-  void TearDown() override {
-    if (found_) {
-      ::setenv("TZ", found_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-
- private:
-  std::optional<std::string> found_;
+  ztest::TimeZoneFor zone{"Europe/Berlin"};
 };
 
 TEST_F(DateTimeZone, ConvertsBetweenUtcAndLocalTime) {
@@ -248,19 +235,19 @@ TEST_F(DateTimeZone, ZoneIsReadOnce) {
   if (ztest::RanInFreshProcess()) return;
   const DateTime summer(Time(2024, 7, 1, 10), DateTime::kUtc);
   EXPECT_EQ(summer.ToLocalTime().value.wHour, 12);
-  ::setenv("TZ", "Asia/Tokyo", 1);
+  zone.Use("Asia/Tokyo");
   EXPECT_EQ(summer.ToLocalTime().value.wHour, 12);
 }
 
 // A zone that cannot be read fails the conversion and is tried again next time.
 TEST_F(DateTimeZone, UnreadableZoneIsTriedAgain) {
   if (ztest::RanInFreshProcess()) return;
-  ::setenv("TZ", "Nowhere/Atlantis", 1);
+  zone.Use("Nowhere/Atlantis");
   const DateTime summer(Time(2024, 7, 1, 10), DateTime::kUtc);
   EXPECT_EQ(RaisedId([&] { summer.ToLocalTime(); }), 15);
   // An empty value needs no zone.
   EXPECT_EQ(RaisedId([&] { DateTime(DateTime::kUtc).ToLocalTime(); }), 0);
-  ::setenv("TZ", "Asia/Tokyo", 1);
+  zone.Use("Asia/Tokyo");
   EXPECT_EQ(summer.ToLocalTime().value.wHour, 19);
 }
 
