@@ -22,6 +22,7 @@
 #include "foundation/errors/errors.h"
 #include "operations_fixture.h"
 #include "posting_fixtures.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/events/posting.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
@@ -45,7 +46,7 @@ class BuyerTitle : public BoxService {
   // workflow is not listed. The process keeps the settings it fetched until a
   // workflow it lacks is asked for, so each test lists workflows of its own.
   int Workflow(int behaviour) const { return workflows + behaviour; }
-  const int workflows = 1000 * posting_fixtures::UniqueNumber();
+  const int workflows = 1000 * api_test::NextSerial();
 
   BuyerTitle() {
     proto::Workflows::DocumentWorkflowSettingsList settings;

@@ -24,6 +24,7 @@
 #include "support/platform_home.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/counteragent_invitation.pb.h"
 
@@ -79,7 +80,7 @@ class InvitationTest : public ::testing::Test {
   }
 
   // The process keeps every box it fetched, test or not, under its id.
-  const std::string boxId = posting_fixtures::UniqueBoxId();
+  const std::string boxId = api_test::NewId();
   TestService service;
   test_support::JumpClock time;
   std::shared_ptr<core::zendra::api::BoxContext> context = posting_fixtures::MakeContext(service.url());

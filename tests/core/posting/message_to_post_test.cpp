@@ -29,6 +29,7 @@
 #include "support/message_fixtures.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/types/document_types.pb.h"
 #include "zendra/api/proto/events/events.pb.h"
@@ -94,7 +95,7 @@ class MessageToPostTest : public ::testing::Test {
   ztest::TestCa ca;
   ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Seller"}}));
   // The process keeps every box it fetched, test or not, under its id.
-  const std::string otherBox = posting_fixtures::UniqueBoxId();
+  const std::string otherBox = api_test::NewId();
   std::atomic<bool> recipientIsTest{false};
   TestService service;
 };

@@ -3,7 +3,6 @@
 // A box context over the loopback service, signed in by login, and the
 // bytes helpers the posting tests share.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,21 +39,6 @@ inline std::shared_ptr<core::zendra::api::BoxContext> MakeContext(
                                 : info::AuthorizedContextInfo(none, "token", info::Credentials{"login", "password"});
   return std::make_shared<BoxContext>(std::make_shared<Api>(client), authorized, MakeBox(),
                                       info::BoxContextInfo::kLocalEmployee);
-}
-
-// A number no earlier call in this process gave. The process-wide caches
-// (boxes, workflow settings, powers of attorney) keep for good whatever an
-// earlier test stored under an id, so a test that needs the service asked,
-// or its own answer kept, builds its ids from this.
-inline int UniqueNumber() {
-  static std::atomic<int> last{0};
-  return ++last;
-}
-
-// A box id of its own (see UniqueNumber).
-inline std::string UniqueBoxId() {
-  const std::string digits = std::to_string(UniqueNumber());
-  return "b1000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
 }
 
 inline std::vector<std::byte> Bytes(std::size_t size, std::uint8_t seed = 0) {

@@ -30,6 +30,7 @@
 #include "support/message_fixtures.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 #include "zendra/api/proto/powers_of_attorney/shared.pb.h"
@@ -73,7 +74,7 @@ class RegistrationTest : public ::testing::Test {
   }
 
   // A registration number that no earlier test of the process used.
-  static std::string Number() { return "77-R" + std::to_string(posting_fixtures::UniqueNumber()); }
+  static std::string Number() { return "77-R" + std::to_string(api_test::NextSerial()); }
 
   std::unique_ptr<RegistrationResult> ById(const std::string& number) {
     return RegisterPowerOfAttorney(context, PowerOfAttorneyToRegister(POAId(number, kInn)));

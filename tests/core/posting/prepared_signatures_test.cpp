@@ -31,6 +31,7 @@
 #include "support/cert_fixtures.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/events/posting.pb.h"
 
 namespace {
@@ -88,7 +89,7 @@ class DraftSignatureTest : public ::testing::Test {
   ztest::TestCa ca;
   ztest::IssuedCertificate issued = ca.Issue(ztest::Order({{ztest::oid::kCommonName, "Seller"}}));
   // The process keeps every box it fetched, test or not, under its id.
-  const std::string otherBox = posting_fixtures::UniqueBoxId();
+  const std::string otherBox = api_test::NewId();
   test_support::TestService service;
 };
 

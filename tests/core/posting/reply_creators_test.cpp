@@ -19,6 +19,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "operations_fixture.h"
 #include "posting_fixtures.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 
 namespace {
@@ -61,7 +62,7 @@ class ReplyCreators : public BoxService {
   // settings it fetched until a workflow it lacks is asked for, so each test
   // lists workflows of its own.
   int Workflow(int behaviour) const { return workflows + behaviour; }
-  const int workflows = 1000 * posting_fixtures::UniqueNumber();
+  const int workflows = 1000 * api_test::NextSerial();
 
   ReplyCreators() {
     proto::Workflows::DocumentWorkflowSettingsList settings;
