@@ -1,14 +1,12 @@
-#include "addin/details/errors/error_handler.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "addin/details/errors/com_exception.h"
+#include "addin/details/errors/error_handler.h"
 #include "addin/details/host_level.h"
 #include "addin/details/split_wide.h"
 #include "foundation/core/utils/exception/crypto_exception.h"
@@ -18,7 +16,6 @@
 #include "foundation/liberror/exception.h"
 #include "platform/oleauto.h"
 #include "platform/win_error.h"
-#include "telemetry/metrics/telemetry.h"
 #include "tests/addin/host_level_for.h"
 #include "tests/telemetry/metrics/recording_sink.h"
 
@@ -96,8 +93,8 @@ TEST(HandleException, MapsEachKindOfFailure) {
       {"library exception",
        Captured(liberror::Exception("LIBHTTP", 0x19, "", "can create request use relative uri only", "")),
        static_cast<HRESULT>(0x800405E8), u"LIBHTTP[0x00000019] can create request use relative uri only"},
-      {"standard exception", Captured(std::invalid_argument("invalid stod argument")), static_cast<HRESULT>(0x800405E8),
-       u"invalid stod argument"},
+      {"standard exception", Captured(std::invalid_argument("invalid stod argument")),
+       static_cast<HRESULT>(0x800405E8), u"invalid stod argument"},
       {"not a std::exception", Captured(42), static_cast<HRESULT>(0x800405E8), u"unknown exception"},
   };
   for (const Case& c : cases) {
@@ -136,7 +133,10 @@ TEST(SetComErrorInfo, CutsLongDescriptionsAtHostLevelOne) {
     std::u16string seen;
   };
   const Case cases[] = {
-      {0, longer, longer}, {1, exact, exact}, {1, longer, exact}, {1, pair, std::u16string(299, u'a')},
+      {0, longer, longer},
+      {1, exact, exact},
+      {1, longer, exact},
+      {1, pair, std::u16string(299, u'a')},
       {2, longer, longer},
   };
   const ztest::HostLevelFor level;

@@ -17,7 +17,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "foundation/errors/errors.h"
 #include "support/test_service.h"
-#include "unique_ids.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 

@@ -27,7 +27,7 @@
 #include "support/cert_fixtures.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
-#include "unique_ids.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/employees/employees.pb.h"
 #include "zendra/api/proto/key_value_storage/key_value_storage.pb.h"

@@ -22,7 +22,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
-#include "unique_ids.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "foundation/errors/errors.h"
 #include "operations_fixture.h"
-#include "posting_fixtures.h"
 #include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/events/posting.pb.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"

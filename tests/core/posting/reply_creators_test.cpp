@@ -18,7 +18,6 @@
 #include "core/posting/attachment/signature_attachment.h"
 #include "foundation/core/utils/exception/exception.h"
 #include "operations_fixture.h"
-#include "posting_fixtures.h"
 #include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/workflows/workflows.pb.h"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/liberror/system_exception.h"
-#include "foundation/liblog/logger.h"
 #include "foundation/libsystem/environment.h"
 #include "foundation/libsystem/guid.h"
 #include "foundation/libsystem/libsystem_exception.h"
@@ -15,6 +14,7 @@
 #include "foundation/libsystem/split.h"
 #include "foundation/libsystem/version.h"
 #include "support/platform_home.h"
+#include "warning_log.h"
 
 namespace {
 
@@ -230,20 +230,8 @@ TEST_F(RegistryKey, MachineUniqueIdFromTheRegistryNeverThrows) {
   EXPECT_EQ(libsystem::environment::machine_unique_id(), "");
 }
 
-// Keeps the lines an installed library logger receives.
-class CapturingLogger : public liblog::Logger {
- public:
-  CapturingLogger() : liblog::Logger(liblog::kWarn, "test"), earlier_(liblog::details::global_logger.exchange(this)) {}
-  ~CapturingLogger() override { liblog::details::global_logger.store(earlier_); }
-  void write(const char* data, std::size_t size) override { lines.emplace_back(data, size); }
-  std::vector<std::string> lines;
-
- private:
-  liblog::Logger* earlier_;  // the logger installed before, given back
-};
-
 TEST_F(RegistryKey, FailuresAreLoggedAsWarnings) {
-  CapturingLogger logger;
+  libsystem_test::WarningLog logger;
   std::filesystem::create_directories(home_.path() / "registry");
   std::ofstream(home_.path() / "registry" / "HKLM") << "not a hive\n";
   EXPECT_EQ(libsystem::environment::machine_unique_id(), "");

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/liblog/logger.h"
 #include "foundation/libsystem/file_version.h"
 #include "foundation/libsystem/this_process.h"
 #include "platform/sysinfoapi.h"
 #include "platform/winver.h"
+#include "warning_log.h"
 
 namespace {
 
@@ -21,17 +21,7 @@ using libsystem::Version;
 using libsystem::environment::OsVersion;
 using libsystem::environment::details::describe;
 using libsystem::environment::details::WindowsFacts;
-
-class WarningLog : public liblog::Logger {
- public:
-  WarningLog() : liblog::Logger(liblog::kWarn, "test"), earlier_(liblog::details::global_logger.exchange(this)) {}
-  ~WarningLog() override { liblog::details::global_logger.store(earlier_); }
-  void write(const char* data, std::size_t size) override { lines.emplace_back(data, size); }
-  std::vector<std::string> lines;
-
- private:
-  liblog::Logger* earlier_;  // the logger installed before, given back
-};
+using libsystem_test::WarningLog;
 
 WindowsFacts Facts(Version version, bool server = false, std::uint16_t suite = 0, std::optional<int> sp = 0,
                    std::string edition = "", int bitness = 64, std::uint16_t processor = PROCESSOR_ARCHITECTURE_AMD64,

@@ -20,13 +20,13 @@
 #include "core/api/get_documents.h"
 #include "core/domain/power_of_attorney/poa_id.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
-#include "foundation/libsystem/guid.h"
 #include "objects/document/document_base.h"
 #include "objects/poa/power_of_attorney.h"
 #include "platform/atl/atlbase.h"
 #include "support/environment.h"
 #include "support/late_bound_host.h"
 #include "support/message_fixtures.h"
+#include "tests/core/api/unique_ids.h"
 #include "tests/core/posting/receipts/receipt_docflow.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
@@ -51,7 +51,7 @@ class AttachedPowersOfAttorney : public ReceiptDocflow {
     // content, except message 2's, which the service fails to describe. The
     // process-wide caches keep every power of attorney they fetch, so each
     // test numbers its own anew.
-    for (std::string& number : numbers) number = libsystem::Guid::generate().to_string();
+    for (std::string& number : numbers) number = api_test::NewId();
     const auto numberOf = [numbers = numbers](const Received& request) {
       return numbers.at(std::stoul(QueryValue(request.target, "messageId").substr(7, 1)));
     };

@@ -22,7 +22,6 @@
 #include "core/api/document/document.h"
 #include "core/api/get_documents.h"
 #include "foundation/core/utils/string/conversions.h"
-#include "foundation/libsystem/guid.h"
 #include "foundation/zn1cutils/encoding.h"
 #include "objects/document/document_base.h"
 #include "operations_fixture.h"
@@ -30,6 +29,7 @@
 #include "support/cert_fixtures.h"
 #include "support/jump_clock.h"
 #include "support/late_bound_host.h"
+#include "tests/core/api/unique_ids.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
@@ -494,7 +494,7 @@ class SavingAll : public DocumentContents {
 
   // The process-wide caches keep every power of attorney they fetch, with
   // its content: each test's is a new one.
-  const std::string poaNumber = libsystem::Guid::generate().to_string();
+  const std::string poaNumber = api_test::NewId();
 };
 
 TEST_F(SavingAll, EveryFileLandsInsideTheDirectoryUnderItsName) {

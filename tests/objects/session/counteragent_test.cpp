@@ -15,6 +15,7 @@
 #include "support/late_bound_host.h"
 #include "support/platform_home.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "tests/objects/session/view_fixtures.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/counteragent_invitation.pb.h"
@@ -150,8 +151,7 @@ TEST_F(Counteragents, AnUnknownThumbprintFailsBeforeAnyRequest) {
 TEST_F(Counteragents, LookupsFindTheBoxThenTheRelation) {
   // The process's box cache keeps what any earlier test, or an earlier run of
   // this one, looked up: two organizations that nothing asked for yet.
-  static int runs = 0;
-  const int one = 100 + 2 * runs++;
+  const int one = 100 + 2 * api_test::NextSerial();
   const int two = one + 1;
   const std::u16string number = U16(std::to_string(one));
   service.Handle("GET", "/GetBox", [one](const Received&, std::size_t) {

@@ -11,7 +11,6 @@
 
 #include "core/api/box_context.h"
 #include "core/api/reads/reads_fixture.h"
-#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "crypto/certificate.h"
@@ -20,6 +19,7 @@
 #include "support/cert_fixtures.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "core/api/box_context.h"
 #include "core/api/box_operations.h"
 #include "core/api/reads/reads_fixture.h"
-#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/box/counteragent.h"
 #include "foundation/core/utils/detached_worker.h"
@@ -27,6 +26,7 @@
 #include "foundation/core/utils/exception/web_exception.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 
 namespace {

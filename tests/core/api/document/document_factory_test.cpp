@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/api/box_context.h"
-#include "core/api/unique_ids.h"
 #include "core/domain/box/box.h"
 #include "core/domain/message/entities_tree.h"
 #include "core/domain/message/message.h"
@@ -19,6 +18,7 @@
 #include "foundation/core/utils/exception/exception.h"
 #include "support/message_fixtures.h"
 #include "support/test_service.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/common.pb.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"

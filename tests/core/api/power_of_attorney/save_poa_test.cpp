@@ -18,7 +18,6 @@
 
 #include "core/api/box_context.h"
 #include "core/api/reads/reads_fixture.h"
-#include "core/api/unique_ids.h"
 #include "core/domain/power_of_attorney/power_of_attorney.h"
 #include "core/domain/power_of_attorney/power_of_attorney_content.h"
 #include "foundation/core/utils/exception/exception.h"
@@ -26,6 +25,7 @@
 #include "foundation/zn1cutils/encoding.h"
 #include "support/files.h"
 #include "support/platform_home.h"
+#include "tests/core/api/unique_ids.h"
 
 namespace {
 

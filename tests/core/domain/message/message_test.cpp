@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>

@@ -30,6 +30,7 @@
 #include "foundation/core/utils/fs/file.h"
 #include "foundation/core/utils/string/conversions.h"
 #include "operations_fixture.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/docflow/docflow.pb.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/events/posting.pb.h"
@@ -442,8 +443,7 @@ TEST_F(DocumentContentsTest, PackageDocumentsComeFromThePacketWithTheirPrintForm
 TEST_F(DocumentContentsTest, PowersOfAttorneyInWalkOrderFetchedOnFirstAsk) {
   // The process keeps every power of attorney it fetched under its id: each
   // run of this test attaches numbers of its own.
-  static int runs = 0;
-  const std::string run = std::to_string(++runs);
+  const std::string run = std::to_string(api_test::NextSerial());
   const std::string first = "N-1." + run, second = "N-2." + run;
   auto letter = Letter(MessageId(1), {1});
   const auto signedWith = [&](const char* signature, const char* poa, const std::string& number, int minute) {

@@ -29,6 +29,7 @@
 #include "foundation/liberror/system_exception.h"
 #include "operations_fixture.h"
 #include "support/jump_clock.h"
+#include "tests/core/api/unique_ids.h"
 #include "zendra/api/proto/documents/document.pb.h"
 #include "zendra/api/proto/powers_of_attorney/powers_of_attorney.pb.h"
 
@@ -155,10 +156,7 @@ class SaveAllContentTest : public BoxService {
   std::set<std::string> failing;
   // The process keeps every power of attorney it fetched, and its content,
   // under its id: each test attaches a number of its own.
-  const std::string poaNumber = [] {
-    static int last = 0;
-    return "77-S" + std::to_string(++last);
-  }();
+  const std::string poaNumber = "77-S" + std::to_string(api_test::NextSerial());
 };
 
 TEST_F(SaveAllContentTest, EveryFileGetsAPlainUniqueNameAndThePowerOfAttorneyIsWrittenBesideItsSignature) {
